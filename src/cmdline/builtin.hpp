@@ -1,0 +1,29 @@
+#pragma once
+// The members that the parser adds to every command: the help flag, the
+// version flag of a command with a version, and the "help" subcommand of a
+// command with subcommands.
+
+#include <string_view>
+
+#include "cmdline/command.hpp"
+
+namespace cmdline {
+
+inline constexpr std::string_view help_flag_text = "Print help";
+inline constexpr std::string_view version_flag_text = "Print version";
+inline constexpr std::string_view help_subcommand_name = "help";
+inline constexpr std::string_view help_subcommand_about = "Print this message or the help of the given subcommand(s)";
+
+inline constexpr Argument help_subcommand_arguments[] = {
+    {.id = "subcommand",
+     .value_name = "COMMAND",
+     .help = "Print help for the subcommand(s)",
+     .arity = Arity::trailing_list},
+};
+
+// The "help" subcommand as a command of its own, for its own help screen.
+inline Command help_subcommand() {
+    return Command{.name = help_subcommand_name, .about = help_subcommand_about, .arguments = help_subcommand_arguments};
+}
+
+}  // namespace cmdline

@@ -1,0 +1,193 @@
+#include "cmdline/help.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "cmdline/builtin.hpp"
+
+namespace cmdline {
+namespace {
+
+struct Row {
+    std::string label;
+    std::string text;
+};
+
+struct Section {
+    std::string_view heading;
+    std::vector<Row> rows;
+};
+
+std::string positional_label(const Argument& argument) {
+    std::string label = argument.required ? "<" : "[";
+    label += argument.value_name;
+    label += argument.required ? ">" : "]";
+    if (argument.arity == Arity::trailing_list) label += "...";
+    return label;
+}
+
+std::string option_label(const Argument& argument) {
+    std::string label;
+    if (argument.short_name != '\0') {
+        label += '-';
+        label += argument.short_name;
+        if (!argument.long_name.empty()) label += ", ";
+    } else {
+        label += "    ";  // lines up with the "-h, " of the help flag
+    }
+    if (!argument.long_name.empty()) {
+        label += "--";
+        label += argument.long_name;
+    }
+    if (!argument.is_flag()) {
+        label += " <";
+        label += argument.value_name;
+        label += '>';
+    }
+    return label;
+}
+
+std::string argument_text(const Argument& argument) {
+    std::string text(argument.help);
+    if (argument.default_value) {
+        if (!text.empty()) text += ' ';
+        text += "[default: ";
+        text += *argument.default_value;
+        text += ']';
+    }
+    return text;
+}
+
+bool has_visible_options(const Command& command) {
+    return std::any_of(command.arguments.begin(), command.arguments.end(),
+                       [](const Argument& argument) { return !argument.is_positional() && !argument.hidden; });
+}
+
+}  // namespace
+
+std::string render_usage(std::span<const Command* const> path, std::string_view program) {
+    const Command& command = *path.back();
+    std::string usage = "Usage: ";
+    usage += program;
+    for (const Command* level : path.subspan(1)) {
+        usage += ' ';
+        usage += level->name;
+    }
+    if (has_visible_options(command)) usage += " [OPTIONS]";
+    for (const Argument& argument : command.arguments) {
+        if (!argument.is_positional() || argument.hidden) continue;
+        usage += ' ';
+        usage += positional_label(argument);
+    }
+    if (!command.subcommands.empty()) usage += command.subcommand_required ? " <COMMAND>" : " [COMMAND]";
+    return usage;
+}
+
+std::string render_usage(const Command& command) {
+    const Command* const path[] = {&command};
+    return render_usage(path, command.name);
+}
+
+std::string render_help(std::span<const Command* const> path, std::string_view program) {
+    const Command& command = *path.back();
+    Section commands{"Commands", {}};
+    for (const Command& subcommand : command.subcommands) {
+        if (!subcommand.hidden) commands.rows.push_back({std::string(subcommand.name), std::string(subcommand.about)});
+    }
+    if (!command.subcommands.empty()) {
+        commands.rows.push_back({std::string(help_subcommand_name), std::string(help_subcommand_about)});
+    }
+    Section arguments{"Arguments", {}};
+    Section options{"Options", {}};
+    for (const Argument& argument : command.arguments) {
+        if (argument.hidden) continue;
+        if (argument.is_positional()) {
+            arguments.rows.push_back({positional_label(argument), argument_text(argument)});
+        } else {
+            options.rows.push_back({option_label(argument), argument_text(argument)});
+        }
+    }
+    options.rows.push_back({"-h, --help", std::string(help_flag_text)});
+    if (command.version) options.rows.push_back({"-V, --version", std::string(version_flag_text)});
+
+    std::size_t width = 0;
+    for (const Section* section : {&commands, &arguments, &options}) {
+        for (const Row& row : section->rows) width = std::max(width, row.label.size());
+    }
+
+    std::string help;
+    if (!command.about.empty()) {
+        help += command.about;
+        help += "\n\n";
+    }
+    help += render_usage(path, program);
+    help += '\n';
+    for (const Section* section : {&commands, &arguments, &options}) {
+        if (section->rows.empty()) continue;
+        help += '\n';
+        help += section->heading;
+        help += ":\n";
+        for (const Row& row : section->rows) {
+            help += "  ";
+            help += row.label;
+            if (!row.text.empty()) {
+                help.append(width - row.label.size() + 2, ' ');
+                help += row.text;
+            }
+            help += '\n';
+        }
+    }
+    return help;
+}
+
+std::string render_help(const Command& command) {
+    const Command* const path[] = {&command};
+    return render_help(path, command.name);
+}
+
+std::string render_version(const Command& command) {
+    std::string version(command.name);
+    version += ' ';
+    version += command.version.value_or("");
+    version += '\n';
+    return version;
+}
+
+std::string format_failure(std::string_view problem, std::string_view usage, std::string_view tips) {
+    std::string message = "error: ";
+    message += problem;
+    message += "\n\n";
+    if (!tips.empty()) {
+        message += tips;
+        message += "\n\n";
+    }
+    message += usage;
+    message += "\n\nFor more information, try '--help'.\n";
+    return message;
+}
+
+std::string display_name(const Argument& argument) {
+    if (argument.is_positional()) {
+        std::string name = "<";
+        name += argument.value_name;
+        name += '>';
+        if (argument.arity == Arity::trailing_list) name += "...";
+        return name;
+    }
+    std::string name;
+    if (!argument.long_name.empty()) {
+        name += "--";
+        name += argument.long_name;
+    } else {
+        name += '-';
+        name += argument.short_name;
+    }
+    if (!argument.is_flag()) {
+        name += " <";
+        name += argument.value_name;
+        name += '>';
+    }
+    return name;
+}
+
+}  // namespace cmdline

@@ -1,0 +1,54 @@
+#include "cmdline/matched_values.hpp"
+
+#include <algorithm>
+
+namespace cmdline {
+
+MatchedValues::MatchedValues() = default;
+MatchedValues::MatchedValues(MatchedValues&&) noexcept = default;
+MatchedValues& MatchedValues::operator=(MatchedValues&&) noexcept = default;
+MatchedValues::~MatchedValues() = default;
+
+std::optional<Value> MatchedValues::take_one(std::string_view id) {
+    const auto found = std::find_if(values_.begin(), values_.end(), [id](const MatchedValue& value) { return value.id == id; });
+    if (found == values_.end()) return std::nullopt;
+    Value value = found->value;
+    values_.erase(found);
+    return value;
+}
+
+std::vector<Value> MatchedValues::take_all(std::string_view id) {
+    std::vector<Value> taken;
+    for (const MatchedValue& value : values_) {
+        if (value.id == id) taken.push_back(value.value);
+    }
+    std::erase_if(values_, [id](const MatchedValue& value) { return value.id == id; });
+    return taken;
+}
+
+bool MatchedValues::contains(std::string_view id) const { return source(id).has_value(); }
+
+std::optional<ValueSource> MatchedValues::source(std::string_view id) const {
+    for (const MatchedValue& value : values_) {
+        if (value.id == id) return value.source;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> MatchedValues::subcommand_name() const {
+    if (!subcommand_) return std::nullopt;
+    return subcommand_->name;
+}
+
+std::optional<MatchedSubcommand> MatchedValues::take_subcommand() {
+    if (!subcommand_) return std::nullopt;
+    std::optional<MatchedSubcommand> taken{std::move(*subcommand_)};
+    subcommand_.reset();
+    return taken;
+}
+
+void MatchedValues::set_subcommand(std::string_view name, MatchedValues values) {
+    subcommand_ = std::make_unique<MatchedSubcommand>(MatchedSubcommand{name, std::move(values)});
+}
+
+}  // namespace cmdline

@@ -1,0 +1,380 @@
+#include "cmdline/parser.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "cmdline/builtin.hpp"
+#include "cmdline/help.hpp"
+#include "cmdline/text.hpp"
+#include "cmdline/value_reading.hpp"
+
+namespace cmdline {
+namespace {
+
+// Names at least this alike are offered as a suggestion for a mistyped one.
+constexpr double suggestion_threshold = 0.7;
+
+bool looks_like_option(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
+
+std::string quoted(std::string_view word) { return "'" + printable(word) + "'"; }
+
+// The most alike of `candidates` to `word`, as a tip line, or nothing.
+template <class Candidates>
+std::string suggestion(std::string_view word, const Candidates& candidates, std::string_view what) {
+    double best = suggestion_threshold;
+    std::string_view found;
+    for (const std::string_view candidate : candidates) {
+        const double score = similarity(word, candidate);
+        if (score > best) {
+            best = score;
+            found = candidate;
+        }
+    }
+    if (found.empty()) return {};
+    return "  tip: a similar " + std::string(what) + " exists: '" + std::string(found) + "'";
+}
+
+// The parse state of one command level.
+struct Level {
+    const Command& command;
+    MatchedValues& values;
+    std::size_t positionals_taken = 0;
+    const Argument* trailing = nullptr;  // once set, every remaining word is one of its values
+    bool escaped = false;                // after "--": words are values only
+    bool given = false;                  // something was given explicitly
+};
+
+class Parser {
+public:
+    Parser(const Command& root, std::span<const std::string_view> args) : args_(args) {
+        program_ = args.empty() ? root.name : file_name_part(args.front());
+        if (program_.empty()) program_ = root.name;
+        path_.reserve(4);
+        path_.push_back(&root);
+        next_ = args.empty() ? 0 : 1;
+    }
+
+    Result<MatchedValues> run() {
+        MatchedValues values;
+        if (auto error = parse_level(values)) return std::move(*error);
+        return values;
+    }
+
+private:
+    using Outcome = std::optional<ParseError>;
+
+    std::span<const std::string_view> args_;
+    std::string_view program_;
+    std::vector<const Command*> path_;
+    std::size_t next_ = 0;  // the next word to read
+
+    Outcome parse_level(MatchedValues& values) {
+        Level level{*path_.back(), values};
+        values.reserve(level.command.arguments.size() + (args_.size() - next_));
+        while (next_ < args_.size()) {
+            const std::string_view word = args_[next_];
+            if (level.trailing != nullptr) {
+                if (auto error = add_value(level, *level.trailing, word)) return error;
+                ++next_;
+                continue;
+            }
+            if (!level.escaped) {
+                if (word == "--") {
+                    level.escaped = true;
+                    ++next_;
+                    continue;
+                }
+                if (word.starts_with("--")) {
+                    if (auto error = parse_long(level, word)) return error;
+                    continue;
+                }
+                if (looks_like_option(word)) {
+                    if (auto error = parse_short(level, word)) return error;
+                    continue;
+                }
+                if (!level.command.subcommands.empty() && level.positionals_taken == 0) {
+                    if (word == help_subcommand_name) return parse_help_subcommand();
+                    if (const Command* subcommand = level.command.find_subcommand(word)) {
+                        ++next_;
+                        path_.push_back(subcommand);
+                        MatchedValues subcommand_values;
+                        if (auto error = parse_level(subcommand_values)) return error;
+                        path_.pop_back();
+                        values.set_subcommand(subcommand->name, std::move(subcommand_values));
+                        break;  // the subcommand took every remaining word
+                    }
+                    if (positional(level.command, 0) == nullptr) return unknown_subcommand(path_, word);
+                }
+            }
+            const Argument* argument = positional(level.command, level.positionals_taken);
+            if (argument == nullptr) return fail(ErrorKind::unexpected_argument, "unexpected argument " + quoted(word) + " found");
+            if (auto error = add_value(level, *argument, word)) return error;
+            if (argument->arity == Arity::trailing_list) {
+                level.trailing = argument;
+            } else {
+                ++level.positionals_taken;
+            }
+            ++next_;
+        }
+        return finish_level(level);
+    }
+
+    static const Argument* positional(const Command& command, std::size_t place) {
+        for (const Argument& argument : command.arguments) {
+            if (!argument.is_positional()) continue;
+            if (place == 0) return &argument;
+            --place;
+        }
+        return nullptr;
+    }
+
+    Outcome parse_long(Level& level, std::string_view word) {
+        std::string_view name = word.substr(2);
+        std::optional<std::string_view> attached;
+        if (const auto equals = name.find('='); equals != std::string_view::npos) {
+            attached = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        if (name == "help" || (name == "version" && level.command.version)) {
+            if (attached) return surplus_value(word.substr(0, name.size() + 2), *attached);
+            return name == "help" ? help_requested(path_) : version_requested();
+        }
+        const auto found = std::find_if(level.command.arguments.begin(), level.command.arguments.end(),
+                                        [name](const Argument& argument) { return argument.long_name == name; });
+        if (found == level.command.arguments.end()) {
+            std::vector<std::string_view> names{"help"};
+            if (level.command.version) names.push_back("version");
+            for (const Argument& argument : level.command.arguments) {
+                if (!argument.long_name.empty() && !argument.hidden) names.push_back(argument.long_name);
+            }
+            std::string tip = suggestion(name, names, "argument");
+            if (!tip.empty()) tip.insert(tip.find('\'') + 1, "--");
+            return fail(ErrorKind::unexpected_argument, "unexpected argument " + quoted(word) + " found", tip);
+        }
+        ++next_;
+        return take_option(level, *found, attached);
+    }
+
+    Outcome parse_short(Level& level, std::string_view word) {
+        for (std::size_t place = 1; place < word.size(); ++place) {
+            const char letter = word[place];
+            if (letter == 'h') return help_requested(path_);
+            if (letter == 'V' && level.command.version) return version_requested();
+            const auto found = std::find_if(level.command.arguments.begin(), level.command.arguments.end(),
+                                            [letter](const Argument& argument) { return argument.short_name == letter; });
+            if (found == level.command.arguments.end()) {
+                std::string tip;
+                if (positional(level.command, 0) != nullptr) {
+                    tip = "  tip: to pass " + quoted(word) + " as a value, use '-- " + printable(word) + "'";
+                }
+                return fail(ErrorKind::unexpected_argument, "unexpected argument " + quoted(word) + " found", tip);
+            }
+            if (found->is_flag()) {
+                if (auto error = take_option(level, *found, std::nullopt)) return error;
+                continue;
+            }
+            // An option ends the cluster: the rest of the word, or else the next word, is its value.
+            std::string_view rest = word.substr(place + 1);
+            if (rest.starts_with('=')) rest.remove_prefix(1);
+            const bool value_attached = place + 1 < word.size();
+            ++next_;
+            return take_option(level, *found, value_attached ? std::optional{rest} : std::nullopt);
+        }
+        ++next_;
+        return std::nullopt;
+    }
+
+    // Records an option or flag; `next_` already points past the option's own word.
+    Outcome take_option(Level& level, const Argument& argument, std::optional<std::string_view> attached) {
+        if (level.values.contains(argument.id)) {
+            return fail(ErrorKind::argument_conflict,
+                        "the argument '" + display_name(argument) + "' cannot be used multiple times");
+        }
+        if (argument.is_flag()) {
+            if (attached) return surplus_value(display_name(argument), *attached);
+            level.values.add({argument.id, Value{true}, ValueSource::command_line});
+            level.given = true;
+            return std::nullopt;
+        }
+        std::string_view value;
+        if (attached) {
+            value = *attached;
+        } else if (next_ < args_.size() && !looks_like_option(args_[next_])) {
+            value = args_[next_++];
+        } else {
+            return missing_value(argument);
+        }
+        return add_value(level, argument, value);
+    }
+
+    Outcome add_value(Level& level, const Argument& argument, std::string_view word) {
+        auto read = read_value(argument.kind, word);
+        if (auto* refusal = std::get_if<ValueRefusal>(&read)) {
+            switch (refusal->kind) {
+                case ErrorKind::value_validation:
+                    return fail(refusal->kind, "invalid value " + quoted(word) + " for '" + display_name(argument) +
+                                                   "': " + refusal->detail);
+                case ErrorKind::invalid_encoding:
+                    return fail(refusal->kind, "invalid UTF-8 in the value " + quoted(word) + " for '" +
+                                                   display_name(argument) + "'");
+                default:
+                    return missing_value(argument);
+            }
+        }
+        level.values.add({argument.id, std::get<Value>(read), ValueSource::command_line});
+        level.given = true;
+        return std::nullopt;
+    }
+
+    Outcome finish_level(Level& level) {
+        const Command& command = level.command;
+        const bool chose_subcommand = level.values.subcommand_name().has_value();
+        if (command.help_on_empty && !level.given && !chose_subcommand) {
+            return ParseError{ErrorKind::help_on_empty, render_help(path_, program_)};
+        }
+        if (command.subcommand_required && !chose_subcommand) {
+            std::string names;
+            for (const Command& subcommand : command.subcommands) {
+                if (subcommand.hidden) continue;
+                names += names.empty() ? "" : ", ";
+                names += subcommand.name;
+            }
+            names += names.empty() ? "help" : ", help";
+            return fail(ErrorKind::missing_subcommand, "'" + command_path() +
+                                                           "' requires a subcommand but one was not provided\n" +
+                                                           "  [subcommands: " + names + "]");
+        }
+        for (const ArgumentGroup& group : command.groups) {
+            if (group.multiple) continue;
+            const Argument* first = nullptr;
+            for (const std::string_view member : group.members) {
+                if (!level.values.contains(member)) continue;
+                const Argument* argument = command.find_argument(member);
+                if (first == nullptr) {
+                    first = argument;
+                    continue;
+                }
+                return fail(ErrorKind::argument_conflict, "the argument '" + display_name(*first) +
+                                                              "' cannot be used with '" + display_name(*argument) + "'");
+            }
+        }
+        std::string missing;
+        for (const Argument& argument : command.arguments) {
+            if (argument.required && !level.values.contains(argument.id)) missing += "\n  " + display_name(argument);
+        }
+        for (const ArgumentGroup& group : command.groups) {
+            if (!group.required) continue;
+            const bool any = std::any_of(group.members.begin(), group.members.end(),
+                                         [&](std::string_view member) { return level.values.contains(member); });
+            if (any) continue;
+            std::string names;
+            for (const std::string_view member : group.members) {
+                names += names.empty() ? "" : "|";
+                names += display_name(*command.find_argument(member));
+            }
+            missing += "\n  " + names;
+        }
+        if (!missing.empty()) {
+            return fail(ErrorKind::missing_required_argument, "the following required arguments were not provided:" + missing);
+        }
+        for (const Argument& argument : command.arguments) {
+            if (level.values.contains(argument.id)) continue;
+            if (argument.is_flag()) {
+                level.values.add({argument.id, Value{false}, ValueSource::default_value});
+            } else if (argument.default_value) {
+                auto read = read_value(argument.kind, *argument.default_value);
+                if (std::holds_alternative<ValueRefusal>(read)) {
+                    return fail(ErrorKind::value_validation, "the default " + quoted(*argument.default_value) + " of '" +
+                                                                 display_name(argument) + "' is not a valid value");
+                }
+                level.values.add({argument.id, std::get<Value>(read), ValueSource::default_value});
+            }
+        }
+        return std::nullopt;
+    }
+
+    Outcome parse_help_subcommand() {
+        const Command help_command = help_subcommand();
+        std::vector<const Command*> target(path_.begin(), path_.end());
+        for (++next_; next_ < args_.size(); ++next_) {
+            const std::string_view word = args_[next_];
+            if (word == "-h" || word == "--help") {
+                target.assign(path_.begin(), path_.end());
+                target.push_back(&help_command);
+                return help_requested(target);
+            }
+            if (looks_like_option(word)) {
+                target.assign(path_.begin(), path_.end());
+                target.push_back(&help_command);
+                return fail(target, ErrorKind::unexpected_argument, "unexpected argument " + quoted(word) + " found");
+            }
+            const Command& current = *target.back();
+            if (word == help_subcommand_name && !current.subcommands.empty()) {
+                target.push_back(&help_command);
+                continue;
+            }
+            const Command* subcommand = current.find_subcommand(word);
+            if (subcommand == nullptr) {
+                if (current.subcommands.empty()) {
+                    return fail(target, ErrorKind::unexpected_argument, "unexpected argument " + quoted(word) + " found");
+                }
+                return unknown_subcommand(target, word);
+            }
+            target.push_back(subcommand);
+        }
+        return help_requested(target);
+    }
+
+    std::string command_path() const {
+        std::string names(program_);
+        for (const Command* level : std::span(path_).subspan(1)) {
+            names += ' ';
+            names += level->name;
+        }
+        return names;
+    }
+
+    ParseError unknown_subcommand(std::span<const Command* const> path, std::string_view word) const {
+        std::vector<std::string_view> names;
+        for (const Command& subcommand : path.back()->subcommands) {
+            if (!subcommand.hidden) names.push_back(subcommand.name);
+        }
+        names.push_back(help_subcommand_name);
+        return fail(path, ErrorKind::unknown_subcommand, "unrecognized subcommand " + quoted(word),
+                    suggestion(word, names, "subcommand"));
+    }
+
+    ParseError surplus_value(std::string_view option, std::string_view value) const {
+        return fail(ErrorKind::unexpected_argument, "unexpected value " + quoted(value) + " for '" + std::string(option) +
+                                                        "' found; no more were expected");
+    }
+
+    ParseError missing_value(const Argument& argument) const {
+        return fail(ErrorKind::invalid_value, "a value is required for '" + display_name(argument) + "' but none was supplied");
+    }
+
+    ParseError help_requested(std::span<const Command* const> path) const {
+        return ParseError{ErrorKind::help_requested, render_help(path, program_)};
+    }
+
+    ParseError version_requested() const {
+        return ParseError{ErrorKind::version_requested, render_version(*path_.back())};
+    }
+
+    ParseError fail(ErrorKind kind, std::string problem, std::string_view tips = {}) const {
+        return fail(path_, kind, std::move(problem), tips);
+    }
+
+    ParseError fail(std::span<const Command* const> path, ErrorKind kind, std::string problem,
+                    std::string_view tips = {}) const {
+        return ParseError{kind, format_failure(problem, render_usage(path, program_), tips)};
+    }
+};
+
+}  // namespace
+
+Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args) {
+    return Parser(command, args).run();
+}
+
+}  // namespace cmdline

@@ -1,0 +1,23 @@
+#pragma once
+// Small text helpers shared by the parser and its messages.
+
+#include <string>
+#include <string_view>
+
+namespace cmdline {
+
+// True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
+bool is_utf8(std::string_view bytes);
+
+// `bytes` for a message: valid UTF-8 unchanged, each byte that is not part of
+// valid UTF-8 written as \xHH.
+std::string printable(std::string_view bytes);
+
+// How alike two names are, from 0 (nothing shared) to 1 (equal); used to
+// suggest a name for a mistyped one.
+double similarity(std::string_view first, std::string_view second);
+
+// The file-name part of a path: what follows the last '/'.
+std::string_view file_name_part(std::string_view path);
+
+}  // namespace cmdline

@@ -1,0 +1,82 @@
+#include "cmdline/value_reading.hpp"
+
+#include <cstdint>
+#include <limits>
+
+#include "cmdline/text.hpp"
+
+namespace cmdline {
+namespace {
+
+constexpr std::string_view empty_detail = "cannot parse integer from empty string";
+constexpr std::string_view digit_detail = "invalid digit found in string";
+constexpr std::string_view too_large_detail = "number too large to fit in target type";
+constexpr std::string_view too_small_detail = "number too small to fit in target type";
+
+ValueRefusal validation(std::string_view detail) { return {ErrorKind::value_validation, std::string(detail)}; }
+
+std::variant<Value, ValueRefusal> read_unsigned64(std::string_view word) {
+    if (word.empty()) return validation(empty_detail);
+    std::string_view digits = word;
+    if (digits.front() == '+') digits.remove_prefix(1);
+    if (digits.empty()) return validation(digit_detail);
+    // Left to right, the first fault wins: a bad digit, or the number outgrowing the type.
+    std::uint64_t number = 0;
+    for (const char character : digits) {
+        if (character < '0' || character > '9') return validation(digit_detail);
+        const auto digit = static_cast<std::uint64_t>(character - '0');
+        if (number > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return validation(too_large_detail);
+        number = number * 10 + digit;
+    }
+    return Value{number};
+}
+
+std::variant<Value, ValueRefusal> read_signed64(std::string_view word) {
+    if (word.empty()) return validation(empty_detail);
+    std::string_view digits = word;
+    const bool negative = digits.front() == '-';
+    if (digits.front() == '+' || negative) digits.remove_prefix(1);
+    if (digits.empty()) return validation(digit_detail);
+    // Accumulate the magnitude as unsigned; the most negative value has no positive twin.
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    std::uint64_t magnitude = 0;
+    for (const char character : digits) {
+        if (character < '0' || character > '9') return validation(digit_detail);
+        const auto digit = static_cast<std::uint64_t>(character - '0');
+        if (magnitude > (limit - digit) / 10) return validation(negative ? too_small_detail : too_large_detail);
+        magnitude = magnitude * 10 + digit;
+    }
+    const std::int64_t number = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return Value{number};
+}
+
+}  // namespace
+
+std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_view word) {
+    switch (kind.type) {
+        case ValueType::flag:
+            return Value{true};
+        case ValueType::text:
+            if (!is_utf8(word)) return ValueRefusal{ErrorKind::invalid_encoding, {}};
+            return Value{word};
+        case ValueType::path:
+            if (word.empty()) return ValueRefusal{ErrorKind::invalid_value, {}};
+            return Value{word};
+        case ValueType::unsigned64:
+            return read_unsigned64(word);
+        case ValueType::ranged_signed64: {
+            auto read = read_signed64(word);
+            if (const auto* number = std::get_if<Value>(&read)) {
+                const std::int64_t value = std::get<std::int64_t>(*number);
+                if (value < kind.minimum || value > kind.maximum) {
+                    return validation(std::to_string(value) + " is not in " + std::to_string(kind.minimum) +
+                                      "..=" + std::to_string(kind.maximum));
+                }
+            }
+            return read;
+        }
+    }
+    return ValueRefusal{ErrorKind::invalid_value, {}};
+}
+
+}  // namespace cmdline

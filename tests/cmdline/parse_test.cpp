@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cmdline/help.hpp"
+#include "cmdline/parser.hpp"
+#include "fixture_grammar.hpp"
+
+namespace {
+
+using cmdline::ErrorKind;
+
+// The matched values as described by the fixture, or "!" and the failure kind.
+std::string outcome(std::vector<std::string_view> words) {
+    auto result = fixture::parse(std::move(words));
+    if (!result) return "!" + std::string(cmdline::kind_name(result.error().kind));
+    return fixture::describe(*result);
+}
+
+std::string joined(const std::vector<std::string_view>& words) {
+    std::string line;
+    for (const auto word : words) line += "[" + std::string(word) + "]";
+    return line;
+}
+
+struct Row {
+    std::vector<std::string_view> words;
+    std::string expected;
+};
+
+void check_rows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(joined(row.words));
+        EXPECT_EQ(outcome(row.words), row.expected);
+    }
+}
+
+TEST(Parse, MatchesValuesDefaultsAndSubcommands) {
+    check_rows({
+        {{"greet", "Ann"}, "tool(greet(name=Ann greeting=hello* loud=false* times=1*))"},
+        {{"greet", "Ann", "hi", "--loud", "--times", "3", "-s", "formal"},
+         "tool(greet(name=Ann greeting=hi loud=true times=3 style=formal))"},
+        {{"greet", "--times=0", "Ann"}, "tool(greet(times=0 name=Ann greeting=hello* loud=false*))"},
+        {{"greet", "Ann", "-sformal"}, "tool(greet(name=Ann style=formal greeting=hello* loud=false* times=1*))"},
+        {{"greet", "Ann", "-s=formal"}, "tool(greet(name=Ann style=formal greeting=hello* loud=false* times=1*))"},
+        {{"greet", "Ann", "--style="}, "tool(greet(name=Ann style= greeting=hello* loud=false* times=1*))"},
+        {{"greet", ""}, "tool(greet(name= greeting=hello* loud=false* times=1*))"},
+        {{"greet", "Ann", "--secret", "x"}, "tool(greet(name=Ann secret=x greeting=hello* loud=false* times=1*))"},
+        {{"greet", "Ann", "-s", "-"}, "tool(greet(name=Ann style=- greeting=hello* loud=false* times=1*))"},
+        {{"secret", "x"}, "tool(secret(x=x))"},
+        {{"group", "add", "pen"}, "tool(group(add(item=pen)))"},
+        {{"group", "rm", "--all"}, "tool(group(remove(all=true)))"},
+        {{"pick", "--red"}, "tool(pick(red=true blue=false*))"},
+    });
+}
+
+TEST(Parse, IntegerReadingOfPositionalsAndOptions) {
+    check_rows({
+        {{"count", "0"}, "tool(count(number=0))"},
+        {{"count", "+5"}, "tool(count(number=5))"},
+        {{"count", "18446744073709551615"}, "tool(count(number=18446744073709551615))"},
+        {{"count", "18446744073709551616"}, "!value-validation"},
+        {{"count", ""}, "!value-validation"},
+        {{"count", "1.5"}, "!value-validation"},
+        {{"count", " 5"}, "!value-validation"},
+        {{"count", "0x10"}, "!value-validation"},
+        {{"count", "1", "4294967295"}, "tool(count(number=1 limit=4294967295))"},
+        {{"count", "1", "-0"}, "!unexpected-argument"},
+        {{"count", "1", "--", "-0"}, "tool(count(number=1 limit=0))"},
+        {{"count", "1", "4294967296"}, "!value-validation"},
+        // A dashed word is an option until "--" makes it a value.
+        {{"count", "-1"}, "!unexpected-argument"},
+        {{"count", "--", "-1"}, "!value-validation"},
+        {{"count", "1", "--", "-1"}, "!value-validation"},
+        {{"count", "1", "--step", "-1"}, "!invalid-value"},
+        {{"count", "1", "--step"}, "!invalid-value"},
+        {{"count", "1", "--step", "--", "2"}, "!invalid-value"},
+        {{"count", "1", "--step=-1"}, "!value-validation"},
+        {{"count", "1", "--step="}, "!value-validation"},
+    });
+}
+
+TEST(Parse, IntegerFailuresCarryTheDetail) {
+    const std::vector<std::pair<std::vector<std::string_view>, std::string>> rows = {
+        {{"count", "18446744073709551616"},
+         "error: invalid value '18446744073709551616' for '<NUMBER>': number too large to fit in target type"},
+        {{"count", ""}, "error: invalid value '' for '<NUMBER>': cannot parse integer from empty string"},
+        {{"count", "+"}, "error: invalid value '+' for '<NUMBER>': invalid digit found in string"},
+        {{"count", "--", "-1"}, "error: invalid value '-1' for '<NUMBER>': invalid digit found in string"},
+        {{"count", "1", "4294967296"}, "error: invalid value '4294967296' for '<LIMIT>': 4294967296 is not in 0..=4294967295"},
+        {{"count", "1", "--", "-1"}, "error: invalid value '-1' for '<LIMIT>': -1 is not in 0..=4294967295"},
+        {{"count", "1", "9223372036854775808"},
+         "error: invalid value '9223372036854775808' for '<LIMIT>': number too large to fit in target type"},
+        {{"count", "1", "--", "-9223372036854775809"},
+         "error: invalid value '-9223372036854775809' for '<LIMIT>': number too small to fit in target type"},
+        {{"count", "1", "--step", "x"}, "error: invalid value 'x' for '--step <STEP>': invalid digit found in string"},
+    };
+    for (const auto& [words, first_line] : rows) {
+        SCOPED_TRACE(joined(words));
+        auto result = fixture::parse(words);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind, ErrorKind::value_validation);
+        EXPECT_EQ(result.error().message.substr(0, result.error().message.find('\n')), first_line);
+    }
+}
+
+TEST(Parse, TrailingListTakesEveryWordAfterItsFirst) {
+    check_rows({
+        {{"note", "n1"}, "tool(note(id=n1 all=false*))"},
+        {{"note", "n1", "a", "b"}, "tool(note(id=n1 words=a words=b all=false*))"},
+        {{"note", "n1", "a", "--all", "-m", "--file", "x", "--", "-h"},
+         "tool(note(id=n1 words=a words=--all words=-m words=--file words=x words=-- words=-h all=false*))"},
+        {{"note", "--file", "f.txt", "n1", "a"}, "tool(note(file=f.txt id=n1 words=a all=false*))"},
+        {{"note", "n1", "--file", "f.txt", "a"}, "tool(note(id=n1 file=f.txt words=a all=false*))"},
+        {{"note", "n1", "--all", "a"}, "tool(note(id=n1 all=true words=a))"},
+        {{"note", "n1", "--", "-x", "y"}, "tool(note(id=n1 words=-x words=y all=false*))"},
+        // Before the first list word a dashed word is still an option.
+        {{"note", "n1", "-x"}, "!unexpected-argument"},
+        {{"note", "n1", "--help"}, "!help-requested"},
+        {{"note", "n1", "a", "--help"}, "tool(note(id=n1 words=a words=--help all=false*))"},
+    });
+}
+
+TEST(Parse, TextAndPathEncoding) {
+    check_rows({
+        {{"greet", "\xff"}, "!invalid-encoding"},
+        {{"greet", "Ann", "-s", "\xc3\x28"}, "!invalid-encoding"},
+        {{"greet", "\xed\xa0\x80"}, "!invalid-encoding"},  // an encoded surrogate
+        {{"greet", "\xc0\xaf"}, "!invalid-encoding"},      // an overlong form
+        {{"greet", "Zoë ☃"}, "tool(greet(name=Zoë ☃ greeting=hello* loud=false* times=1*))"},
+        {{"note", "n1", "--file", "\xff/x"}, "tool(note(id=n1 file=\xff/x all=false*))"},
+        {{"note", "n1", "--file", ""}, "!invalid-value"},
+        {{"note", "n1", "--file="}, "!invalid-value"},
+        {{"note", "n1", "\xff"}, "!invalid-encoding"},
+    });
+}
+
+TEST(Parse, EveryFailureKind) {
+    check_rows({
+        {{}, "!help-on-empty"},
+        {{"--"}, "!help-on-empty"},
+        {{"group"}, "!help-on-empty"},
+        {{"-h"}, "!help-requested"},
+        {{"--help"}, "!help-requested"},
+        {{"greet", "-h"}, "!help-requested"},
+        {{"help"}, "!help-requested"},
+        {{"help", "group", "add"}, "!help-requested"},
+        {{"-V"}, "!version-requested"},
+        {{"--version"}, "!version-requested"},
+        {{"greet", "Ann", "-V"}, "!unexpected-argument"},
+        {{"greet", "Ann", "--version"}, "!unexpected-argument"},
+        {{"gree"}, "!unknown-subcommand"},
+        {{"Greet"}, "!unknown-subcommand"},
+        {{"group", "ad"}, "!unknown-subcommand"},
+        {{"help", "nothing"}, "!unknown-subcommand"},
+        {{"--nothing"}, "!unexpected-argument"},
+        {{"greet", "Ann", "hi", "extra"}, "!unexpected-argument"},
+        {{"greet", "Ann", "--loud=yes"}, "!unexpected-argument"},
+        {{"--", "greet"}, "!unexpected-argument"},
+        {{"greet"}, "!missing-required-argument"},
+        {{"pick"}, "!missing-required-argument"},
+        {{"greet", "Ann", "--times"}, "!invalid-value"},
+        {{"greet", "Ann", "--times", "x"}, "!value-validation"},
+        {{"greet", "\xfe"}, "!invalid-encoding"},
+        {{"group", "--"}, "!help-on-empty"},
+        {{"pick", "--red", "--blue"}, "!argument-conflict"},
+        {{"greet", "Ann", "--loud", "--loud"}, "!argument-conflict"},
+        {{"greet", "Ann", "--times", "1", "--times", "2"}, "!argument-conflict"},
+        {{"greet", "Ann", "-s", "a", "--style", "b"}, "!argument-conflict"},
+    });
+}
+
+TEST(Parse, MissingSubcommandWhenOnlyOptionsReachTheCommand) {
+    cmdline::Command root{.name = "tool"};
+    cmdline::Command group{.name = "group", .subcommand_required = true};
+    group.add_subcommand({.name = "add"});
+    root.add_subcommand(std::move(group));
+    const std::vector<std::string_view> args = {"tool", "group", "--"};
+    auto result = cmdline::parse(root, args);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, ErrorKind::missing_subcommand);
+    EXPECT_EQ(result.error().message,
+              "error: 'tool group' requires a subcommand but one was not provided\n"
+              "  [subcommands: add, help]\n\n"
+              "Usage: tool group <COMMAND>\n\n"
+              "For more information, try '--help'.\n");
+}
+
+TEST(Parse, FirstFaultInCommandLineOrderWins) {
+    check_rows({
+        // A help flag before a faulty word wins; after it, the fault does.
+        {{"greet", "-h", "--times", "x"}, "!help-requested"},
+        {{"greet", "--times", "x", "-h"}, "!value-validation"},
+        {{"greet", "--nope", "--help"}, "!unexpected-argument"},
+        {{"greet", "--help", "--nope"}, "!help-requested"},
+        {{"count", "x", "--nope"}, "!value-validation"},
+        {{"count", "--nope", "x"}, "!unexpected-argument"},
+        // A missing required argument is known only at the end.
+        {{"greet", "--times", "x"}, "!value-validation"},
+        {{"greet", "--loud", "--nope"}, "!unexpected-argument"},
+    });
+}
+
+TEST(Parse, FailureMessagesNameTheArgumentAndTheWord) {
+    const std::vector<std::pair<std::vector<std::string_view>, std::string>> rows = {
+        {{"gree"},
+         "error: unrecognized subcommand 'gree'\n\n"
+         "  tip: a similar subcommand exists: 'greet'\n\n"
+         "Usage: tool [COMMAND]\n\n"
+         "For more information, try '--help'.\n"},
+        {{"foobar"},
+         "error: unrecognized subcommand 'foobar'\n\n"
+         "Usage: tool [COMMAND]\n\n"
+         "For more information, try '--help'.\n"},
+        // Hidden subcommands are never suggested.
+        {{"secre"},
+         "error: unrecognized subcommand 'secre'\n\n"
+         "Usage: tool [COMMAND]\n\n"
+         "For more information, try '--help'.\n"},
+        {{"greet", "Ann", "--lout"},
+         "error: unexpected argument '--lout' found\n\n"
+         "  tip: a similar argument exists: '--loud'\n\n"
+         "Usage: tool greet [OPTIONS] <NAME> [GREETING]\n\n"
+         "For more information, try '--help'.\n"},
+        {{"count", "-1"},
+         "error: unexpected argument '-1' found\n\n"
+         "  tip: to pass '-1' as a value, use '-- -1'\n\n"
+         "Usage: tool count [OPTIONS] <NUMBER> [LIMIT]\n\n"
+         "For more information, try '--help'.\n"},
+        {{"greet"},
+         "error: the following required arguments were not provided:\n  <NAME>\n\n"
+         "Usage: tool greet [OPTIONS] <NAME> [GREETING]\n\n"
+         "For more information, try '--help'.\n"},
+        {{"greet", "Ann", "--times"},
+         "error: a value is required for '--times <TIMES>' but none was supplied\n\n"
+         "Usage: tool greet [OPTIONS] <NAME> [GREETING]\n\n"
+         "For more information, try '--help'.\n"},
+        {{"greet", "Ann", "--loud=yes"},
+         "error: unexpected value 'yes' for '--loud' found; no more were expected\n\n"
+         "Usage: tool greet [OPTIONS] <NAME> [GREETING]\n\n"
+         "For more information, try '--help'.\n"},
+        {{"greet", "A\xff"},
+         "error: invalid UTF-8 in the value 'A\\xFF' for '<NAME>'\n\n"
+         "Usage: tool greet [OPTIONS] <NAME> [GREETING]\n\n"
+         "For more information, try '--help'.\n"},
+        {{"group", "add", "a", "b"},
+         "error: unexpected argument 'b' found\n\n"
+         "Usage: tool group add <ITEM>\n\n"
+         "For more information, try '--help'.\n"},
+        {{"greet", "Ann", "--loud", "--loud"},
+         "error: the argument '--loud' cannot be used multiple times\n\n"
+         "Usage: tool greet [OPTIONS] <NAME> [GREETING]\n\n"
+         "For more information, try '--help'.\n"},
+        {{"pick", "--red", "--blue"},
+         "error: the argument '--red' cannot be used with '--blue'\n\n"
+         "Usage: tool pick [OPTIONS]\n\n"
+         "For more information, try '--help'.\n"},
+        {{"pick"},
+         "error: the following required arguments were not provided:\n  --red|--blue\n\n"
+         "Usage: tool pick [OPTIONS]\n\n"
+         "For more information, try '--help'.\n"},
+    };
+    for (const auto& [words, message] : rows) {
+        SCOPED_TRACE(joined(words));
+        auto result = fixture::parse(words);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().message, message);
+    }
+}
+
+TEST(Parse, ProgramNameIsTheFileNamePartOfTheFirstWord) {
+    const cmdline::Command definition = fixture::tool();
+    const std::vector<std::string_view> args = {"/usr/local/bin/tool-x", "greet"};
+    auto result = cmdline::parse(definition, args);
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().message.find("Usage: tool-x greet [OPTIONS]"), std::string::npos) << result.error().message;
+
+    const std::vector<std::string_view> version = {"./tool-x", "-V"};
+    EXPECT_EQ(cmdline::parse(definition, version).error().message, "tool 2.0\n");
+}
+
+TEST(Parse, HelpSubcommandShowsTheNamedCommand) {
+    const cmdline::Command definition = fixture::tool();
+    const auto help_of = [&](std::vector<std::string_view> words) {
+        words.insert(words.begin(), "tool");
+        auto result = cmdline::parse(definition, words);
+        EXPECT_FALSE(result);
+        return result ? std::string() : result.error().message;
+    };
+    EXPECT_EQ(help_of({"help"}), help_of({"-h"}));
+    EXPECT_EQ(help_of({"help", "group", "rm"}), help_of({"group", "remove", "--help"}));
+    EXPECT_EQ(help_of({"group", "help", "add"}), help_of({"group", "add", "-h"}));
+    EXPECT_EQ(help_of({"help", "secret"}), help_of({"secret", "-h"}));  // hidden, yet it has its own help
+    EXPECT_TRUE(help_of({"help", "help"}).starts_with("Print this message or the help of the given subcommand(s)\n\n"
+                                                      "Usage: tool help [COMMAND]...\n"));
+    EXPECT_EQ(help_of({"help", "help"}), help_of({"help", "--help"}));
+}
+
+TEST(MatchedValues, ReadingTakesTheValuesOut) {
+    auto result = fixture::parse({"note", "n1", "a", "b"});
+    ASSERT_TRUE(result);
+    auto subcommand = result->take_subcommand();
+    ASSERT_TRUE(subcommand);
+    EXPECT_FALSE(result->subcommand_name());
+    EXPECT_EQ(subcommand->name, "note");
+    cmdline::MatchedValues& values = subcommand->values;
+    EXPECT_EQ(values.source("all"), cmdline::ValueSource::default_value);
+    EXPECT_EQ(values.source("id"), cmdline::ValueSource::command_line);
+    const auto words = values.take_all("words");
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(std::get<std::string_view>(words[0]), "a");
+    EXPECT_EQ(std::get<std::string_view>(words[1]), "b");
+    EXPECT_TRUE(values.take_all("words").empty());
+    EXPECT_EQ(values.take_one("id"), cmdline::Value{std::string_view("n1")});
+    EXPECT_FALSE(values.take_one("id"));
+    EXPECT_FALSE(values.contains("file"));
+}
+
+TEST(Parse, EmptyArgumentVectorIsHandled) {
+    const cmdline::Command definition = fixture::tool();
+    auto result = cmdline::parse(definition, {});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, ErrorKind::help_on_empty);
+    EXPECT_NE(result.error().message.find("Usage: tool [COMMAND]"), std::string::npos);
+}
+
+}  // namespace

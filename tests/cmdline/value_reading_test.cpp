@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "cmdline/text.hpp"
+#include "cmdline/value_reading.hpp"
+
+namespace {
+
+using cmdline::ErrorKind;
+using cmdline::Value;
+using cmdline::ValueKind;
+using cmdline::ValueRefusal;
+
+std::variant<Value, ValueRefusal> refused(std::string detail) {
+    return ValueRefusal{ErrorKind::value_validation, std::move(detail)};
+}
+
+struct Row {
+    ValueKind kind;
+    std::string_view word;
+    std::variant<Value, ValueRefusal> expected;
+};
+
+TEST(ValueReading, IntegersInTwoStages) {
+    constexpr auto u32 = ValueKind::ranged(0, std::numeric_limits<std::uint32_t>::max());
+    constexpr auto u64 = ValueKind::unsigned64();
+    const std::string_view digit = "invalid digit found in string";
+    const Row rows[] = {
+        {u64, "0", Value{std::uint64_t{0}}},
+        {u64, "+5", Value{std::uint64_t{5}}},
+        {u64, "007", Value{std::uint64_t{7}}},
+        {u64, "18446744073709551615", Value{std::numeric_limits<std::uint64_t>::max()}},
+        {u64, "18446744073709551616", refused("number too large to fit in target type")},
+        {u64, "99999999999999999999999", refused("number too large to fit in target type")},
+        {u64, "", refused("cannot parse integer from empty string")},
+        {u64, "+", refused(std::string(digit))},
+        {u64, "-0", refused(std::string(digit))},
+        {u64, "-1", refused(std::string(digit))},
+        {u64, "1.5", refused(std::string(digit))},
+        {u64, " 5", refused(std::string(digit))},
+        {u64, "5 ", refused(std::string(digit))},
+        {u64, "1_000", refused(std::string(digit))},
+        {u64, "0x1F", refused(std::string(digit))},
+        {u64, "++1", refused(std::string(digit))},
+        {u64, "\xff", refused(std::string(digit))},
+        {u32, "0", Value{std::int64_t{0}}},
+        {u32, "-0", Value{std::int64_t{0}}},
+        {u32, "+7", Value{std::int64_t{7}}},
+        {u32, "4294967295", Value{std::int64_t{4294967295}}},
+        {u32, "4294967296", refused("4294967296 is not in 0..=4294967295")},
+        {u32, "-1", refused("-1 is not in 0..=4294967295")},
+        {u32, "9223372036854775807", refused("9223372036854775807 is not in 0..=4294967295")},
+        {u32, "9223372036854775808", refused("number too large to fit in target type")},
+        {u32, "-9223372036854775808", refused("-9223372036854775808 is not in 0..=4294967295")},
+        {u32, "-9223372036854775809", refused("number too small to fit in target type")},
+        {u32, "-", refused(std::string(digit))},
+        {u32, "", refused("cannot parse integer from empty string")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.word));
+        EXPECT_EQ(cmdline::read_value(row.kind, row.word), row.expected);
+    }
+}
+
+TEST(ValueReading, TextPathAndFlag) {
+    using Read = std::variant<Value, ValueRefusal>;
+    const Row rows[] = {
+        {ValueKind::text(), "", Read{Value{std::string_view()}}},
+        {ValueKind::text(), "\x80", Read{ValueRefusal{ErrorKind::invalid_encoding, {}}}},
+        {ValueKind::path(), "\x80", Read{Value{std::string_view("\x80")}}},
+        {ValueKind::path(), "", Read{ValueRefusal{ErrorKind::invalid_value, {}}}},
+        {ValueKind::flag(), "anything", Read{Value{true}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.word));
+        EXPECT_EQ(cmdline::read_value(row.kind, row.word), row.expected);
+    }
+}
+
+TEST(Text, Utf8ValidityAndPrintableBytes) {
+    EXPECT_TRUE(cmdline::is_utf8(""));
+    EXPECT_TRUE(cmdline::is_utf8("plain ascii"));
+    EXPECT_TRUE(cmdline::is_utf8("\xe2\x80\x94 em dash, \xf0\x9f\x98\x80"));
+    EXPECT_FALSE(cmdline::is_utf8("\xe2\x80"));          // cut short
+    EXPECT_FALSE(cmdline::is_utf8("\xed\xa0\x80"));      // surrogate
+    EXPECT_FALSE(cmdline::is_utf8("\xf4\x90\x80\x80"));  // above U+10FFFF
+    EXPECT_FALSE(cmdline::is_utf8(std::string_view("a\0\xff", 3)));
+    EXPECT_EQ(cmdline::printable("a\xff" "b\xe2\x80\x94"), "a\\xFFb\xe2\x80\x94");
+    EXPECT_EQ(cmdline::printable("\xe2\x80"), "\\xE2\\x80");
+}
+
+TEST(Text, SimilarNamesAreAlike) {
+    EXPECT_DOUBLE_EQ(cmdline::similarity("send", "send"), 1.0);
+    EXPECT_GT(cmdline::similarity("sned", "send"), 0.7);
+    EXPECT_GT(cmdline::similarity("Setup", "setup"), 0.7);
+    EXPECT_LT(cmdline::similarity("foobar", "doctor"), 0.7);
+    EXPECT_EQ(cmdline::similarity("", "x"), 0.0);
+    EXPECT_EQ(cmdline::file_name_part("/usr/bin/vesk"), "vesk");
+    EXPECT_EQ(cmdline::file_name_part("vesk"), "vesk");
+}
+
+}  // namespace
