@@ -1,0 +1,93 @@
+#include "cli/textual_form.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace cli {
+namespace {
+
+// Not printable: the general categories Cc, Cf, Cs, Co, Cn, Zl, Zp and Zs, the
+// ASCII space excepted; and the marks that extend the grapheme before them.
+bool needs_unicode_escape(UChar32 code_point) {
+    if (code_point == ' ') return false;
+    switch (u_charType(code_point)) {
+        case U_CONTROL_CHAR:
+        case U_FORMAT_CHAR:
+        case U_SURROGATE:
+        case U_PRIVATE_USE_CHAR:
+        case U_UNASSIGNED:
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR:
+        case U_SPACE_SEPARATOR:
+            return true;
+        default:
+            return u_hasBinaryProperty(code_point, UCHAR_GRAPHEME_EXTEND) != 0;
+    }
+}
+
+void append_hex(std::string& out, std::uint32_t number, bool upper) {
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char buffer[8];
+    int length = 0;
+    do {
+        buffer[length++] = digits[number & 0xF];
+        number >>= 4;
+    } while (number != 0);
+    while (length > 0) out += buffer[--length];
+}
+
+}  // namespace
+
+void append_quoted(std::string& out, std::string_view text) {
+    out += '"';
+    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t index = 0;
+    while (index < length) {
+        const std::int32_t start = index;
+        UChar32 code_point = 0;
+        U8_NEXT(data, index, length, code_point);
+        if (code_point < 0) {
+            // Never drop or replace a byte that is not UTF-8: show each one.
+            for (std::int32_t byte = start; byte < index; ++byte) {
+                out += "\\x";
+                if (data[byte] < 0x10) out += '0';
+                append_hex(out, data[byte], true);
+            }
+            continue;
+        }
+        switch (code_point) {
+            case '"': out += "\\\""; continue;
+            case '\\': out += "\\\\"; continue;
+            case '\t': out += "\\t"; continue;
+            case '\r': out += "\\r"; continue;
+            case '\n': out += "\\n"; continue;
+            case '\0': out += "\\0"; continue;
+            default: break;
+        }
+        if (needs_unicode_escape(code_point)) {
+            out += "\\u{";
+            append_hex(out, static_cast<std::uint32_t>(code_point), false);
+            out += '}';
+        } else {
+            out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(index - start)));
+        }
+    }
+    out += '"';
+}
+
+void append_textual_form(std::string& out, const ParseError& error) {
+    out += "ParseError { kind: ";
+    out += cmdline::kind_name(error.kind);
+    out += ", message: ";
+    append_quoted(out, error.message);
+    out += " }";
+}
+
+void append_textual_form(std::string& out, const Cli& cli) {
+    out += "Cli { command: ";
+    append_textual_form(out, cli.command);
+    out += " }";
+}
+
+}  // namespace cli

@@ -1,0 +1,98 @@
+#pragma once
+// The one-line textual form of records and values, used in failure messages:
+//
+//   Stop { id: Some("myid"), all: false }
+//   Live { command: Start { id: "waffle", period: None } }
+//   ["wrap", "up"]    "\"hi\"\n"    Some(600)    None    true
+//
+// Texts are quoted; inside, '"', '\\', tab, carriage return, line feed and NUL
+// are written as \" \\ \t \r \n \0, and a character that is not printable or
+// that extends the grapheme before it as \u{hex}. Bytes that are not UTF-8
+// (possible in a path) are written as \xHH.
+
+#include <concepts>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "cli/commands.hpp"
+#include "cli/fields.hpp"
+#include "cmdline/error.hpp"
+
+namespace cli {
+
+// Appends `text` quoted and escaped.
+void append_quoted(std::string& out, std::string_view text);
+void append_textual_form(std::string& out, const ParseError& error);
+void append_textual_form(std::string& out, const Cli& cli);
+
+template <class T>
+void append_textual_form(std::string& out, const T& value);
+
+namespace detail {
+template <class T> inline constexpr bool is_vector = false;
+template <class T> inline constexpr bool is_vector<std::vector<T>> = true;
+
+template <class T>
+concept VariantRecord = requires(const T& value) { value.value.index(); };
+}  // namespace detail
+
+template <class T>
+void append_textual_form(std::string& out, const T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        out += value ? "true" : "false";
+    } else if constexpr (std::is_integral_v<T>) {
+        out += std::to_string(value);
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+        append_quoted(out, value);
+    } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
+        append_quoted(out, value.native());
+    } else if constexpr (fields::is_optional<T>) {
+        if (!value) {
+            out += "None";
+            return;
+        }
+        out += "Some(";
+        append_textual_form(out, *value);
+        out += ')';
+    } else if constexpr (detail::is_vector<T>) {
+        out += '[';
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (i > 0) out += ", ";
+            append_textual_form(out, value[i]);
+        }
+        out += ']';
+    } else if constexpr (fields::Record<T>) {
+        out += T::subcommand.variant;
+        if constexpr (fields::field_count<T> > 0) {
+            out += " { ";
+            bool first = true;
+            std::apply(
+                [&](const auto&... field) {
+                    ((out += first ? "" : ", ", first = false, out += field.id, out += ": ",
+                      append_textual_form(out, value.*field.member)),
+                     ...);
+                },
+                T::fields());
+            out += " }";
+        }
+    } else if constexpr (detail::VariantRecord<T>) {
+        std::visit([&out](const auto& alternative) { append_textual_form(out, alternative); }, value.value);
+    } else {
+        static_assert(sizeof(T) == 0, "no textual form for this type");
+    }
+}
+
+template <class T>
+std::string textual_form(const T& value) {
+    std::string out;
+    append_textual_form(out, value);
+    return out;
+}
+
+}  // namespace cli
