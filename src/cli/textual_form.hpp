@@ -37,6 +37,8 @@ void append_textual_form(std::string& out, const T& value);
 namespace detail {
 template <class T> inline constexpr bool is_vector = false;
 template <class T> inline constexpr bool is_vector<std::vector<T>> = true;
+template <class T> inline constexpr bool is_variant = false;
+template <class... T> inline constexpr bool is_variant<std::variant<T...>> = true;
 
 template <class T>
 concept VariantRecord = requires(const T& value) { value.value.index(); };
@@ -52,6 +54,8 @@ void append_textual_form(std::string& out, const T& value) {
         append_quoted(out, value);
     } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
         append_quoted(out, value.native());
+    } else if constexpr (std::is_same_v<T, std::nullopt_t>) {
+        out += "None";
     } else if constexpr (fields::is_optional<T>) {
         if (!value) {
             out += "None";
@@ -81,8 +85,10 @@ void append_textual_form(std::string& out, const T& value) {
                 T::fields());
             out += " }";
         }
+    } else if constexpr (detail::is_variant<T>) {
+        std::visit([&out](const auto& alternative) { append_textual_form(out, alternative); }, value);
     } else if constexpr (detail::VariantRecord<T>) {
-        std::visit([&out](const auto& alternative) { append_textual_form(out, alternative); }, value.value);
+        append_textual_form(out, value.value);
     } else {
         static_assert(sizeof(T) == 0, "no textual form for this type");
     }

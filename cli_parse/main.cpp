@@ -1,0 +1,7 @@
+// cli_parse: checks the vesk grammar through its named cases. The harness
+// reads the options and filters, runs the cases and sets the exit status.
+
+#include "cli_parse/registry.hpp"
+#include "testkit/run.hpp"
+
+int main(int argc, char** argv) { return testkit::run(testkit::arguments(argc, argv), cli_parse::registry()); }
