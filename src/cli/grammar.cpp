@@ -23,16 +23,15 @@ struct Alternatives<std::variant<Records...>> {
     }
 };
 
+// Fills `command`, a fresh element of its parent's list, with the definition of `T`.
 template <fields::Record T>
-cmdline::Command definition_of() {
-    cmdline::Command command{
-        .name = T::subcommand.name,
-        .about = T::subcommand.about,
-        .hidden = T::subcommand.hidden,
-        .aliases = T::subcommand.aliases,
-        .arguments = fields::arguments_of<T>,
-        .groups = fields::groups_of<T>,
-    };
+void define(cmdline::Command& command) {
+    command.name = T::subcommand.name;
+    command.about = T::subcommand.about;
+    command.hidden = T::subcommand.hidden;
+    command.aliases = T::subcommand.aliases;
+    command.arguments = fields::arguments_of<T>;
+    command.groups = fields::groups_of<T>;
     // A nested field brings its own subcommands, one of which must be chosen.
     std::apply(
         [&command](const auto&... field) {
@@ -46,13 +45,13 @@ cmdline::Command definition_of() {
              ...);
         },
         T::fields());
-    return command;
 }
 
 template <class Variant>
 cmdline::Command add_definitions(cmdline::Command command) {
+    // Built in place: a definition is made for every parse.
     command.subcommands.reserve(command.subcommands.size() + std::variant_size_v<Variant>);
-    Alternatives<Variant>::for_each([&command]<class Record>() { command.add_subcommand(definition_of<Record>()); });
+    Alternatives<Variant>::for_each([&command]<class Record>() { define<Record>(command.subcommands.emplace_back()); });
     return command;
 }
 

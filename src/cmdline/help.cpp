@@ -1,6 +1,7 @@
 #include "cmdline/help.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "cmdline/builtin.hpp"
@@ -10,7 +11,8 @@ namespace {
 
 struct Row {
     std::string label;
-    std::string text;
+    std::string_view text;
+    std::optional<std::string_view> default_value{};
 };
 
 struct Section {
@@ -47,16 +49,6 @@ std::string option_label(const Argument& argument) {
     return label;
 }
 
-std::string argument_text(const Argument& argument) {
-    std::string text(argument.help);
-    if (argument.default_value) {
-        if (!text.empty()) text += ' ';
-        text += "[default: ";
-        text += *argument.default_value;
-        text += ']';
-    }
-    return text;
-}
 
 bool has_visible_options(const Command& command) {
     return std::any_of(command.arguments.begin(), command.arguments.end(),
@@ -91,24 +83,25 @@ std::string render_usage(const Command& command) {
 std::string render_help(std::span<const Command* const> path, std::string_view program) {
     const Command& command = *path.back();
     Section commands{"Commands", {}};
+    commands.rows.reserve(command.subcommands.size() + 1);
     for (const Command& subcommand : command.subcommands) {
-        if (!subcommand.hidden) commands.rows.push_back({std::string(subcommand.name), std::string(subcommand.about)});
+        if (!subcommand.hidden) commands.rows.push_back({std::string(subcommand.name), subcommand.about});
     }
     if (!command.subcommands.empty()) {
-        commands.rows.push_back({std::string(help_subcommand_name), std::string(help_subcommand_about)});
+        commands.rows.push_back({std::string(help_subcommand_name), help_subcommand_about});
     }
     Section arguments{"Arguments", {}};
     Section options{"Options", {}};
     for (const Argument& argument : command.arguments) {
         if (argument.hidden) continue;
         if (argument.is_positional()) {
-            arguments.rows.push_back({positional_label(argument), argument_text(argument)});
+            arguments.rows.push_back({positional_label(argument), argument.help, argument.default_value});
         } else {
-            options.rows.push_back({option_label(argument), argument_text(argument)});
+            options.rows.push_back({option_label(argument), argument.help, argument.default_value});
         }
     }
-    options.rows.push_back({"-h, --help", std::string(help_flag_text)});
-    if (command.version) options.rows.push_back({"-V, --version", std::string(version_flag_text)});
+    options.rows.push_back({"-h, --help", help_flag_text});
+    if (command.version) options.rows.push_back({"-V, --version", version_flag_text});
 
     std::size_t width = 0;
     for (const Section* section : {&commands, &arguments, &options}) {
@@ -116,6 +109,7 @@ std::string render_help(std::span<const Command* const> path, std::string_view p
     }
 
     std::string help;
+    help.reserve(2048);
     if (!command.about.empty()) {
         help += command.about;
         help += "\n\n";
@@ -130,9 +124,13 @@ std::string render_help(std::span<const Command* const> path, std::string_view p
         for (const Row& row : section->rows) {
             help += "  ";
             help += row.label;
-            if (!row.text.empty()) {
-                help.append(width - row.label.size() + 2, ' ');
-                help += row.text;
+            if (!row.text.empty() || row.default_value) help.append(width - row.label.size() + 2, ' ');
+            help += row.text;
+            if (row.default_value) {
+                if (!row.text.empty()) help += ' ';
+                help += "[default: ";
+                help += *row.default_value;
+                help += ']';
             }
             help += '\n';
         }

@@ -16,7 +16,12 @@ constexpr double suggestion_threshold = 0.7;
 
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
 
-std::string quoted(std::string_view word) { return "'" + printable(word) + "'"; }
+std::string quoted(std::string_view word) {
+    std::string text(1, '\'');
+    text += printable(word);
+    text += '\'';
+    return text;
+}
 
 // The most alike of `candidates` to `word`, as a tip line, or nothing.
 template <class Candidates>
@@ -31,7 +36,7 @@ std::string suggestion(std::string_view word, const Candidates& candidates, std:
         }
     }
     if (found.empty()) return {};
-    return "  tip: a similar " + std::string(what) + " exists: '" + std::string(found) + "'";
+    return concat("  tip: a similar ", what, " exists: '", found, "'");
 }
 
 // The parse state of one command level.
@@ -107,7 +112,7 @@ private:
                 }
             }
             const Argument* argument = positional(level.command, level.positionals_taken);
-            if (argument == nullptr) return fail(ErrorKind::unexpected_argument, "unexpected argument " + quoted(word) + " found");
+            if (argument == nullptr) return unexpected_word(path_, word);
             if (auto error = add_value(level, *argument, word)) return error;
             if (argument->arity == Arity::trailing_list) {
                 level.trailing = argument;
@@ -149,7 +154,7 @@ private:
             }
             std::string tip = suggestion(name, names, "argument");
             if (!tip.empty()) tip.insert(tip.find('\'') + 1, "--");
-            return fail(ErrorKind::unexpected_argument, "unexpected argument " + quoted(word) + " found", tip);
+            return unexpected_word(path_, word, tip);
         }
         ++next_;
         return take_option(level, *found, attached);
@@ -165,9 +170,9 @@ private:
             if (found == level.command.arguments.end()) {
                 std::string tip;
                 if (positional(level.command, 0) != nullptr) {
-                    tip = "  tip: to pass " + quoted(word) + " as a value, use '-- " + printable(word) + "'";
+                    tip = concat("  tip: to pass ", quoted(word), " as a value, use '-- ", printable(word), "'");
                 }
-                return fail(ErrorKind::unexpected_argument, "unexpected argument " + quoted(word) + " found", tip);
+                return unexpected_word(path_, word, tip);
             }
             if (found->is_flag()) {
                 if (auto error = take_option(level, *found, std::nullopt)) return error;
@@ -188,7 +193,7 @@ private:
     Outcome take_option(Level& level, const Argument& argument, std::optional<std::string_view> attached) {
         if (level.values.contains(argument.id)) {
             return fail(ErrorKind::argument_conflict,
-                        "the argument '" + display_name(argument) + "' cannot be used multiple times");
+                        concat("the argument '", display_name(argument), "' cannot be used multiple times"));
         }
         if (argument.is_flag()) {
             if (attached) return surplus_value(display_name(argument), *attached);
@@ -212,11 +217,11 @@ private:
         if (auto* refusal = std::get_if<ValueRefusal>(&read)) {
             switch (refusal->kind) {
                 case ErrorKind::value_validation:
-                    return fail(refusal->kind, "invalid value " + quoted(word) + " for '" + display_name(argument) +
-                                                   "': " + refusal->detail);
+                    return fail(refusal->kind,
+                                concat("invalid value ", quoted(word), " for '", display_name(argument), "': ", refusal->detail));
                 case ErrorKind::invalid_encoding:
-                    return fail(refusal->kind, "invalid UTF-8 in the value " + quoted(word) + " for '" +
-                                                   display_name(argument) + "'");
+                    return fail(refusal->kind,
+                                concat("invalid UTF-8 in the value ", quoted(word), " for '", display_name(argument), "'"));
                 default:
                     return missing_value(argument);
             }
@@ -240,9 +245,9 @@ private:
                 names += subcommand.name;
             }
             names += names.empty() ? "help" : ", help";
-            return fail(ErrorKind::missing_subcommand, "'" + command_path() +
-                                                           "' requires a subcommand but one was not provided\n" +
-                                                           "  [subcommands: " + names + "]");
+            return fail(ErrorKind::missing_subcommand, concat("'", command_path(),
+                                                              "' requires a subcommand but one was not provided\n",
+                                                              "  [subcommands: ", names, "]"));
         }
         for (const ArgumentGroup& group : command.groups) {
             if (group.multiple) continue;
@@ -254,13 +259,13 @@ private:
                     first = argument;
                     continue;
                 }
-                return fail(ErrorKind::argument_conflict, "the argument '" + display_name(*first) +
-                                                              "' cannot be used with '" + display_name(*argument) + "'");
+                return fail(ErrorKind::argument_conflict, concat("the argument '", display_name(*first),
+                                                                 "' cannot be used with '", display_name(*argument), "'"));
             }
         }
         std::string missing;
         for (const Argument& argument : command.arguments) {
-            if (argument.required && !level.values.contains(argument.id)) missing += "\n  " + display_name(argument);
+            if (argument.required && !level.values.contains(argument.id)) missing += concat("\n  ", display_name(argument));
         }
         for (const ArgumentGroup& group : command.groups) {
             if (!group.required) continue;
@@ -272,10 +277,11 @@ private:
                 names += names.empty() ? "" : "|";
                 names += display_name(*command.find_argument(member));
             }
-            missing += "\n  " + names;
+            missing += concat("\n  ", names);
         }
         if (!missing.empty()) {
-            return fail(ErrorKind::missing_required_argument, "the following required arguments were not provided:" + missing);
+            return fail(ErrorKind::missing_required_argument,
+                        concat("the following required arguments were not provided:", missing));
         }
         for (const Argument& argument : command.arguments) {
             if (level.values.contains(argument.id)) continue;
@@ -284,8 +290,8 @@ private:
             } else if (argument.default_value) {
                 auto read = read_value(argument.kind, *argument.default_value);
                 if (std::holds_alternative<ValueRefusal>(read)) {
-                    return fail(ErrorKind::value_validation, "the default " + quoted(*argument.default_value) + " of '" +
-                                                                 display_name(argument) + "' is not a valid value");
+                    return fail(ErrorKind::value_validation, concat("the default ", quoted(*argument.default_value), " of '",
+                                                                    display_name(argument), "' is not a valid value"));
                 }
                 level.values.add({argument.id, std::get<Value>(read), ValueSource::default_value});
             }
@@ -306,7 +312,7 @@ private:
             if (looks_like_option(word)) {
                 target.assign(path_.begin(), path_.end());
                 target.push_back(&help_command);
-                return fail(target, ErrorKind::unexpected_argument, "unexpected argument " + quoted(word) + " found");
+                return unexpected_word(target, word);
             }
             const Command& current = *target.back();
             if (word == help_subcommand_name && !current.subcommands.empty()) {
@@ -316,7 +322,7 @@ private:
             const Command* subcommand = current.find_subcommand(word);
             if (subcommand == nullptr) {
                 if (current.subcommands.empty()) {
-                    return fail(target, ErrorKind::unexpected_argument, "unexpected argument " + quoted(word) + " found");
+                    return unexpected_word(target, word);
                 }
                 return unknown_subcommand(target, word);
             }
@@ -340,17 +346,23 @@ private:
             if (!subcommand.hidden) names.push_back(subcommand.name);
         }
         names.push_back(help_subcommand_name);
-        return fail(path, ErrorKind::unknown_subcommand, "unrecognized subcommand " + quoted(word),
+        return fail(path, ErrorKind::unknown_subcommand, concat("unrecognized subcommand ", quoted(word)),
                     suggestion(word, names, "subcommand"));
     }
 
+    ParseError unexpected_word(std::span<const Command* const> path, std::string_view word,
+                               std::string_view tips = {}) const {
+        return fail(path, ErrorKind::unexpected_argument, concat("unexpected argument ", quoted(word), " found"), tips);
+    }
+
     ParseError surplus_value(std::string_view option, std::string_view value) const {
-        return fail(ErrorKind::unexpected_argument, "unexpected value " + quoted(value) + " for '" + std::string(option) +
-                                                        "' found; no more were expected");
+        return fail(ErrorKind::unexpected_argument, concat("unexpected value ", quoted(value), " for '", option,
+                                                           "' found; no more were expected"));
     }
 
     ParseError missing_value(const Argument& argument) const {
-        return fail(ErrorKind::invalid_value, "a value is required for '" + display_name(argument) + "' but none was supplied");
+        return fail(ErrorKind::invalid_value,
+                    concat("a value is required for '", display_name(argument), "' but none was supplied"));
     }
 
     ParseError help_requested(std::span<const Command* const> path) const {

@@ -3,6 +3,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -49,13 +50,13 @@ std::string printable(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
 // Jaro similarity over bytes: enough to catch transposed, missing and extra
-// letters in command and option names.
-double similarity(std::string_view first, std::string_view second) {
-    if (first.empty() && second.empty()) return 1.0;
-    if (first.empty() || second.empty()) return 0.0;
+// letters in command and option names. `Flags` marks the matched bytes.
+template <class Flags>
+double jaro(std::string_view first, std::string_view second, Flags& first_matched, Flags& second_matched) {
     const std::size_t window = std::max<std::size_t>(std::max(first.size(), second.size()) / 2, 1) - 1;
-    std::vector<bool> first_matched(first.size()), second_matched(second.size());
     std::size_t matches = 0;
     for (std::size_t i = 0; i < first.size(); ++i) {
         const std::size_t from = i > window ? i - window : 0;
@@ -79,6 +80,21 @@ double similarity(std::string_view first, std::string_view second) {
     return (m / static_cast<double>(first.size()) + m / static_cast<double>(second.size()) +
             (m - static_cast<double>(transpositions) / 2.0) / m) /
            3.0;
+}
+
+}  // namespace
+
+double similarity(std::string_view first, std::string_view second) {
+    if (first.empty() && second.empty()) return 1.0;
+    if (first.empty() || second.empty()) return 0.0;
+    // Names are short: mark them on the stack, and only longer words on the heap.
+    constexpr std::size_t short_name = 64;
+    if (first.size() <= short_name && second.size() <= short_name) {
+        std::array<bool, short_name> first_matched{}, second_matched{};
+        return jaro(first, second, first_matched, second_matched);
+    }
+    std::vector<bool> first_matched(first.size()), second_matched(second.size());
+    return jaro(first, second, first_matched, second_matched);
 }
 
 std::string_view file_name_part(std::string_view path) {

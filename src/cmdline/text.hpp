@@ -6,6 +6,15 @@
 
 namespace cmdline {
 
+// The parts joined in one allocation.
+template <class... Parts>
+std::string concat(const Parts&... parts) {
+    std::string text;
+    text.reserve((std::string_view(parts).size() + ... + 0));
+    (text.append(std::string_view(parts)), ...);
+    return text;
+}
+
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
 bool is_utf8(std::string_view bytes);
 
