@@ -111,9 +111,17 @@ TEST(Suite, MalformedOptionEndsWithStatus101) {
 }
 
 TEST(Suite, UnwritableOutputIsAnIoError) {
-    const auto result = run_process(CLI_PARSE_EXECUTABLE, {}, {.stdout_path = "/dev/full"});
-    EXPECT_EQ(result.status, 101);
-    EXPECT_TRUE(result.err.starts_with("error: io error when listing tests: ")) << result.err;
+    const std::pair<std::vector<std::string>, test_support::ProcessOptions> rows[] = {
+        {{}, {.stdout_path = "/dev/full"}},
+        {{"--list"}, {.stdout_path = "/dev/full"}},
+        {{}, {.close_stdout = true}},
+        {{"--test-threads=1"}, {.close_stdout = true}},
+    };
+    for (const auto& [arguments, options] : rows) {
+        const auto result = run_process(CLI_PARSE_EXECUTABLE, arguments, options);
+        EXPECT_EQ(result.status, 101);
+        EXPECT_TRUE(result.err.starts_with("error: io error when listing tests: ")) << result.err;
+    }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ struct ProcessResult {
 
 struct ProcessOptions {
     // Sends standard output to this file (such as /dev/full) instead of a pipe.
-    std::optional<std::string> stdout_path;
+    std::optional<std::string> stdout_path{};
     // Closes standard output before the program starts.
     bool close_stdout = false;
 };

@@ -1,7 +1,12 @@
 // vesk, dry run: parses its own command line with the vesk grammar and prints
 // the record it yields. It runs nothing else.
+//
+// Exit status: 0 for a parsed command line and for help and version requests,
+// 2 for a refused command line, 1 when the output cannot be written.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,22 +16,35 @@
 
 namespace {
 
-// Exit status of a refused command line.
-constexpr int usage_status = 2;
+constexpr int refused_status = 2;
+constexpr int output_failed_status = 1;
 
-void write_all(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
+bool write_all(std::FILE* stream, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv, argv + argc);
     const auto parsed = cli::Cli::parse_args(args);
+    std::FILE* stream = stdout;
+    std::string text;
+    int status = 0;
     if (!parsed) {
         const cli::ParseError& error = parsed.error();
-        write_all(error.is_request() ? stdout : stderr, error.message);
-        return error.is_request() ? 0 : usage_status;
+        text = error.message;
+        if (!error.is_request()) {
+            stream = stderr;
+            status = refused_status;
+        }
+    } else {
+        // This grammar answers an empty command line with its help, but a record without a command prints whole.
+        text = (parsed->command ? cli::textual_form(*parsed->command) : cli::textual_form(*parsed)) + "\n";
     }
-    const std::string record = parsed->command ? cli::textual_form(*parsed->command) : cli::textual_form(*parsed);
-    write_all(stdout, record + "\n");
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    if (!write_all(stream, text)) {
+        std::fprintf(stderr, "vesk: cannot write the output: %s\n", std::strerror(errno));
+        return output_failed_status;
+    }
+    return status;
 }
