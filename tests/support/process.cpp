@@ -47,6 +47,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
+    if (options.broken_pipe) out.close_read();
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
@@ -69,7 +70,8 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     ProcessResult result;
     std::array<pollfd, 2> streams{{{out.read_end(), POLLIN, 0}, {err.read_end(), POLLIN, 0}}};
     std::array<std::string*, 2> sinks{&result.out, &result.err};
-    int open_streams = 2;
+    int open_streams = 0;
+    for (const pollfd& stream : streams) open_streams += stream.fd >= 0 ? 1 : 0;
     while (open_streams > 0) {
         if (::poll(streams.data(), streams.size(), -1) < 0) {
             if (errno == EINTR) continue;

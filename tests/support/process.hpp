@@ -19,6 +19,8 @@ struct ProcessOptions {
     std::optional<std::string> stdout_path{};
     // Closes standard output before the program starts.
     bool close_stdout = false;
+    // Makes standard output a pipe whose reading end is already closed.
+    bool broken_pipe = false;
 };
 
 // Runs `program` with `arguments` (not including the program name itself,

@@ -1,0 +1,75 @@
+#include "testkit/capture.hpp"
+
+#include <algorithm>
+#include <iostream>
+#include <mutex>
+
+namespace testkit::detail {
+
+RoutingBuffer::int_type RoutingBuffer::overflow(int_type ch) {
+    if (traits_type::eq_int_type(ch, traits_type::eof())) {
+        return traits_type::not_eof(ch);
+    }
+    if (std::string* buffer = router_.buffer_of_this_thread()) {
+        buffer->push_back(traits_type::to_char_type(ch));
+        return ch;
+    }
+    return original_ != nullptr ? original_->sputc(traits_type::to_char_type(ch))
+                                : traits_type::eof();
+}
+
+std::streamsize RoutingBuffer::xsputn(const char* text, std::streamsize count) {
+    if (std::string* buffer = router_.buffer_of_this_thread()) {
+        buffer->append(text, static_cast<std::size_t>(count));
+        return count;
+    }
+    return original_ != nullptr ? original_->sputn(text, count) : 0;
+}
+
+int RoutingBuffer::sync() {
+    if (router_.buffer_of_this_thread() != nullptr) {
+        return 0;
+    }
+    return original_ != nullptr ? original_->pubsync() : -1;
+}
+
+CaptureRouter::CaptureRouter()
+    : redirected_{{{std::cout, std::cout.rdbuf()},
+                   {std::cerr, std::cerr.rdbuf()},
+                   {std::clog, std::clog.rdbuf()}}},
+      routing_{{{*this, redirected_[0].original},
+                {*this, redirected_[1].original},
+                {*this, redirected_[2].original}}} {
+    std::cout.flush();
+    for (std::size_t i = 0; i < redirected_.size(); ++i) {
+        redirected_[i].stream.rdbuf(&routing_[i]);
+    }
+}
+
+CaptureRouter::~CaptureRouter() {
+    for (auto& redirected : redirected_) {
+        redirected.stream.rdbuf(redirected.original);
+    }
+}
+
+CaptureRouter::Scope::Scope(CaptureRouter& router, std::string& buffer) : router_(router) {
+    const std::unique_lock lock(router_.mutex_);
+    router_.buffers_.emplace_back(std::this_thread::get_id(), &buffer);
+}
+
+CaptureRouter::Scope::~Scope() {
+    const std::unique_lock lock(router_.mutex_);
+    std::erase_if(router_.buffers_, [id = std::this_thread::get_id()](const auto& entry) {
+        return entry.first == id;
+    });
+}
+
+std::string* CaptureRouter::buffer_of_this_thread() const {
+    const std::shared_lock lock(mutex_);
+    const auto id = std::this_thread::get_id();
+    const auto found = std::find_if(buffers_.begin(), buffers_.end(),
+                                    [id](const auto& entry) { return entry.first == id; });
+    return found != buffers_.end() ? found->second : nullptr;
+}
+
+}  // namespace testkit::detail

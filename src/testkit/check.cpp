@@ -1,0 +1,26 @@
+#include "testkit/check.hpp"
+
+#include "testkit/backtrace.hpp"
+
+namespace testkit {
+
+// Kept out of line so that skipping one frame skips exactly this constructor.
+[[gnu::noinline]] CaseFailure::CaseFailure(std::string message, SourcePosition where)
+    : message_(std::move(message)), position_(where), frames_(detail::capture_stack(1)) {}
+
+namespace detail {
+
+void fail(std::string message, SourcePosition where) {
+    throw CaseFailure(std::move(message), where);
+}
+
+std::string equality_message(std::string_view left, std::string_view right) {
+    std::string message = "assertion `left == right` failed\n  left: ";
+    message += left;
+    message += "\n right: ";
+    message += right;
+    return message;
+}
+
+}  // namespace detail
+}  // namespace testkit

@@ -1,0 +1,161 @@
+// Checks for use inside a case. A failed check throws testkit::CaseFailure,
+// which ends the case at once; the harness reports it as the case's failure.
+//
+// Positions: under g++ a check reports the line and column where its
+// invocation starts; under clang, where it ends (see MacroAnchor).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "testkit/source_position.hpp"
+
+namespace testkit {
+
+// Deliberately not a std::exception, so that a case's own
+// `catch (const std::exception&)` does not swallow a failed check.
+class CaseFailure {
+public:
+    // Records the stack of the calling thread.
+    CaseFailure(std::string message, SourcePosition where);
+
+    [[nodiscard]] const std::string& message() const noexcept { return message_; }
+    [[nodiscard]] SourcePosition position() const noexcept { return position_; }
+    // Return addresses, innermost first; symbolized only when asked for.
+    [[nodiscard]] std::span<void* const> frames() const noexcept { return frames_; }
+
+private:
+    std::string message_;
+    SourcePosition position_;
+    std::vector<void*> frames_;
+};
+
+namespace detail {
+
+[[noreturn]] void fail(std::string message, SourcePosition where);
+
+std::string equality_message(std::string_view left, std::string_view right);
+
+template <class Text>
+std::string to_message(Text&& text) {
+    return std::string(std::forward<Text>(text));
+}
+
+template <class Actual, class Expected, class Render>
+void check_equal(const Actual& actual, const Expected& expected, const Render& render,
+                 SourcePosition where) {
+    if (!static_cast<bool>(actual == expected)) {
+        fail(equality_message(to_message(render(actual)), to_message(render(expected))), where);
+    }
+}
+
+inline constexpr std::string_view success_expected =
+    "expected a success, but the result holds an error: ";
+inline constexpr std::string_view value_expected =
+    "expected a value to be present, but it was empty";
+
+// Moves the success value out of `result` (which is left moved-from).
+template <class Result, class Render>
+auto expect_success(Result&& result, const Render& render_error, SourcePosition where) {
+    if (!result.has_value()) {
+        fail(std::string(success_expected) + to_message(render_error(result.error())), where);
+    }
+    if constexpr (requires { *result; }) {
+        if constexpr (std::is_void_v<decltype(*result)>) {
+            return;
+        } else {
+            return std::remove_cvref_t<decltype(*result)>(std::move(*result));
+        }
+    } else {
+        return std::remove_cvref_t<decltype(result.value())>(std::move(result.value()));
+    }
+}
+
+// A reference into an lvalue; the value itself (moved out) from a temporary,
+// so that no reference outlives the temporary.
+template <class Optional>
+decltype(auto) expect_present(Optional&& optional, SourcePosition where) {
+    if (!static_cast<bool>(optional)) {
+        fail(std::string(value_expected), where);
+    }
+    if constexpr (std::is_lvalue_reference_v<Optional>) {
+        return *optional;
+    } else {
+        return std::remove_cvref_t<decltype(*optional)>(std::move(*optional));
+    }
+}
+
+// A const reference into an lvalue variant; the alternative itself (moved
+// out) from a temporary.
+template <class Alternative, class Variant, class Render>
+decltype(auto) expect_alternative(Variant&& value, std::string_view description,
+                                  const Render& render, SourcePosition where) {
+    const auto* held = std::get_if<Alternative>(&value);
+    if (held == nullptr) {
+        fail("expected " + std::string(description) + ", got " + to_message(render(value)), where);
+    }
+    if constexpr (std::is_lvalue_reference_v<Variant>) {
+        return static_cast<const Alternative&>(*held);
+    } else {
+        return Alternative(std::move(*std::get_if<Alternative>(&value)));
+    }
+}
+
+}  // namespace detail
+}  // namespace testkit
+
+// Fails with `assertion failed: ` and the condition as written. Variadic so
+// that a condition with unparenthesized template commas still works.
+#define TESTKIT_CHECK(...)                                                                 \
+    do {                                                                                   \
+        if (!static_cast<bool>(__VA_ARGS__)) {                                             \
+            ::testkit::detail::fail("assertion failed: " #__VA_ARGS__,                     \
+                                    ::testkit::SourcePosition::current());                 \
+        }                                                                                  \
+    } while (false)
+
+// Fails with `message` alone (anything a std::string can be made from); the
+// message is only evaluated when the check fails.
+#define TESTKIT_CHECK_MSG(condition, message)                                              \
+    do {                                                                                   \
+        if (!static_cast<bool>(condition)) {                                               \
+            ::testkit::detail::fail(::testkit::detail::to_message(message),                \
+                                    ::testkit::SourcePosition::current());                 \
+        }                                                                                  \
+    } while (false)
+
+// Passes when `actual == expected`; otherwise shows both through `render`,
+// a callable from a value to something a std::string can be made from. Each
+// argument is evaluated once.
+#define TESTKIT_CHECK_EQ(actual, expected, render)                                         \
+    ::testkit::detail::check_equal((actual), (expected), (render),                         \
+                                   ::testkit::SourcePosition::current())
+
+// An expression: the success value of an expected-like `result` (has_value(),
+// operator* or value(), error()), moved out of it. On an error, fails with
+// the error shown through `render_error`.
+#define TESTKIT_EXPECT_SUCCESS(result, render_error)                                       \
+    ::testkit::detail::expect_success((result), (render_error),                            \
+                                      ::testkit::SourcePosition::current())
+
+// An expression: the value inside an optional-like (anything testable as bool
+// with operator*): a reference for an lvalue, the moved-out value for a
+// temporary.
+#define TESTKIT_EXPECT_PRESENT(optional)                                                   \
+    ::testkit::detail::expect_present((optional), ::testkit::SourcePosition::current())
+
+// An expression: the `Alternative` held by the std::variant `value`. Fails
+// with `expected <description>, got <render(value)>`.
+#define TESTKIT_EXPECT_VARIANT(Alternative, value, description, render)                    \
+    ::testkit::detail::expect_alternative<Alternative>((value), (description), (render),   \
+                                                       ::testkit::SourcePosition::current())
+
+// Fails unconditionally with `message`.
+#define TESTKIT_FAIL(message)                                                              \
+    ::testkit::detail::fail(::testkit::detail::to_message(message),                        \
+                            ::testkit::SourcePosition::current())

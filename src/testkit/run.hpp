@@ -1,0 +1,36 @@
+// The entry point of a suite executable:
+//
+//     int main(int argc, char** argv) {
+//         return testkit::run(testkit::arguments(argc, argv), my_suite::registry);
+//     }
+//
+// `run` parses the harness's options (see README.md beside this file or
+// `--help`), runs the selected cases each on a fresh thread, and returns the
+// exit status: 0 when every case passed (or for --list / --help), 101 when a
+// case failed, an option was malformed, or writing the list or the results
+// failed. It writes to file descriptors 1 and 2 and reads no environment
+// variable.
+//
+// Capture: while a case runs, what its own thread writes to std::cout,
+// std::cerr and std::clog is kept for the report instead of being shown.
+// Output written with printf/puts, straight to the file descriptors, or from
+// threads the case starts itself is NOT captured. Because the capture swaps
+// the standard streams' buffers for the run, two runs must not overlap in
+// one process.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "testkit/case.hpp"
+
+namespace testkit {
+
+// The command line as views; they stay valid as long as argv does.
+std::vector<std::string_view> arguments(int argc, char** argv);
+
+// args[0] is the program path; the rest are options and name filters.
+int run(std::span<const std::string_view> args, Registry registry);
+
+}  // namespace testkit

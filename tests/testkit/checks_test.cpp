@@ -1,0 +1,231 @@
+// The check macros: their exact messages, where they say they failed, and
+// that a failed check ends the case at once.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "support.hpp"
+#include "testkit/check.hpp"
+
+namespace testkit_tests {
+namespace {
+
+// The failure `body` raised, if any.
+template <class Body>
+std::optional<testkit::CaseFailure> failure_of(Body body) {
+    try {
+        body();
+    } catch (const testkit::CaseFailure& failure) {
+        return failure;
+    }
+    return std::nullopt;
+}
+
+// The source text at a reported position: under g++ the macro's name starts
+// there, under clang its closing parenthesis.
+std::string text_at(const testkit::SourcePosition& where, std::size_t length) {
+    const auto lines = lines_of(read_file(std::string(tests_source_dir) + "/checks_test.cpp"));
+    if (where.line == 0 || where.line > lines.size()) return "<no such line>";
+    const auto& line = lines[where.line - 1];
+    if (where.column == 0 || where.column > line.size()) return "<no such column>";
+    return line.substr(where.column - 1, length);
+}
+
+void expect_points_at_macro(const testkit::CaseFailure& failure, std::string_view macro,
+                            std::uint32_t line) {
+    EXPECT_EQ(failure.position().line, line);
+    if constexpr (testkit::macro_anchor == testkit::MacroAnchor::invocation_start) {
+        EXPECT_EQ(text_at(failure.position(), macro.size()), macro);
+    } else {
+        EXPECT_EQ(text_at(failure.position(), 1), ")");
+    }
+    EXPECT_TRUE(failure.position().file.ends_with("tests/testkit/checks_test.cpp"))
+        << failure.position().file;
+}
+
+std::string render_int(int value) { return "int " + std::to_string(value); }
+
+TEST(Checks, CheckQuotesTheConditionAsWritten) {
+    const bool setup = true;
+    std::uint32_t line = 0;
+    const auto failure = failure_of([&] {
+        line = __LINE__; TESTKIT_CHECK(!setup);
+    });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message(), "assertion failed: !setup");
+    expect_points_at_macro(*failure, "TESTKIT_CHECK(", line);
+    EXPECT_FALSE(failure->frames().empty());
+
+    // Template commas need no extra parentheses.
+    const auto with_commas = failure_of([] { TESTKIT_CHECK(std::is_same_v<int, long>); });
+    ASSERT_TRUE(with_commas);
+    EXPECT_EQ(with_commas->message(), "assertion failed: std::is_same_v<int, long>");
+
+    EXPECT_FALSE(failure_of([] { TESTKIT_CHECK(2 > 1); }));
+}
+
+TEST(Checks, CheckMsgUsesTheMessageAloneAndBuildsItOnlyOnFailure) {
+    int built = 0;
+    const auto message = [&] {
+        ++built;
+        return std::string("custom ") + "text";
+    };
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_MSG(true, message()); }));
+    EXPECT_EQ(built, 0);
+
+    std::uint32_t line = 0;
+    const auto failure = failure_of([&] {
+        line = __LINE__; TESTKIT_CHECK_MSG(1 == 2, message());
+    });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message(), "custom text");
+    EXPECT_EQ(built, 1);
+    expect_points_at_macro(*failure, "TESTKIT_CHECK_MSG(", line);
+
+    const std::string_view view = "from a view";
+    EXPECT_EQ(failure_of([&] { TESTKIT_CHECK_MSG(false, view); })->message(), "from a view");
+}
+
+TEST(Checks, CheckEqShowsBothSidesAndEvaluatesEachOnce) {
+    int left_calls = 0;
+    int right_calls = 0;
+    const auto left = [&] { return ++left_calls, 4; };
+    const auto right = [&] { return ++right_calls, 5; };
+    std::uint32_t line = 0;
+    const auto failure = failure_of([&] {
+        line = __LINE__; TESTKIT_CHECK_EQ(left(), right(), render_int);
+    });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message(), "assertion `left == right` failed\n  left: int 4\n right: int 5");
+    EXPECT_EQ(left_calls, 1);
+    EXPECT_EQ(right_calls, 1);
+    expect_points_at_macro(*failure, "TESTKIT_CHECK_EQ(", line);
+
+    // Different types that compare, and a renderer returning a view.
+    const auto as_view = [](const auto&) { return std::string_view("v"); };
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(std::string("a"), "a", as_view); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(left(), 4, render_int); }));
+    EXPECT_EQ(left_calls, 2);
+}
+
+// Just enough of an expected-like type.
+template <class Value, class Error>
+class Result {
+public:
+    Result(Value value) : content_(std::move(value)) {}
+    Result(std::in_place_index_t<1>, Error error) : content_(std::in_place_index<1>, std::move(error)) {}
+    [[nodiscard]] bool has_value() const { return content_.index() == 0; }
+    Value& operator*() { return std::get<0>(content_); }
+    const Error& error() const { return std::get<1>(content_); }
+
+private:
+    std::variant<Value, Error> content_;
+};
+
+TEST(Checks, ExpectSuccessMovesTheValueOutOrShowsTheError) {
+    using Parsed = Result<std::unique_ptr<int>, std::string>;
+    const auto render_error = [](const std::string& error) { return "<" + error + ">"; };
+    std::unique_ptr<int> value;
+    EXPECT_FALSE(failure_of([&] {
+        value = TESTKIT_EXPECT_SUCCESS(Parsed(std::make_unique<int>(7)), render_error);
+    }));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*value, 7);
+
+    std::uint32_t line = 0;
+    bool went_on = false;
+    const auto failure = failure_of([&] {
+        line = __LINE__; [[maybe_unused]] auto moved = TESTKIT_EXPECT_SUCCESS(Parsed(std::in_place_index<1>, "bad input"), render_error);
+        went_on = true;
+    });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message(), "expected a success, but the result holds an error: <bad input>");
+    EXPECT_FALSE(went_on);
+    expect_points_at_macro(*failure, "TESTKIT_EXPECT_SUCCESS(", line);
+}
+
+TEST(Checks, ExpectPresentGivesAReferenceIntoAnLvalue) {
+    std::optional<std::string> name = "old";
+    EXPECT_FALSE(failure_of([&] { TESTKIT_EXPECT_PRESENT(name) = "new"; }));
+    EXPECT_EQ(name, "new");
+
+    // From a temporary, the value itself, so nothing dangles.
+    std::string copied;
+    EXPECT_FALSE(failure_of([&] {
+        const auto& held = TESTKIT_EXPECT_PRESENT(std::optional<std::string>("kept"));
+        copied = held;
+    }));
+    EXPECT_EQ(copied, "kept");
+
+    const std::optional<int> empty;
+    std::uint32_t line = 0;
+    const auto failure = failure_of([&] {
+        line = __LINE__; [[maybe_unused]] const int& value = TESTKIT_EXPECT_PRESENT(empty);
+    });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message(), "expected a value to be present, but it was empty");
+    expect_points_at_macro(*failure, "TESTKIT_EXPECT_PRESENT(", line);
+}
+
+struct Send {
+    std::string reply_to;
+};
+struct Ring {
+    int times;
+};
+using Command = std::variant<Send, Ring>;
+
+std::string render_command(const Command& command) {
+    if (const auto* ring = std::get_if<Ring>(&command)) {
+        return "Ring { " + std::to_string(ring->times) + " }";
+    }
+    return "Send { " + std::get<Send>(command).reply_to + " }";
+}
+
+TEST(Checks, ExpectVariantGivesTheHeldAlternativeOrNamesWhatWasThere) {
+    const Command send = Send{"alice"};
+    const Send* seen = nullptr;
+    EXPECT_FALSE(failure_of([&] {
+        seen = &TESTKIT_EXPECT_VARIANT(Send, send, "Send with --reply-to", render_command);
+    }));
+    EXPECT_EQ(seen, std::get_if<Send>(&send));
+
+    const Command ring = Ring{3};
+    std::uint32_t line = 0;
+    const auto failure = failure_of([&] {
+        line = __LINE__; [[maybe_unused]] const auto& held = TESTKIT_EXPECT_VARIANT(Send, ring, "Send with --reply-to", render_command);
+    });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message(), "expected Send with --reply-to, got Ring { 3 }");
+    expect_points_at_macro(*failure, "TESTKIT_EXPECT_VARIANT(", line);
+}
+
+TEST(Checks, FailEndsTheCaseAtOnce) {
+    bool went_on = false;
+    std::uint32_t line = 0;
+    const auto failure = failure_of([&] {
+        line = __LINE__; TESTKIT_FAIL(std::string("stop ") + "here");
+        went_on = true;
+    });
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(went_on);
+    EXPECT_EQ(failure->message(), "stop here");
+    expect_points_at_macro(*failure, "TESTKIT_FAIL(", line);
+
+    // A case's own catch of std::exception does not swallow a failed check.
+    bool swallowed = false;
+    EXPECT_TRUE(failure_of([&] {
+        try {
+            TESTKIT_CHECK(false);
+        } catch (const std::exception&) {
+            swallowed = true;
+        }
+    }));
+    EXPECT_FALSE(swallowed);
+}
+
+}  // namespace
+}  // namespace testkit_tests

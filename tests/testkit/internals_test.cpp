@@ -1,0 +1,192 @@
+// The harness's inner pieces where a table of cases says more than a whole
+// run: option parsing, escaping, shuffling, and runs inside this process.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "markup.hpp"
+#include "support.hpp"
+#include "testkit/check.hpp"
+#include "testkit/options.hpp"
+#include "testkit/runner.hpp"
+#include "testkit/text.hpp"
+
+namespace testkit_tests {
+namespace {
+
+using testkit::detail::Options;
+using testkit::detail::OutputFormat;
+
+Options parsed(std::vector<std::string_view> args) {
+    auto result = testkit::detail::parse_options(args);
+    if (const auto* error = std::get_if<testkit::detail::OptionError>(&result)) {
+        ADD_FAILURE() << error->message;
+        return {};
+    }
+    return std::get<Options>(result);
+}
+
+TEST(OptionParsing, ValuesComeAfterTheOptionOrAfterAnEqualsSign) {
+    EXPECT_EQ(parsed({"--test-threads", "3"}).threads, 3U);
+    EXPECT_EQ(parsed({"--test-threads=3"}).threads, 3U);
+    EXPECT_EQ(parsed({"--shuffle-seed=18446744073709551615"}).shuffle_seed, UINT64_MAX);
+    EXPECT_EQ(parsed({"--format=json"}).format, OutputFormat::json);
+    EXPECT_EQ(parsed({"--format", "junit"}).format, OutputFormat::junit);
+    EXPECT_EQ(parsed({"-q"}).format, OutputFormat::terse);
+    EXPECT_EQ(parsed({"--quiet", "--format", "pretty"}).format, OutputFormat::pretty);
+    EXPECT_EQ(parsed({"--logfile=out.log"}).logfile, "out.log");
+    // A value may itself look like an option or hold '='.
+    EXPECT_EQ(parsed({"--skip", "--exact"}).skips, (std::vector<std::string_view>{"--exact"}));
+    EXPECT_EQ(parsed({"--skip=a=b"}).skips, (std::vector<std::string_view>{"a=b"}));
+}
+
+TEST(OptionParsing, FiltersAreWhateverIsNotAnOption) {
+    const auto options = parsed({"alpha", "--exact", "-", "beta", "--", "--list", "-q"});
+    EXPECT_EQ(options.filters,
+              (std::vector<std::string_view>{"alpha", "-", "beta", "--list", "-q"}));
+    EXPECT_TRUE(options.exact);
+    EXPECT_FALSE(options.list);
+    EXPECT_EQ(options.format, OutputFormat::pretty);
+}
+
+TEST(OptionParsing, TestAndBenchChooseWhetherCasesRun) {
+    EXPECT_TRUE(parsed({}).run_cases);
+    EXPECT_TRUE(parsed({"--test"}).run_cases);
+    EXPECT_FALSE(parsed({"--bench"}).run_cases);
+    EXPECT_TRUE(parsed({"--bench", "--test"}).run_cases);
+}
+
+TEST(OptionParsing, IgnoredChoices) {
+    using testkit::detail::IgnoredChoice;
+    EXPECT_EQ(parsed({}).ignored, IgnoredChoice::leave_out);
+    EXPECT_EQ(parsed({"--ignored"}).ignored, IgnoredChoice::only);
+    EXPECT_EQ(parsed({"--include-ignored"}).ignored, IgnoredChoice::include);
+    EXPECT_EQ(parsed({"--include-ignored", "--ignored"}).ignored, IgnoredChoice::include);
+}
+
+struct EscapeCase {
+    std::string_view raw;
+    std::string_view json;
+    std::string_view xml;
+};
+
+TEST(Escaping, JsonAndXmlCarryAnyBytes) {
+    const std::array table{
+        EscapeCase{"plain", "plain", "plain"},
+        EscapeCase{"\"q\" \\ /", "\\\"q\\\" \\\\ /", "&quot;q&quot; \\ /"},
+        EscapeCase{"<a & 'b'>", "<a & 'b'>", "&lt;a &amp; &apos;b&apos;&gt;"},
+        EscapeCase{"tab\tline\nret\r", "tab\\u0009line\\u000aret\\u000d", "tab&#9;line&#10;ret&#13;"},
+        EscapeCase{std::string_view("nul\0bel\x07" "del\x7f", 12), "nul\\u0000bel\\u0007del\\u007f",
+                   "nul\xEF\xBF\xBD" "bel\xEF\xBF\xBD" "del\x7f"},
+        EscapeCase{"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+                   "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        // Not UTF-8: a stray continuation, a cut sequence, an overlong '/',
+        // an encoded surrogate, a code point past U+10FFFF, and 0xFF.
+        EscapeCase{"a\x80" "b", "a\\ufffdb", "a\xEF\xBF\xBD" "b"},
+        EscapeCase{"\xE2\x82", "\\ufffd\\ufffd", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        EscapeCase{"\xC0\xAF", "\\ufffd\\ufffd", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        EscapeCase{"\xED\xA0\x80", "\\ufffd\\ufffd\\ufffd", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        EscapeCase{"\xF4\x90\x80\x80", "\\ufffd\\ufffd\\ufffd\\ufffd",
+                   "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        EscapeCase{"\xFF", "\\ufffd", "\xEF\xBF\xBD"},
+        // XML 1.0 cannot carry U+FFFE even as a reference.
+        EscapeCase{"\xEF\xBF\xBE", "\xEF\xBF\xBE", "\xEF\xBF\xBD"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(testing::PrintToString(std::string(row.raw)));
+        const auto json = testkit::detail::json_escaped(row.raw);
+        EXPECT_EQ(json, row.json);
+        EXPECT_TRUE(parse_json("\"" + json + "\""));
+        const auto xml = testkit::detail::xml_escaped(row.raw);
+        EXPECT_EQ(xml, row.xml);
+        EXPECT_EQ(xml_defect("<?xml version=\"1.0\"?><a b=\"" + xml + "\">" + xml + "</a>"), "");
+    }
+}
+
+TEST(Shuffling, APermutationFixedBySeed) {
+    std::vector<std::size_t> order(50);
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto once = testkit::detail::shuffled(order, 42);
+    EXPECT_EQ(testkit::detail::shuffled(order, 42), once);
+    EXPECT_NE(testkit::detail::shuffled(order, 43), once);
+    EXPECT_NE(once, order);
+    EXPECT_TRUE(std::is_permutation(once.begin(), once.end(), order.begin()));
+    EXPECT_TRUE(testkit::detail::shuffled({}, 1).empty());
+}
+
+void naps() { std::this_thread::sleep_for(std::chrono::milliseconds(600)); }
+void quick() {}
+
+// The OS keeps 15 bytes of a thread's name.
+void names_its_thread_after_the_case() {
+    std::array<char, 16> name{};
+    pthread_getname_np(pthread_self(), name.data(), name.size());
+    TESTKIT_CHECK_MSG(std::string_view(name.data()) == "names_its_threa",
+                      "thread name: " + std::string(name.data()));
+}
+
+constexpr testkit::CaseEntry entry(std::string_view name, void (*run)()) {
+    return {name, false, std::nullopt, "x.cpp", 1, 1, 1, 1, false, testkit::CaseKind::unit, run};
+}
+
+constexpr std::array registry{
+    entry("names_its_thread_after_the_case", &names_its_thread_after_the_case),
+    entry("naps", &naps),
+    entry("quick", &quick),
+};
+static_assert(testkit::is_sorted_and_unique(registry));
+
+struct RunHere {
+    int status;
+    std::string out;
+};
+
+// Runs the registry in this process with `slow_case_notice`.
+RunHere run_here(std::vector<std::string_view> args, std::chrono::nanoseconds notice) {
+    const int out = ::memfd_create("testkit-out", MFD_CLOEXEC);
+    const int err = ::memfd_create("testkit-err", MFD_CLOEXEC);
+    args.insert(args.begin(), "suite");
+    const int status = testkit::detail::run_with(
+        args, registry, {.out_fd = out, .err_fd = err, .slow_case_notice = notice});
+    std::string text(static_cast<std::size_t>(::lseek(out, 0, SEEK_CUR)), '\0');
+    if (::pread(out, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+        ADD_FAILURE() << "cannot read the output back";
+    }
+    ::close(out);
+    ::close(err);
+    return {status, text};
+}
+
+TEST(InProcess, SlowCaseIsMentionedOnceWhenSeveralWorkersRun) {
+    const auto many = run_here({"--test-threads=3"}, std::chrono::milliseconds(100)).out;
+    const std::string notice = "test naps has been running for over 0.10 seconds\n";
+    const auto at = many.find(notice);
+    ASSERT_NE(at, std::string::npos) << many;
+    EXPECT_EQ(many.find(notice, at + 1), std::string::npos);
+    EXPECT_LT(at, many.find("test naps ... ok\n"));
+    EXPECT_EQ(many.find("test quick has been running"), std::string::npos);
+
+    // One worker keeps its result lines open: no notice then.
+    const auto one = run_here({"--test-threads=1", "naps"}, std::chrono::milliseconds(100)).out;
+    EXPECT_EQ(one.find("has been running"), std::string::npos) << one;
+}
+
+TEST(InProcess, CaseThreadsAreNamedAndTheStreamsAreGivenBack) {
+    std::streambuf* const out_before = std::cout.rdbuf();
+    std::streambuf* const err_before = std::cerr.rdbuf();
+    std::streambuf* const log_before = std::clog.rdbuf();
+    const auto run = run_here({"names_its_thread"}, std::chrono::seconds(60));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(std::cout.rdbuf(), out_before);
+    EXPECT_EQ(std::cerr.rdbuf(), err_before);
+    EXPECT_EQ(std::clog.rdbuf(), log_before);
+}
+
+}  // namespace
+}  // namespace testkit_tests

@@ -1,0 +1,97 @@
+#include "support.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "testkit/source_position.hpp"
+
+namespace testkit_tests {
+
+Finished run_program(const std::string& program, const std::vector<std::string>& args,
+                     StdoutTo stdout_to) {
+    test_support::ProcessOptions options;
+    if (stdout_to == StdoutTo::dev_full) options.stdout_path = "/dev/full";
+    options.broken_pipe = stdout_to == StdoutTo::closed_pipe;
+    return test_support::run_process(program, args, options);
+}
+
+Finished run_fixture(const std::vector<std::string>& args, StdoutTo stdout_to) {
+    return run_program(std::string(fixture_program), args, stdout_to);
+}
+
+Finished run_stress(const std::vector<std::string>& args) {
+    return run_program(std::string(stress_program), args);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Replaces each `opening DIGITS[.DIGITS] closing` with `replacement`.
+std::string replace_numbers(std::string_view text, std::string_view opening,
+                            std::string_view closing, std::string_view replacement) {
+    std::string out;
+    while (!text.empty()) {
+        const auto at = text.find(opening);
+        if (at == text.npos) break;
+        out += text.substr(0, at);
+        std::size_t end = at + opening.size();
+        const std::size_t digits_start = end;
+        while (end < text.size() && (is_digit(text[end]) || text[end] == '.')) ++end;
+        if (end > digits_start && text.substr(end).starts_with(closing)) {
+            out += replacement;
+            text.remove_prefix(end + closing.size());
+        } else {
+            out += opening;
+            text.remove_prefix(at + opening.size());
+        }
+    }
+    out += text;
+    return out;
+}
+
+}  // namespace
+
+std::string masked(std::string text) {
+    text = replace_numbers(text, "finished in ", "s", "finished in T");
+    text = replace_numbers(text, " <", "s>", " <T>");
+    return replace_numbers(text, "' (", ") failed", "' (TID) failed");
+}
+
+std::string fixture_position(std::string_view invocation) {
+    // The path as the project's -fmacro-prefix-map makes it: beside this file.
+    const std::string_view this_file = testkit::SourcePosition::current().file;
+    const std::string relative =
+        std::string(this_file.substr(0, this_file.rfind('/') + 1)) + "fixture_cases.cpp";
+    const auto lines = lines_of(read_file(std::string(tests_source_dir) + "/fixture_cases.cpp"));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto at = lines[i].find(invocation);
+        if (at == std::string::npos) continue;
+        const auto column = testkit::macro_anchor == testkit::MacroAnchor::invocation_start
+                                ? at + 1
+                                : at + invocation.size();
+        return relative + ":" + std::to_string(i + 1) + ":" + std::to_string(column);
+    }
+    throw std::runtime_error("no line in the fixture holds " + std::string(invocation));
+}
+
+std::vector<std::string> lines_of(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(end == text.npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
+}  // namespace testkit_tests

@@ -1,0 +1,43 @@
+// What the end-to-end tests share: where the suites are and how their
+// output is made comparable.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "process.hpp"
+
+namespace testkit_tests {
+
+using Finished = test_support::ProcessResult;
+
+enum class StdoutTo {
+    pipe,         // collected into Finished::out
+    dev_full,     // every write fails with ENOSPC
+    closed_pipe,  // a pipe whose reading end is already closed
+};
+
+Finished run_program(const std::string& program, const std::vector<std::string>& args,
+                     StdoutTo stdout_to = StdoutTo::pipe);
+
+constexpr std::string_view fixture_program = TESTKIT_FIXTURE_PROGRAM;
+constexpr std::string_view stress_program = TESTKIT_STRESS_PROGRAM;
+constexpr std::string_view tests_source_dir = TESTKIT_TESTS_SOURCE_DIR;
+
+Finished run_fixture(const std::vector<std::string>& args, StdoutTo stdout_to = StdoutTo::pipe);
+Finished run_stress(const std::vector<std::string>& args);
+
+std::string read_file(const std::string& path);
+
+// Times and thread ids replaced by fixed text: `finished in T`, `<T>`,
+// `(TID)`.
+std::string masked(std::string text);
+
+// `FILE:LINE:COLUMN` of the check whose invocation is `invocation` in the
+// fixture's source, as the harness reports it for this compiler.
+std::string fixture_position(std::string_view invocation);
+
+std::vector<std::string> lines_of(std::string_view text);
+
+}  // namespace testkit_tests
