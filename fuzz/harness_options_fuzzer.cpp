@@ -13,6 +13,7 @@
 #include "testkit/case.hpp"
 #include "testkit/check.hpp"
 #include "testkit/run.hpp"
+#include "split_words.hpp"
 
 namespace {
 
@@ -27,13 +28,7 @@ constexpr testkit::CaseEntry cases[] = {fails_case, passes_case, writes_case};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string_view> args = {"harness"};
-    for (std::size_t start = 0; start <= input.size();) {
-        const std::size_t end = std::min(input.find('\0', start), input.size());
-        if (size > 0) args.push_back(input.substr(start, end - start));
-        start = end + 1;
-    }
+    const std::vector<std::string_view> args = split_words("harness", data, size);
     // The log file option would write files wherever the input says.
     for (const std::string_view arg : args) {
         if (arg.starts_with("--logfile") || arg.starts_with("--log")) return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/commands.hpp"
+#include "split_words.hpp"
 #include "cli/textual_form.hpp"
 
 namespace {
@@ -19,13 +20,7 @@ void require(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string_view> args = {"vesk"};
-    for (std::size_t start = 0; start <= input.size();) {
-        const std::size_t end = std::min(input.find('\0', start), input.size());
-        if (size > 0) args.push_back(input.substr(start, end - start));
-        start = end + 1;
-    }
+    const std::vector<std::string_view> args = split_words("vesk", data, size);
 
     const auto parsed = cli::Cli::parse_args(args);
     const auto again = cli::Cli::parse_args(args);

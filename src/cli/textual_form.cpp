@@ -1,7 +1,8 @@
 #include "cli/textual_form.hpp"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
+
+#include "cmdline/text.hpp"
 
 namespace cli {
 namespace {
@@ -25,8 +26,9 @@ bool needs_unicode_escape(UChar32 code_point) {
     }
 }
 
-void append_hex(std::string& out, std::uint32_t number, bool upper) {
-    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+// Lower-case hex without leading zeros.
+void append_hex(std::string& out, std::uint32_t number) {
+    constexpr char digits[] = "0123456789abcdef";
     char buffer[8];
     int length = 0;
     do {
@@ -40,23 +42,11 @@ void append_hex(std::string& out, std::uint32_t number, bool upper) {
 
 void append_quoted(std::string& out, std::string_view text) {
     out += '"';
-    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t index = 0;
-    while (index < length) {
-        const std::int32_t start = index;
-        UChar32 code_point = 0;
-        U8_NEXT(data, index, length, code_point);
-        if (code_point < 0) {
-            // Never drop or replace a byte that is not UTF-8: show each one.
-            for (std::int32_t byte = start; byte < index; ++byte) {
-                out += "\\x";
-                if (data[byte] < 0x10) out += '0';
-                append_hex(out, data[byte], true);
-            }
-            continue;
-        }
-        switch (code_point) {
+    for (std::size_t index = 0; index < text.size();) {
+        const cmdline::Utf8Step step = cmdline::decode_at(text, index);
+        const std::string_view sequence = text.substr(index, step.length);
+        index += step.length;
+        switch (step.code_point) {
             case '"': out += "\\\""; continue;
             case '\\': out += "\\\\"; continue;
             case '\t': out += "\\t"; continue;
@@ -65,12 +55,14 @@ void append_quoted(std::string& out, std::string_view text) {
             case '\0': out += "\\0"; continue;
             default: break;
         }
-        if (needs_unicode_escape(code_point)) {
+        if (step.code_point < 0) {
+            cmdline::append_escaped_bytes(out, sequence);
+        } else if (needs_unicode_escape(step.code_point)) {
             out += "\\u{";
-            append_hex(out, static_cast<std::uint32_t>(code_point), false);
+            append_hex(out, static_cast<std::uint32_t>(step.code_point));
             out += '}';
         } else {
-            out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(index - start)));
+            out.append(sequence);
         }
     }
     out += '"';

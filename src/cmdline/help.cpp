@@ -29,26 +29,10 @@ std::string positional_label(const Argument& argument) {
 }
 
 std::string option_label(const Argument& argument) {
-    std::string label;
-    if (argument.short_name != '\0') {
-        label += '-';
-        label += argument.short_name;
-        if (!argument.long_name.empty()) label += ", ";
-    } else {
-        label += "    ";  // lines up with the "-h, " of the help flag
-    }
-    if (!argument.long_name.empty()) {
-        label += "--";
-        label += argument.long_name;
-    }
-    if (!argument.is_flag()) {
-        label += " <";
-        label += argument.value_name;
-        label += '>';
-    }
-    return label;
+    if (argument.short_name == '\0') return "    " + display_name(argument);  // lines up with "-h, "
+    if (argument.long_name.empty()) return display_name(argument);
+    return std::string{'-', argument.short_name, ',', ' '} + display_name(argument);
 }
-
 
 bool has_visible_options(const Command& command) {
     return std::any_of(command.arguments.begin(), command.arguments.end(),

@@ -25,27 +25,37 @@ bool is_utf8(std::string_view bytes) {
     return true;
 }
 
-std::string printable(std::string_view bytes) {
+Utf8Step decode_at(std::string_view bytes, std::size_t index) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    auto next = static_cast<std::int32_t>(index);
+    UChar32 code_point = 0;
+    // An ill-formed sequence is skipped whole, and reported as negative.
+    U8_NEXT(data, next, static_cast<std::int32_t>(bytes.size()), code_point);
+    return {code_point, static_cast<std::size_t>(next) - index};
+}
+
+void append_escaped_bytes(std::string& out, std::string_view bytes) {
     static constexpr char digits[] = "0123456789ABCDEF";
+    for (const char byte : bytes) {
+        const auto value = static_cast<std::uint8_t>(byte);
+        out += "\\x";
+        out += digits[value >> 4];
+        out += digits[value & 0xF];
+    }
+}
+
+std::string printable(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const auto length = static_cast<std::int32_t>(bytes.size());
-    std::int32_t index = 0;
-    while (index < length) {
-        const std::int32_t start = index;
-        UChar32 code_point = 0;
-        U8_NEXT(data, index, length, code_point);
-        if (code_point >= 0) {
-            out.append(bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(index - start)));
+    for (std::size_t index = 0; index < bytes.size();) {
+        const Utf8Step step = decode_at(bytes, index);
+        const std::string_view sequence = bytes.substr(index, step.length);
+        if (step.code_point >= 0) {
+            out.append(sequence);
         } else {
-            // U8_NEXT skips a whole ill-formed sequence; write each of its bytes.
-            for (std::int32_t byte = start; byte < index; ++byte) {
-                out += "\\x";
-                out += digits[data[byte] >> 4];
-                out += digits[data[byte] & 0xF];
-            }
+            append_escaped_bytes(out, sequence);
         }
+        index += step.length;
     }
     return out;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Small text helpers shared by the parser and its messages.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,18 @@ std::string concat(const Parts&... parts) {
 
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
 bool is_utf8(std::string_view bytes);
+
+// One step of a walk over UTF-8: the character that starts at a given byte,
+// or, when `code_point` is negative, an ill-formed sequence of `length` bytes.
+struct Utf8Step {
+    std::int32_t code_point;
+    std::size_t length;
+};
+Utf8Step decode_at(std::string_view bytes, std::size_t index);
+
+// Appends each byte of `bytes` as \xHH (upper-case hex): how a byte that is
+// not part of valid UTF-8 is shown, never dropped or replaced.
+void append_escaped_bytes(std::string& out, std::string_view bytes);
 
 // `bytes` for a message: valid UTF-8 unchanged, each byte that is not part of
 // valid UTF-8 written as \xHH.
