@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,8 +20,15 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-std::string masked_time(const std::string& output) {
-    return std::regex_replace(output, std::regex("finished in [0-9]+\\.[0-9]{2}s"), "finished in X.XXs");
+// The elapsed time of the summary line, which varies, as "X.XXs".
+std::string masked_time(std::string output) {
+    const std::string_view marker = "finished in ";
+    const auto start = output.find(marker);
+    if (start == std::string::npos) return output;
+    const auto from = start + marker.size();
+    const auto end = output.find('s', from);
+    if (end == std::string::npos) return output;
+    return output.replace(from, end + 1 - from, "X.XXs");
 }
 
 std::vector<std::string> registry_names() {
