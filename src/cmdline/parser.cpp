@@ -1,6 +1,8 @@
 #include "cmdline/parser.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <variant>
 #include <vector>
 
 #include "cmdline/builtin.hpp"
@@ -11,8 +13,11 @@
 namespace cmdline {
 namespace {
 
-// Names at least this alike are offered as a suggestion for a mistyped one.
-constexpr double suggestion_threshold = 0.7;
+// A name is offered for a mistyped word when at most one edit in three of
+// the longer text's bytes turns one into the other (a swap of neighbours is
+// one edit): "sned" earns "send" and "perod" earns "period", while a word of
+// one or two letters never earns a longer name for a single shared letter.
+constexpr std::size_t letters_per_edit = 3;
 
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
 
@@ -26,17 +31,34 @@ std::string quoted(std::string_view word) {
 // The most alike of `candidates` to `word`, as a tip line, or nothing.
 template <class Candidates>
 std::string suggestion(std::string_view word, const Candidates& candidates, std::string_view what) {
-    double best = suggestion_threshold;
+    std::optional<std::size_t> best;
     std::string_view found;
     for (const std::string_view candidate : candidates) {
-        const double score = similarity(word, candidate);
-        if (score > best) {
-            best = score;
+        const std::size_t limit = std::max(word.size(), candidate.size()) / letters_per_edit;
+        const auto distance = edit_distance(word, candidate, limit);
+        if (distance && (!best || *distance < *best)) {
+            best = distance;
             found = candidate;
         }
     }
-    if (found.empty()) return {};
+    if (!best) return {};
     return concat("  tip: a similar ", what, " exists: '", found, "'");
+}
+
+// The option that a long name or a short letter names, or nullptr. Positionals
+// have neither, so an empty name or the letter '\0' names nothing here.
+const Argument* find_option(const Command& command, std::string_view long_name) {
+    if (long_name.empty()) return nullptr;
+    const auto found = std::find_if(command.arguments.begin(), command.arguments.end(),
+                                    [long_name](const Argument& argument) { return argument.long_name == long_name; });
+    return found == command.arguments.end() ? nullptr : &*found;
+}
+
+const Argument* find_option(const Command& command, char short_name) {
+    if (short_name == '\0') return nullptr;
+    const auto found = std::find_if(command.arguments.begin(), command.arguments.end(),
+                                    [short_name](const Argument& argument) { return argument.short_name == short_name; });
+    return found == command.arguments.end() ? nullptr : &*found;
 }
 
 // The parse state of one command level.
@@ -133,6 +155,12 @@ private:
         return nullptr;
     }
 
+    // Whether the word, given after "--", would fill the next positional slot.
+    static bool positional_takes(const Level& level, std::string_view word) {
+        const Argument* argument = positional(level.command, level.positionals_taken);
+        return argument != nullptr && std::holds_alternative<Value>(read_value(argument->kind, word));
+    }
+
     Outcome parse_long(Level& level, std::string_view word) {
         std::string_view name = word.substr(2);
         std::optional<std::string_view> attached;
@@ -144,9 +172,8 @@ private:
             if (attached) return surplus_value(word.substr(0, name.size() + 2), *attached);
             return name == "help" ? help_requested(path_) : version_requested();
         }
-        const auto found = std::find_if(level.command.arguments.begin(), level.command.arguments.end(),
-                                        [name](const Argument& argument) { return argument.long_name == name; });
-        if (found == level.command.arguments.end()) {
+        const Argument* found = find_option(level.command, name);
+        if (found == nullptr) {
             std::vector<std::string_view> names{"help"};
             if (level.command.version) names.push_back("version");
             for (const Argument& argument : level.command.arguments) {
@@ -165,11 +192,10 @@ private:
             const char letter = word[place];
             if (letter == 'h') return help_requested(path_);
             if (letter == 'V' && level.command.version) return version_requested();
-            const auto found = std::find_if(level.command.arguments.begin(), level.command.arguments.end(),
-                                            [letter](const Argument& argument) { return argument.short_name == letter; });
-            if (found == level.command.arguments.end()) {
+            const Argument* found = find_option(level.command, letter);
+            if (found == nullptr) {
                 std::string tip;
-                if (positional(level.command, 0) != nullptr) {
+                if (positional_takes(level, word)) {
                     tip = concat("  tip: to pass ", quoted(word), " as a value, use '-- ", printable(word), "'");
                 }
                 return unexpected_word(path_, word, tip);
@@ -191,10 +217,8 @@ private:
 
     // Records an option or flag; `next_` already points past the option's own word.
     Outcome take_option(Level& level, const Argument& argument, std::optional<std::string_view> attached) {
-        if (level.values.contains(argument.id)) {
-            return fail(ErrorKind::argument_conflict,
-                        concat("the argument '", display_name(argument), "' cannot be used multiple times"));
-        }
+        // Refused before its value is looked at, so that the repetition is the fault named.
+        if (auto error = refuse_refill(level, argument)) return error;
         if (argument.is_flag()) {
             if (attached) return surplus_value(display_name(argument), *attached);
             level.values.add({argument.id, Value{true}, ValueSource::command_line});
@@ -212,7 +236,19 @@ private:
         return add_value(level, argument, value);
     }
 
+    // A single-value argument that has a value already is a fault, whatever
+    // path the second word took: one of the two would otherwise be lost.
+    Outcome refuse_refill(const Level& level, const Argument& argument) const {
+        if (argument.arity == Arity::one && level.values.contains(argument.id)) {
+            return fail(ErrorKind::argument_conflict,
+                        concat("the argument '", display_name(argument), "' cannot be used multiple times"));
+        }
+        return std::nullopt;
+    }
+
+    // Every value of a positional or option is recorded here.
     Outcome add_value(Level& level, const Argument& argument, std::string_view word) {
+        if (auto error = refuse_refill(level, argument)) return error;
         auto read = read_value(argument.kind, word);
         if (auto* refusal = std::get_if<ValueRefusal>(&read)) {
             switch (refusal->kind) {

@@ -3,8 +3,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace cmdline {
@@ -60,51 +60,27 @@ std::string printable(std::string_view bytes) {
     return out;
 }
 
-namespace {
-
-// Jaro similarity over bytes: enough to catch transposed, missing and extra
-// letters in command and option names. `Flags` marks the matched bytes.
-template <class Flags>
-double jaro(std::string_view first, std::string_view second, Flags& first_matched, Flags& second_matched) {
-    const std::size_t window = std::max<std::size_t>(std::max(first.size(), second.size()) / 2, 1) - 1;
-    std::size_t matches = 0;
-    for (std::size_t i = 0; i < first.size(); ++i) {
-        const std::size_t from = i > window ? i - window : 0;
-        const std::size_t to = std::min(i + window + 1, second.size());
-        for (std::size_t j = from; j < to; ++j) {
-            if (second_matched[j] || first[i] != second[j]) continue;
-            first_matched[i] = second_matched[j] = true;
-            ++matches;
-            break;
+std::optional<std::size_t> edit_distance(std::string_view first, std::string_view second, std::size_t limit) {
+    if (first.size() < second.size()) std::swap(first, second);
+    if (first.size() - second.size() > limit) return std::nullopt;
+    // Three rows of the table over `second`: two back (for swaps), the last, the current.
+    std::vector<std::size_t> two_back(second.size() + 1), last(second.size() + 1), current(second.size() + 1);
+    for (std::size_t j = 0; j <= second.size(); ++j) last[j] = j;
+    for (std::size_t i = 1; i <= first.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= second.size(); ++j) {
+            const std::size_t substitution = first[i - 1] == second[j - 1] ? 0 : 1;
+            current[j] = std::min({last[j] + 1, current[j - 1] + 1, last[j - 1] + substitution});
+            if (i > 1 && j > 1 && first[i - 1] == second[j - 2] && first[i - 2] == second[j - 1]) {
+                current[j] = std::min(current[j], two_back[j - 2] + 1);
+            }
         }
+        std::swap(two_back, last);
+        std::swap(last, current);
     }
-    if (matches == 0) return 0.0;
-    std::size_t transpositions = 0;
-    for (std::size_t i = 0, j = 0; i < first.size(); ++i) {
-        if (!first_matched[i]) continue;
-        while (!second_matched[j]) ++j;
-        if (first[i] != second[j]) ++transpositions;
-        ++j;
-    }
-    const double m = static_cast<double>(matches);
-    return (m / static_cast<double>(first.size()) + m / static_cast<double>(second.size()) +
-            (m - static_cast<double>(transpositions) / 2.0) / m) /
-           3.0;
-}
-
-}  // namespace
-
-double similarity(std::string_view first, std::string_view second) {
-    if (first.empty() && second.empty()) return 1.0;
-    if (first.empty() || second.empty()) return 0.0;
-    // Names are short: mark them on the stack, and only longer words on the heap.
-    constexpr std::size_t short_name = 64;
-    if (first.size() <= short_name && second.size() <= short_name) {
-        std::array<bool, short_name> first_matched{}, second_matched{};
-        return jaro(first, second, first_matched, second_matched);
-    }
-    std::vector<bool> first_matched(first.size()), second_matched(second.size());
-    return jaro(first, second, first_matched, second_matched);
+    const std::size_t distance = last[second.size()];
+    if (distance > limit) return std::nullopt;
+    return distance;
 }
 
 std::string_view file_name_part(std::string_view path) {

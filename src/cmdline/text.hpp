@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,9 +37,12 @@ void append_escaped_bytes(std::string& out, std::string_view bytes);
 // valid UTF-8 written as \xHH.
 std::string printable(std::string_view bytes);
 
-// How alike two names are, from 0 (nothing shared) to 1 (equal); used to
-// suggest a name for a mistyped one.
-double similarity(std::string_view first, std::string_view second);
+// The fewest single-byte insertions, deletions, substitutions and swaps of
+// neighbours that turn one text into the other (each part edited once at
+// most), or nothing when that is more than `limit`. Texts whose lengths alone
+// differ by more than `limit` cost nothing to refuse. Used to suggest a name
+// for a mistyped one.
+std::optional<std::size_t> edit_distance(std::string_view first, std::string_view second, std::size_t limit);
 
 // The file-name part of a path: what follows the last '/'.
 std::string_view file_name_part(std::string_view path);

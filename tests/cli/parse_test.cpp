@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support.hpp"
@@ -352,6 +354,76 @@ TEST(Parse, EncodingOfTextsAndPaths) {
         {{"reboot", "caf\xc3\xa9 \xe2\x98\x83"}, R"(Reboot { id: Some("café ☃") })"},
         {{"reboot", "tab\there"}, R"(Reboot { id: Some("tab\there") })"},
     });
+}
+
+// An option word is looked up among the options only, so an empty long name
+// or a short letter that no option has never fills a positional (and never
+// drops the word that would have filled it), on every command level.
+TEST(Parse, OptionWordsNeverFillPositionals) {
+    const std::string_view nul("-\0x", 3);
+    check({
+        {{"setup", "--=x", "y", "z"}, "!unexpected-argument", "'--=x'"},
+        {{"send", "--=alice", "bob"}, "!unexpected-argument", "'--=alice'"},
+        {{"new-alarm", "--=a", "b", "c"}, "!unexpected-argument", "'--=a'"},
+        {{"signoff", "--="}, "!unexpected-argument", "'--='"},
+        {{"setup", "--=\xff"}, "!unexpected-argument", "'--=\\xFF'"},
+        {{"--="}, "!unexpected-argument", "'--='"},
+        {{"--=setup"}, "!unexpected-argument", "'--=setup'"},
+        {{"live", "--=start"}, "!unexpected-argument", "'--=start'"},
+        {{"live", "start", "--=w"}, "!unexpected-argument", "'--=w'"},
+        {{"live", "signoff", "--=tovan"}, "!unexpected-argument", "'--=tovan'"},
+        {{"live", "context-save", "--=me", "note"}, "!unexpected-argument", "'--=me'"},
+        {{"setup", nul}, "!unexpected-argument"},
+        {{"setup", nul.substr(0, 2), "y"}, "!unexpected-argument"},
+        {{"live", "signoff", nul}, "!unexpected-argument"},
+        {{"live", "signoff", "tovan", "-m", "bye", nul}, "!unexpected-argument"},
+    });
+}
+
+// The tip lines of a failure message, or "" when it has none.
+std::string tips_of(std::string_view message) {
+    std::string tips;
+    for (std::size_t at = 0; at < message.size();) {
+        const std::size_t end = std::min(message.find('\n', at), message.size());
+        const std::string_view line = message.substr(at, end - at);
+        if (line.starts_with("  tip: ")) tips += std::string(line) + "\n";
+        at = end + 1;
+    }
+    return tips;
+}
+
+// A name is suggested only for a word close to it (a short word sharing one
+// letter with a long name is not), and "--" only while a positional slot can
+// take the word.
+TEST(Parse, TipsLeadSomewhere) {
+    const std::vector<std::pair<Words, std::string>> rows = {
+        {{"sned"}, "  tip: a similar subcommand exists: 'send'\n"},
+        {{"seup"}, "  tip: a similar subcommand exists: 'setup'\n"},
+        {{"doctr"}, "  tip: a similar subcommand exists: 'doctor'\n"},
+        {{"live", "strat"}, "  tip: a similar subcommand exists: 'start'\n"},
+        {{"live", "start", "w", "--perod", "5"}, "  tip: a similar argument exists: '--period'\n"},
+        {{"poll", "me", "--sesion-id", "s"}, "  tip: a similar argument exists: '--session-id'\n"},
+        {{"-"}, ""},
+        {{"s"}, ""},
+        {{"live", "s"}, ""},
+        {{"hook-chek"}, ""},  // hidden names are never offered
+        {{"live", "start", "-V"}, "  tip: to pass '-V' as a value, use '-- -V'\n"},
+        {{"send", "a", "-x"}, "  tip: to pass '-x' as a value, use '-- -x'\n"},
+        {{"new-alarm", "me", "10m", "-x"}, "  tip: to pass '-x' as a value, use '-- -x'\n"},
+        {{"_psyche-wrapper", "me", "1", "-0", "s"}, "  tip: to pass '-0' as a value, use '-- -0'\n"},
+        // No slot left, or none whose kind takes the word.
+        {{"live", "start", "x", "-V"}, ""},
+        {{"send", "a", "b", "-x"}, ""},
+        {{"live", "pulse-wait", "-1"}, ""},
+        {{"_psyche-wrapper", "me", "1", "-1", "s"}, ""},
+        {{"live", "stop", "--all", "me", "-x"}, ""},
+    };
+    for (const auto& [words, tips] : rows) {
+        SCOPED_TRACE(cli_tests::trace_of(words));
+        const auto result = cli_tests::parse(words);
+        ASSERT_FALSE(result) << cli_tests::outcome(result);
+        EXPECT_EQ(tips_of(result.error().message), tips) << result.error().message;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cmdline/help.hpp"
@@ -223,9 +225,9 @@ TEST(Parse, FailureMessagesNameTheArgumentAndTheWord) {
          "  tip: a similar argument exists: '--loud'\n\n"
          "Usage: tool greet [OPTIONS] <NAME> [GREETING]\n\n"
          "For more information, try '--help'.\n"},
-        {{"count", "-1"},
-         "error: unexpected argument '-1' found\n\n"
-         "  tip: to pass '-1' as a value, use '-- -1'\n\n"
+        {{"count", "1", "-0"},
+         "error: unexpected argument '-0' found\n\n"
+         "  tip: to pass '-0' as a value, use '-- -0'\n\n"
          "Usage: tool count [OPTIONS] <NUMBER> [LIMIT]\n\n"
          "For more information, try '--help'.\n"},
         {{"greet"},
@@ -266,6 +268,98 @@ TEST(Parse, FailureMessagesNameTheArgumentAndTheWord) {
         auto result = fixture::parse(words);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message, message);
+    }
+}
+
+// An option word is looked up among the options only: an empty long name or
+// a short letter that no option has (the NUL byte included) names no
+// positional, on every level.
+TEST(Parse, OptionWordsNeverReachPositionals) {
+    const std::string_view nul_word("-\0x", 3);
+    const std::vector<std::pair<std::vector<std::string_view>, std::string>> rows = {
+        {{"--="}, "error: unexpected argument '--=' found"},
+        {{"greet", "--=x", "y"}, "error: unexpected argument '--=x' found"},
+        {{"greet", "Ann", "--="}, "error: unexpected argument '--=' found"},
+        {{"greet", "--=\xff"}, "error: unexpected argument '--=\\xFF' found"},
+        {{"count", "--=5"}, "error: unexpected argument '--=5' found"},
+        {{"note", "n1", "--=x", "a"}, "error: unexpected argument '--=x' found"},
+        {{"group", "add", "--=x"}, "error: unexpected argument '--=x' found"},
+        {{"greet", nul_word}, "error: unexpected argument '" + std::string(nul_word) + "' found"},
+        {{"group", "add", nul_word.substr(0, 2), "x"},
+         "error: unexpected argument '" + std::string(nul_word.substr(0, 2)) + "' found"},
+    };
+    for (const auto& [words, first_line] : rows) {
+        SCOPED_TRACE(joined(words));
+        auto result = fixture::parse(words);
+        ASSERT_FALSE(result) << fixture::describe(*result);
+        EXPECT_EQ(result.error().kind, ErrorKind::unexpected_argument);
+        EXPECT_EQ(result.error().message.substr(0, result.error().message.find('\n')), first_line);
+    }
+}
+
+// The safety net under the option lookup: even a definition that the check
+// refuses (an option and a positional that share an identifier) cannot make
+// the parser keep one value of a single-value argument and drop another.
+TEST(Parse, ASingleValueArgumentIsNeverFilledTwice) {
+    static constexpr cmdline::Argument arguments[] = {
+        {.id = "name", .value_name = "NAME"},
+        {.id = "name", .long_name = "name", .value_name = "NAME"},
+    };
+    const cmdline::Command root{.name = "tool", .arguments = arguments};
+    ASSERT_TRUE(cmdline::check_definition(root));
+    for (const std::vector<std::string_view>& args :
+         {std::vector<std::string_view>{"tool", "--name", "a", "b"}, {"tool", "b", "--name", "a"}}) {
+        SCOPED_TRACE(joined(args));
+        auto result = cmdline::parse(root, args);
+        ASSERT_FALSE(result) << fixture::describe(*result);
+        EXPECT_EQ(result.error().kind, ErrorKind::argument_conflict);
+        EXPECT_TRUE(result.error().message.starts_with("error: the argument ")) << result.error().message;
+    }
+}
+
+// The tip lines of a failure, or "" when it has none.
+std::string tips_of(std::string_view message) {
+    std::string tips;
+    for (std::size_t at = 0; at < message.size();) {
+        const std::size_t end = std::min(message.find('\n', at), message.size());
+        const std::string_view line = message.substr(at, end - at);
+        if (line.starts_with("  tip: ")) tips += std::string(line) + "\n";
+        at = end + 1;
+    }
+    return tips;
+}
+
+// A tip is given only where following it can work: a name is suggested only
+// for a word close to it, and "--" only when a positional still has a slot
+// that takes the word.
+TEST(Parse, TipsLeadSomewhere) {
+    const std::vector<std::pair<std::vector<std::string_view>, std::string>> rows = {
+        {{"gret"}, "  tip: a similar subcommand exists: 'greet'\n"},
+        {{"cuont"}, "  tip: a similar subcommand exists: 'count'\n"},
+        {{"group", "ad"}, "  tip: a similar subcommand exists: 'add'\n"},
+        {{"group", "rmove"}, "  tip: a similar subcommand exists: 'remove'\n"},
+        {{"greet", "Ann", "--tims"}, "  tip: a similar argument exists: '--times'\n"},
+        // One letter shared with a longer name is no likeness.
+        {{"g"}, ""},
+        {{"n"}, ""},
+        {{"greet", "Ann", "--l"}, ""},
+        {{"greet", "Ann", "--secre"}, ""},  // hidden
+        {{"greet", "Ann", "-x"}, "  tip: to pass '-x' as a value, use '-- -x'\n"},
+        {{"note", "n1", "-x"}, "  tip: to pass '-x' as a value, use '-- -x'\n"},
+        {{"count", "1", "-0"}, "  tip: to pass '-0' as a value, use '-- -0'\n"},
+        // No slot left, or the slot's kind refuses the word.
+        {{"greet", "Ann", "hi", "-x"}, ""},
+        {{"group", "add", "a", "-y"}, ""},
+        {{"pick", "-x"}, ""},
+        {{"count", "-1"}, ""},
+        {{"count", "1", "-1"}, ""},
+        {{"greet", "-\xff"}, ""},
+    };
+    for (const auto& [words, tips] : rows) {
+        SCOPED_TRACE(joined(words));
+        auto result = fixture::parse(words);
+        ASSERT_FALSE(result) << fixture::describe(*result);
+        EXPECT_EQ(tips_of(result.error().message), tips) << result.error().message;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "cmdline/text.hpp"
 #include "cmdline/value_reading.hpp"
@@ -91,12 +93,17 @@ TEST(Text, Utf8ValidityAndPrintableBytes) {
     EXPECT_EQ(cmdline::printable("\xe2\x80"), "\\xE2\\x80");
 }
 
-TEST(Text, SimilarNamesAreAlike) {
-    EXPECT_DOUBLE_EQ(cmdline::similarity("send", "send"), 1.0);
-    EXPECT_GT(cmdline::similarity("sned", "send"), 0.7);
-    EXPECT_GT(cmdline::similarity("Setup", "setup"), 0.7);
-    EXPECT_LT(cmdline::similarity("foobar", "doctor"), 0.7);
-    EXPECT_EQ(cmdline::similarity("", "x"), 0.0);
+TEST(Text, EditDistanceCountsEditsUpToALimit) {
+    EXPECT_EQ(cmdline::edit_distance("send", "send", 4), 0u);
+    EXPECT_EQ(cmdline::edit_distance("sned", "send", 4), 1u);  // a swap of neighbours is one edit
+    EXPECT_EQ(cmdline::edit_distance("seup", "setup", 4), 1u);
+    EXPECT_EQ(cmdline::edit_distance("Setup", "setup", 4), 1u);
+    EXPECT_EQ(cmdline::edit_distance("kitten", "sitting", 4), 3u);
+    EXPECT_EQ(cmdline::edit_distance("foobar", "doctor", 6), 4u);
+    EXPECT_EQ(cmdline::edit_distance("", "x", 4), 1u);
+    EXPECT_EQ(cmdline::edit_distance("foobar", "doctor", 3), std::nullopt);
+    // Past the limit by length alone, without the quadratic walk.
+    EXPECT_EQ(cmdline::edit_distance(std::string(100000, 'a'), "a", 10), std::nullopt);
     EXPECT_EQ(cmdline::file_name_part("/usr/bin/vesk"), "vesk");
     EXPECT_EQ(cmdline::file_name_part("vesk"), "vesk");
 }
