@@ -33,10 +33,11 @@ struct ParseError {
     // message for a person: "error: ...", the usage line and a hint.
     std::string message;
 
-    // True for help and version requests: the message is an answer, not a fault.
+    // True for help and version requests: the message is an answer, not a
+    // fault. A command line with nothing to do (help_on_empty) is a fault
+    // whose message happens to be the help: nothing was asked for.
     bool is_request() const {
-        return kind == ErrorKind::help_on_empty || kind == ErrorKind::help_requested ||
-               kind == ErrorKind::version_requested;
+        return kind == ErrorKind::help_requested || kind == ErrorKind::version_requested;
     }
     bool operator==(const ParseError&) const = default;
 };

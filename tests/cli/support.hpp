@@ -48,15 +48,16 @@ inline std::string outcome(const cli::Result<cli::Cli>& result) {
     return cli::textual_form(*result->command);
 }
 
-// The text that a help or version request answers with; records a failure
-// when the parse was anything else.
+// The text that a help or version request answers with, or the help shown for
+// a command line with nothing to do; records a failure when the parse was
+// anything else.
 inline std::string request_message(const Words& words, std::string_view program = "vesk") {
     const auto result = parse(words, program);
     if (result) {
         ADD_FAILURE() << trace_of(words) << " parsed as " << outcome(result);
         return {};
     }
-    EXPECT_TRUE(result.error().is_request()) << trace_of(words) << ": " << result.error().message;
+    EXPECT_TRUE(result.error().is_request() || result.error().kind == cmdline::ErrorKind::help_on_empty) << trace_of(words) << ": " << result.error().message;
     return result.error().message;
 }
 

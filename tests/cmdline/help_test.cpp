@@ -9,7 +9,8 @@ std::string help_of(std::vector<std::string_view> words) {
     auto result = fixture::parse(std::move(words));
     EXPECT_FALSE(result);
     if (result) return {};
-    EXPECT_TRUE(result.error().is_request());
+    // Asked for, or shown for a command line with nothing to do.
+    EXPECT_TRUE(result.error().is_request() || result.error().kind == cmdline::ErrorKind::help_on_empty);
     return result.error().message;
 }
 

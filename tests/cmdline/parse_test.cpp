@@ -363,6 +363,18 @@ TEST(Parse, TipsLeadSomewhere) {
     }
 }
 
+// Nothing to do is not a request: the help comes as the failure's message.
+TEST(Parse, NothingToDoIsNoRequest) {
+    for (const std::vector<std::string_view>& words :
+         {std::vector<std::string_view>{}, {"--"}, {"group"}, {"group", "--"}}) {
+        SCOPED_TRACE(joined(words));
+        auto result = fixture::parse(words);
+        ASSERT_FALSE(result) << fixture::describe(*result);
+        EXPECT_EQ(result.error().kind, ErrorKind::help_on_empty);
+        EXPECT_FALSE(result.error().is_request());
+    }
+}
+
 TEST(Parse, ProgramNameIsTheFileNamePartOfTheFirstWord) {
     const cmdline::Command definition = fixture::tool();
     const std::vector<std::string_view> args = {"/usr/local/bin/tool-x", "greet"};

@@ -31,15 +31,46 @@ TEST(Vesk, Version) {
     EXPECT_EQ(run.status, 0);
 }
 
-TEST(Vesk, NothingGivenShowsTheTopLevelHelp) {
-    const ProcessResult run = run_vesk({});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(run.out.starts_with("Vuzurod vesk messaging for Claude Code\n\nUsage: vesk [COMMAND]\n")) << run.out;
-    EXPECT_NE(run.out.find("\nCommands:\n  setup "), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("_psyche-wrapper"), std::string::npos) << run.out;
-    // The same text as asked for.
-    EXPECT_EQ(run_vesk({"--help"}).out, run.out);
+// A command line with nothing to do is a refusal, so that a script whose
+// variable came out empty does not see success: the help goes to standard
+// error and the status is 2.
+TEST(Vesk, NothingToDoIsRefusedWithTheHelp) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> asked;  // the same help, asked for
+    };
+    const std::vector<Case> cases = {
+        {{}, {"--help"}},
+        {{"--"}, {"--help"}},
+        {{"live"}, {"help", "live"}},
+        {{"live", "--"}, {"live", "-h"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(trace_of(c.args));
+        const ProcessResult run = run_vesk(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        const ProcessResult asked = run_vesk(c.asked);
+        EXPECT_EQ(asked.status, 0);
+        EXPECT_EQ(asked.err, "");
+        EXPECT_EQ(run.err, asked.out);
+    }
+    const ProcessResult top = run_vesk({});
+    EXPECT_TRUE(top.err.starts_with("Vuzurod vesk messaging for Claude Code\n\nUsage: vesk [COMMAND]\n")) << top.err;
+    EXPECT_NE(top.err.find("\nCommands:\n  setup "), std::string::npos) << top.err;
+    EXPECT_EQ(top.err.find("_psyche-wrapper"), std::string::npos) << top.err;
+}
+
+// Help that was asked for is an answer: standard output, status 0.
+TEST(Vesk, RequestedHelpGoesToStandardOutput) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"-h"}, {"--help"}, {"help"}, {"help", "live"}, {"live", "--help"}}) {
+        SCOPED_TRACE(trace_of(args));
+        const ProcessResult run = run_vesk(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find("\nUsage: vesk "), std::string::npos) << run.out;
+    }
 }
 
 // The program is named in help by the file name it was started as.
@@ -120,7 +151,7 @@ TEST(Vesk, FailsWhenStandardOutputCannotBeWritten) {
     const std::vector<test_support::ProcessOptions> outputs = {{.stdout_path = "/dev/full"}, {.close_stdout = true}};
     for (const test_support::ProcessOptions& output : outputs) {
         for (const std::vector<std::string>& args :
-             std::vector<std::vector<std::string>>{{"whoami"}, {"--version"}, {"--help"}, {}}) {
+             std::vector<std::vector<std::string>>{{"whoami"}, {"--version"}, {"--help"}, {"help", "live"}}) {
             SCOPED_TRACE(trace_of(args) + (output.close_stdout ? " >&-" : " >/dev/full"));
             const ProcessResult run = run_vesk(args, output);
             EXPECT_EQ(run.status, 1);

@@ -1,8 +1,12 @@
 // vesk, dry run: parses its own command line with the vesk grammar and prints
 // the record it yields. It runs nothing else.
 //
-// Exit status: 0 for a parsed command line and for help and version requests,
-// 2 for a refused command line, 1 when the output cannot be written.
+// Exit status: 0 for a parsed command line and for help and version asked
+// for (-h, --help, help, --version; written to standard output), 2 for a
+// refused command line (the message on standard error), 1 when the output
+// cannot be written. A command line with nothing to do ("vesk", "vesk --",
+// "vesk live") is refused: its help goes to standard error with status 2, so
+// that a script whose variable came out empty does not see success.
 
 #include <cerrno>
 #include <cstdio>
@@ -39,7 +43,7 @@ int main(int argc, char** argv) {
             status = refused_status;
         }
     } else {
-        // This grammar answers an empty command line with its help, but a record without a command prints whole.
+        // This grammar refuses an empty command line, but a record without a command prints whole.
         text = (parsed->command ? cli::textual_form(*parsed->command) : cli::textual_form(*parsed)) + "\n";
     }
     if (!write_all(stream, text)) {
