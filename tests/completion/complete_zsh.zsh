@@ -28,7 +28,9 @@ setup=(
     'zle -N capture-tab'
     "bindkey '^I' capture-tab"
     "bindkey '^U' kill-whole-line"
-    "print -r -- '<<ready>>'"
+    # The prompt tells that the line editor waits for keys, with every
+    # setting above in force. Split in two, the marker's own echo cannot match.
+    "PS1='<<rea''dy>>'"
 )
 for command in $setup; do
     send "$command"$'\n'

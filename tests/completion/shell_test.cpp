@@ -108,7 +108,7 @@ class Completion : public testing::TestWithParam<std::string> {};
 TEST_P(Completion, OffersWhatEveryRowExpects) {
     const std::string shell = GetParam();
     const auto program = find_program(shell);
-    if (!program) GTEST_SKIP() << shell << " is not installed";
+    if (!program) SHELL_TESTS_MISSING(shell);
 
     const std::filesystem::path folder = shell_tests::fresh_folder("completion_" + shell);
     std::filesystem::create_directory(folder / "gamma");
@@ -161,7 +161,7 @@ const std::filesystem::path man_page = prefix / "share/man/man1/vesk.1";
 
 TEST(ManPage, PassesTheLint) {
     const auto mandoc = find_program("mandoc");
-    if (!mandoc) GTEST_SKIP() << "mandoc is not installed";
+    if (!mandoc) SHELL_TESTS_MISSING("mandoc");
     const test_support::ProcessResult result = shell_tests::run(*mandoc, {"-Tlint", man_page.string()});
     EXPECT_EQ(result.out + result.err, "");
     EXPECT_EQ(result.status, 0);
@@ -220,7 +220,7 @@ TEST(ManPage, ShowsEveryVisibleSubcommandWithItsAboutInHelpOrder) {
     for (const Reader& reader : readers) {
         SCOPED_TRACE(reader.program);
         const auto program = find_program(reader.program);
-        if (!program) continue;
+        if (!program) SHELL_TESTS_MISSING(reader.program);
         const test_support::ProcessResult result =
             shell_tests::run(*program, reader.arguments, {.environment = {"LC_ALL=C", "MANWIDTH=80", "MANPAGER=cat"}});
         ASSERT_EQ(result.status, 0) << result.err;

@@ -8,6 +8,11 @@
 
 namespace shell_tests {
 
+bool tools_required() {
+    const char* value = std::getenv("VESK_REQUIRE_TOOLS");
+    return value != nullptr && *value != '\0';
+}
+
 std::optional<std::string> find_program(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::string_view folders = path != nullptr ? path : "/usr/bin:/bin";

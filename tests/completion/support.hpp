@@ -11,6 +11,17 @@
 
 namespace shell_tests {
 
+// True when VESK_REQUIRE_TOOLS is set: CI installs every shell and tool, so
+// there a missing one fails its test instead of skipping it.
+bool tools_required();
+
+// Skips the running test, or fails it when tools are required.
+#define SHELL_TESTS_MISSING(what)                                                 \
+    do {                                                                          \
+        if (shell_tests::tools_required()) FAIL() << (what) << " is not installed"; \
+        GTEST_SKIP() << (what) << " is not installed";                            \
+    } while (false)
+
 // The absolute path of `name` on PATH, or nothing.
 std::optional<std::string> find_program(const std::string& name);
 

@@ -56,7 +56,7 @@ std::string words_of(std::string_view text) {
 }
 
 TEST(Terminal, ColourAndWidthFollowTheStreamAndTheEnvironment) {
-    if (!shell_tests::find_program("script")) GTEST_SKIP() << "script(1) is not installed";
+    if (!shell_tests::find_program("script")) SHELL_TESTS_MISSING("script");
     const std::string plain = vesk_output({"poll", "--help"}, false, {});
     ASSERT_NE(plain.find("\nOptions:\n"), std::string::npos) << plain;
     ASSERT_GT(widest_line(plain), 40U) << "the case needs a help wider than the terminal";
@@ -97,7 +97,7 @@ TEST(Terminal, ColourAndWidthFollowTheStreamAndTheEnvironment) {
 
 // A refused command line: "error:" in red on a terminal, plain through a pipe.
 TEST(Terminal, ErrorLeadIsRedOnATerminalOnly) {
-    if (!shell_tests::find_program("script")) GTEST_SKIP() << "script(1) is not installed";
+    if (!shell_tests::find_program("script")) SHELL_TESTS_MISSING("script");
     const std::string on_terminal = vesk_output({"foobar"}, true, {});
     EXPECT_TRUE(on_terminal.starts_with(red_error)) << on_terminal;
     EXPECT_NE(on_terminal.find("\x1b[1m'foobar'\x1b[0m"), std::string::npos) << on_terminal;
