@@ -5,6 +5,7 @@
 // and what it offers (visible members only).
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "cmdline/completion.hpp"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cmdline/builtin.hpp"

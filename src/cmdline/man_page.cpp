@@ -1,5 +1,9 @@
 #include "cmdline/man_page.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "cmdline/builtin.hpp"

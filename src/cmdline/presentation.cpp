@@ -1,6 +1,6 @@
 #include "cmdline/presentation.hpp"
 
-#include <vector>
+#include <algorithm>
 
 namespace cmdline {
 namespace {
