@@ -1,0 +1,57 @@
+#include "cmdline/command_tree.hpp"
+
+#include <string>
+
+#include "cmdline/builtin.hpp"
+
+namespace cmdline::tree {
+namespace {
+
+void add(std::vector<Node>& nodes, std::vector<const Command*> path) {
+    const Command& command = *path.back();
+    const std::size_t index = nodes.size();
+    nodes.emplace_back();
+    nodes[index].path = path;
+    {
+        Node& node = nodes[index];
+        for (const Argument& argument : command.arguments) {
+            const bool files = argument.kind.type == ValueType::path;
+            if (argument.is_positional()) {
+                node.positionals.push_back({&argument, files, argument.arity == Arity::trailing_list});
+            } else {
+                node.options.push_back(
+                    {&argument, argument.long_name, argument.short_name, argument.help, !argument.is_flag(), files, argument.hidden});
+            }
+        }
+        node.options.push_back({nullptr, "help", 'h', help_flag_text});
+        if (command.version) node.options.push_back({nullptr, "version", 'V', version_flag_text});
+        node.has_help_subcommand = !command.subcommands.empty();
+    }
+    for (const Command& subcommand : command.subcommands) {
+        const std::size_t child = nodes.size();
+        nodes[index].children.push_back({subcommand.name, child, !subcommand.hidden});
+        for (const std::string_view alias : subcommand.aliases) nodes[index].children.push_back({alias, child, false});
+        path.push_back(&subcommand);
+        add(nodes, path);
+        path.pop_back();
+    }
+}
+
+}  // namespace
+
+std::vector<Node> flatten(const Command& root) {
+    std::vector<Node> nodes;
+    add(nodes, {&root});
+    return nodes;
+}
+
+std::string identifier(std::string_view name) {
+    std::string word;
+    for (const char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        word += plain ? c : '_';
+    }
+    return word;
+}
+
+}  // namespace cmdline::tree

@@ -1,0 +1,53 @@
+#pragma once
+// A definition flattened into a numbered list of commands, as the completion
+// and manual page generators read it: what each command accepts (hidden
+// members included, so that a hidden word typed in full still leads somewhere)
+// and what it offers (visible members only).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cmdline/command.hpp"
+
+namespace cmdline::tree {
+
+struct Option {
+    const Argument* argument = nullptr;  // none for the parser's own flags
+    std::string_view long_name;  // without "--"; may be empty
+    char short_name = '\0';      // may be '\0'
+    std::string_view help;
+    bool takes_value = false;
+    bool completes_files = false;  // its value is a path
+    bool hidden = false;
+};
+
+struct Positional {
+    const Argument* argument = nullptr;
+    bool completes_files = false;
+    bool trailing = false;  // takes every remaining word
+};
+
+// A word that leads from a command to one of its subcommands.
+struct ChildWord {
+    std::string_view word;  // the name or an alias
+    std::size_t node = 0;
+    bool offered = false;  // the visible name of a visible subcommand
+};
+
+struct Node {
+    std::vector<const Command*> path;  // from the root to this command
+    std::vector<Option> options;        // the parser's help and version flags included, last
+    std::vector<Positional> positionals;
+    std::vector<ChildWord> children;  // in definition order
+    bool has_help_subcommand = false;
+};
+
+// Pre-order: the root is node 0, and every command comes before its subcommands.
+std::vector<Node> flatten(const Command& root);
+
+// The program name turned into a word that shell function names can hold.
+std::string identifier(std::string_view name);
+
+}  // namespace cmdline::tree

@@ -1,0 +1,679 @@
+#include "cmdline/completion.hpp"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cmdline/builtin.hpp"
+#include "cmdline/command_tree.hpp"
+
+namespace cmdline {
+namespace {
+
+using tree::Node;
+
+// `text` with every "@ID@" replaced by the function prefix and "@NAME@" by the program name.
+std::string fill(std::string_view text, std::string_view id, std::string_view name) {
+    std::string out;
+    out.reserve(text.size() + 512);
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.substr(at).starts_with("@ID@")) {
+            out += id;
+            at += 4;
+        } else if (text.substr(at).starts_with("@NAME@")) {
+            out += name;
+            at += 6;
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
+}
+
+// A word in single quotes for bash and zsh.
+std::string sh_quoted(std::string_view text) {
+    std::string out = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    out += '\'';
+    return out;
+}
+
+// A word in single quotes for fish, where a backslash and a quote are escaped.
+// `pattern` also escapes the wildcards that a `case` pattern would expand.
+std::string fish_quoted(std::string_view text, bool pattern = false) {
+    std::string out = "'";
+    for (const char c : text) {
+        if (c == '\\' || c == '\'' || (pattern && (c == '*' || c == '?'))) out += '\\';
+        out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+// A description on one line: the shells show one line per candidate.
+std::string one_line(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+    }
+    return out;
+}
+
+std::string option_word(const tree::Option& option, bool long_form) {
+    return long_form ? "--" + std::string(option.long_name) : std::string{'-', option.short_name};
+}
+
+// Every spelling of an option: the long form first.
+template <class Visit>
+void for_each_spelling(const tree::Option& option, Visit&& visit) {
+    if (!option.long_name.empty()) visit(option_word(option, true));
+    if (option.short_name != '\0') visit(option_word(option, false));
+}
+
+// One entry of a shell's data table: the node number and a word, as the scripts look them up.
+std::string key(std::size_t node, std::string_view word) { return std::to_string(node) + ' ' + std::string(word); }
+
+const Command& command_of(const Node& node) { return *node.path.back(); }
+
+// The visible subcommands of a node with their about texts, then "help" when it has one.
+std::vector<std::pair<std::string_view, std::string_view>> offered_subcommands(const std::vector<Node>& nodes,
+                                                                                const Node& node) {
+    std::vector<std::pair<std::string_view, std::string_view>> offered;
+    for (const tree::ChildWord& child : node.children) {
+        if (child.offered) offered.emplace_back(child.word, command_of(nodes[child.node]).about);
+    }
+    if (node.has_help_subcommand) offered.emplace_back(help_subcommand_name, help_subcommand_about);
+    return offered;
+}
+
+// --- bash -------------------------------------------------------------------
+
+constexpr std::string_view bash_head = R"(# bash completion for @NAME@, generated from its command definition.
+
+# Sets _@ID@_node to the subcommand of node $1 that the word $2 names, hidden
+# names and aliases included ("help" for the help subcommand); fails otherwise.
+_@ID@_child() {
+    case "$1 $2" in
+)";
+
+constexpr std::string_view bash_option_head = R"(        *) return 1 ;;
+    esac
+}
+
+# Sets _@ID@_value to what the option $2 of node $1 takes: "path", "value",
+# or nothing for a flag or an unknown option.
+_@ID@_option() {
+    case "$1 $2" in
+)";
+
+constexpr std::string_view bash_positional_head = R"(        *) _@ID@_value= ;;
+    esac
+}
+
+# Sets _@ID@_value ("path" or "value") and _@ID@_trailing (set for a list that
+# takes every remaining word) for positional $2, counted from 0, of node $1;
+# fails when there is none.
+_@ID@_positional() {
+    case "$1 $2" in
+)";
+
+constexpr std::string_view bash_offers_head = R"(        *) return 1 ;;
+    esac
+}
+
+# Sets _@ID@_subcommands and _@ID@_options to the words that node $1 offers.
+_@ID@_offers() {
+    _@ID@_subcommands= _@ID@_options=
+    case $1 in
+)";
+
+constexpr std::string_view bash_tail = R"(    esac
+}
+
+_@ID@_words() {
+    mapfile -t COMPREPLY < <(compgen -W "$1" -- "$2")
+}
+
+_@ID@_files() {
+    compopt -o filenames 2>/dev/null
+    mapfile -t COMPREPLY < <(compgen -f -- "$1")
+}
+
+_@ID@() {
+    local cur=${COMP_WORDS[COMP_CWORD]} word i j
+    local node=0 help=0 escaped=0 trailing= positionals=0 expect=
+    local _@ID@_node _@ID@_value _@ID@_trailing _@ID@_subcommands _@ID@_options
+    COMPREPLY=()
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        if [[ -n $expect ]]; then
+            # bash splits "--name=value" at "=", which joins the option to its value.
+            [[ $word == = ]] || expect=
+            continue
+        fi
+        if ((help)); then
+            _@ID@_child "$node" "$word" && [[ $_@ID@_node != help ]] && node=$_@ID@_node
+            continue
+        fi
+        [[ -n $trailing ]] && continue
+        if ((!escaped)); then
+            case $word in
+            --) escaped=1; continue ;;
+            --*=*) continue ;;
+            --*) _@ID@_option "$node" "$word"; expect=$_@ID@_value; continue ;;
+            -?*)
+                # Short options run together: the first that takes a value takes the rest of the word.
+                for ((j = 1; j < ${#word}; j++)); do
+                    _@ID@_option "$node" "-${word:j:1}"
+                    if [[ -n $_@ID@_value ]]; then
+                        ((j == ${#word} - 1)) && expect=$_@ID@_value
+                        break
+                    fi
+                done
+                continue ;;
+            esac
+            if ((positionals == 0)) && _@ID@_child "$node" "$word"; then
+                if [[ $_@ID@_node == help ]]; then help=1; else node=$_@ID@_node; fi
+                continue
+            fi
+        fi
+        if _@ID@_positional "$node" "$positionals"; then
+            if [[ -n $_@ID@_trailing ]]; then trailing=$_@ID@_value; else positionals=$((positionals + 1)); fi
+        fi
+    done
+
+    if [[ -n $expect ]]; then
+        [[ $cur == = ]] && cur=
+        [[ $expect == path ]] && _@ID@_files "$cur"
+        return 0
+    fi
+    _@ID@_offers "$node"
+    if ((help)); then
+        _@ID@_words "$_@ID@_subcommands" "$cur"
+        return 0
+    fi
+    if [[ -z $trailing && $escaped == 0 && $cur == -* ]]; then
+        _@ID@_words "$_@ID@_options" "$cur"
+        return 0
+    fi
+    local hint=$trailing
+    if [[ -z $hint ]]; then
+        if ((!escaped && positionals == 0)) && _@ID@_child "$node" help; then
+            _@ID@_words "$_@ID@_subcommands help" "$cur"
+            return 0
+        fi
+        _@ID@_positional "$node" "$positionals" && hint=$_@ID@_value
+    fi
+    [[ $hint == path ]] && _@ID@_files "$cur"
+    return 0
+}
+
+complete -F _@ID@ @NAME@
+)";
+
+std::string hint_word(bool files) { return files ? "path" : "value"; }
+
+// --- zsh --------------------------------------------------------------------
+
+constexpr std::string_view zsh_head = R"(#compdef @NAME@
+# zsh completion for @NAME@, generated from its command definition.
+
+# Sets _@ID@_node to the subcommand of node $1 that the word $2 names, hidden
+# names and aliases included ("help" for the help subcommand); fails otherwise.
+_@ID@_child() {
+    case "$1 $2" in
+)";
+
+constexpr std::string_view zsh_option_head = R"(        (*) return 1 ;;
+    esac
+}
+
+# Sets _@ID@_value to what the option $2 of node $1 takes: "path", "value",
+# or nothing for a flag or an unknown option.
+_@ID@_option() {
+    case "$1 $2" in
+)";
+
+constexpr std::string_view zsh_positional_head = R"(        (*) _@ID@_value= ;;
+    esac
+}
+
+# Sets _@ID@_value ("path" or "value") and _@ID@_trailing (set for a list that
+# takes every remaining word) for positional $2, counted from 0, of node $1;
+# fails when there is none.
+_@ID@_positional() {
+    case "$1 $2" in
+)";
+
+constexpr std::string_view zsh_subcommands_head = R"(        (*) return 1 ;;
+    esac
+}
+
+# Offers the visible subcommands of node $1 with their about texts, and
+# "help" unless $2 is set.
+_@ID@_subcommands() {
+    local -a names
+    case $1 in
+)";
+
+constexpr std::string_view zsh_options_head = R"(    esac
+    [[ -n $2 ]] && names=(${names:#help:*})
+    _describe -t commands '@NAME@ command' names
+}
+
+# Offers the visible options of node $1 with their help texts.
+_@ID@_options() {
+    local -a names
+    case $1 in
+)";
+
+constexpr std::string_view zsh_tail = R"(    esac
+    _describe -t options option names
+}
+
+_@ID@() {
+    local word i j
+    local node=0 help=0 escaped=0 trailing= positionals=0 expect=
+    local _@ID@_node _@ID@_value _@ID@_trailing
+    for ((i = 2; i < CURRENT; i++)); do
+        word=${words[i]}
+        if [[ -n $expect ]]; then
+            expect=
+            continue
+        fi
+        if ((help)); then
+            _@ID@_child "$node" "$word" && [[ $_@ID@_node != help ]] && node=$_@ID@_node
+            continue
+        fi
+        [[ -n $trailing ]] && continue
+        if ((!escaped)); then
+            case $word in
+            (--) escaped=1; continue ;;
+            (--*=*) continue ;;
+            (--*) _@ID@_option "$node" "$word"; expect=$_@ID@_value; continue ;;
+            (-?*)
+                # Short options run together: the first that takes a value takes the rest of the word.
+                for ((j = 1; j < ${#word}; j++)); do
+                    _@ID@_option "$node" "-${word:$j:1}"
+                    if [[ -n $_@ID@_value ]]; then
+                        ((j == ${#word} - 1)) && expect=$_@ID@_value
+                        break
+                    fi
+                done
+                continue ;;
+            esac
+            if ((positionals == 0)) && _@ID@_child "$node" "$word"; then
+                if [[ $_@ID@_node == help ]]; then help=1; else node=$_@ID@_node; fi
+                continue
+            fi
+        fi
+        if _@ID@_positional "$node" "$positionals"; then
+            if [[ -n $_@ID@_trailing ]]; then trailing=$_@ID@_value; else positionals=$((positionals + 1)); fi
+        fi
+    done
+
+    if [[ -n $expect ]]; then
+        [[ $expect == path ]] && _files
+        return
+    fi
+    if ((help)); then
+        _@ID@_subcommands "$node" no-help
+        return
+    fi
+    if [[ -z $trailing && $escaped == 0 && $PREFIX == -* ]]; then
+        if [[ $PREFIX == --*=* ]]; then
+            _@ID@_option "$node" "${PREFIX%%=*}"
+            [[ $_@ID@_value == path ]] || return 1
+            compset -P '*='
+            _files
+            return
+        fi
+        _@ID@_options "$node"
+        return
+    fi
+    local hint=$trailing
+    if [[ -z $hint ]]; then
+        if ((!escaped && positionals == 0)) && _@ID@_child "$node" help; then
+            _@ID@_subcommands "$node"
+            return
+        fi
+        _@ID@_positional "$node" "$positionals" && hint=$_@ID@_value
+    fi
+    [[ $hint == path ]] || return 1
+    _files
+}
+
+_@ID@ "$@"
+)";
+
+// A candidate for zsh's _describe: the word, a colon and the description.
+std::string describe_item(std::string_view word, std::string_view description) {
+    std::string item;
+    for (const char c : word) {
+        if (c == ':' || c == '\\') item += '\\';
+        item += c;
+    }
+    if (!description.empty()) {
+        item += ':';
+        item += one_line(description);
+    }
+    return sh_quoted(item);
+}
+
+// --- fish -------------------------------------------------------------------
+
+constexpr std::string_view fish_head = R"(# fish completion for @NAME@, generated from its command definition.
+
+# Prints the subcommand of node $argv[1] that the word $argv[2] names, hidden
+# names and aliases included ("help" for the help subcommand); fails otherwise.
+function __@ID@_child
+    switch "$argv[1] $argv[2]"
+)";
+
+constexpr std::string_view fish_option_head = R"(        case '*'
+            return 1
+    end
+end
+
+# Prints what the option $argv[2] of node $argv[1] takes: "path", "value", or
+# nothing for a flag or an unknown option.
+function __@ID@_option
+    switch "$argv[1] $argv[2]"
+)";
+
+constexpr std::string_view fish_positional_head = R"(    end
+end
+
+# Prints, for positional $argv[2] (counted from 0) of node $argv[1], "path"
+# or "value", then "trailing" for a list that takes every remaining word;
+# fails when there is none.
+function __@ID@_positional
+    switch "$argv[1] $argv[2]"
+)";
+
+constexpr std::string_view fish_subcommands_head = R"(        case '*'
+            return 1
+    end
+end
+
+# Prints the visible subcommands of node $argv[1] with their about texts.
+function __@ID@_subcommands
+    switch $argv[1]
+)";
+
+constexpr std::string_view fish_options_head = R"(    end
+end
+
+# Prints the visible options of node $argv[1] with their help texts.
+function __@ID@_options
+    switch $argv[1]
+)";
+
+constexpr std::string_view fish_tail = R"(    end
+end
+
+function __@ID@_complete
+    set -l words (commandline -opc)
+    set -l cur (commandline -ct)
+    set -l node 0
+    set -l help 0
+    set -l escaped 0
+    set -l trailing
+    set -l positionals 0
+    set -l expect
+    set -l found
+    for word in $words[2..-1]
+        if test -n "$expect"
+            set expect
+            continue
+        end
+        if test $help = 1
+            if set found (__@ID@_child $node $word); and test $found != help
+                set node $found
+            end
+            continue
+        end
+        test -n "$trailing"; and continue
+        if test $escaped = 0
+            if test "x$word" = x--
+                set escaped 1
+                continue
+            end
+            if string match -q -- '--*=*' $word
+                continue
+            end
+            if string match -q -- '--*' $word
+                set expect (__@ID@_option $node $word)
+                continue
+            end
+            if string match -q -- '-?*' $word
+                # Short options run together: the first that takes a value takes the rest of the word.
+                set -l length (string length -- $word)
+                for j in (seq 2 $length)
+                    set -l value (__@ID@_option $node -(string sub -s $j -l 1 -- $word))
+                    if test -n "$value"
+                        test $j = $length; and set expect $value
+                        break
+                    end
+                end
+                continue
+            end
+            if test $positionals = 0; and set found (__@ID@_child $node $word)
+                if test $found = help
+                    set help 1
+                else
+                    set node $found
+                end
+                continue
+            end
+        end
+        if set found (__@ID@_positional $node $positionals)
+            if test "$found[2]" = trailing
+                set trailing $found[1]
+            else
+                set positionals (math $positionals + 1)
+            end
+        end
+    end
+
+    if test -n "$expect"
+        test $expect = path; and __fish_complete_path $cur
+        return
+    end
+    if test $help = 1
+        __@ID@_subcommands $node
+        return
+    end
+    if test -z "$trailing"; and test $escaped = 0; and string match -q -- '-*' $cur
+        if string match -q -- '--*=*' $cur
+            set -l name (string replace -r -- '=.*' '' $cur)
+            set -l kind (__@ID@_option $node $name)
+            if test "$kind" = path
+                printf '%s\n' $name=(__fish_complete_path (string replace -r -- '^[^=]*=' '' $cur))
+            end
+            return
+        end
+        __@ID@_options $node
+        return
+    end
+    set -l hint $trailing
+    if test -z "$hint"
+        if test $escaped = 0; and test $positionals = 0; and __@ID@_child $node help >/dev/null
+            __@ID@_subcommands $node
+            printf '%s\t%s\n' help @HELP_ABOUT@
+            return
+        end
+        set found (__@ID@_positional $node $positionals); and set hint $found[1]
+    end
+    test "$hint" = path; and __fish_complete_path $cur
+end
+
+complete -c @NAME@ -f -a '(__@ID@_complete)'
+)";
+
+// One line of fish output: the candidate, a tab and its description.
+std::string fish_item(std::string_view word, std::string_view description) {
+    return "            printf '%s\\t%s\\n' " + fish_quoted(word) + ' ' + fish_quoted(one_line(description)) + '\n';
+}
+
+std::string fish_case(std::string_view pattern) { return "        case " + fish_quoted(pattern, true) + '\n'; }
+
+}  // namespace
+
+std::string bash_completion(const Command& root) {
+    const std::vector<Node> nodes = tree::flatten(root);
+    const std::string id = tree::identifier(root.name);
+    const std::string node_var = "_" + id + "_node=";
+    const std::string value_var = "_" + id + "_value=";
+    std::string child_cases;
+    std::string option_cases;
+    std::string positional_cases;
+    std::string offer_cases;
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        const Node& node = nodes[index];
+        for (const tree::ChildWord& child : node.children) {
+            child_cases += "        " + sh_quoted(key(index, child.word)) + ") " + node_var + std::to_string(child.node) + " ;;\n";
+        }
+        if (node.has_help_subcommand) {
+            child_cases += "        " + sh_quoted(key(index, help_subcommand_name)) + ") " + node_var + "help ;;\n";
+        }
+        for (const tree::Option& option : node.options) {
+            if (!option.takes_value) continue;
+            for_each_spelling(option, [&](const std::string& word) {
+                option_cases += "        " + sh_quoted(key(index, word)) + ") " + value_var + hint_word(option.completes_files) + " ;;\n";
+            });
+        }
+        for (std::size_t place = 0; place < node.positionals.size(); ++place) {
+            const tree::Positional& positional = node.positionals[place];
+            positional_cases += "        " + sh_quoted(key(index, std::to_string(place))) + ") " + value_var +
+                                hint_word(positional.completes_files) + " _" + id + "_trailing=" +
+                                (positional.trailing ? "1" : "") + " ;;\n";
+        }
+        std::string subcommands;
+        for (const tree::ChildWord& child : node.children) {
+            if (!child.offered) continue;
+            subcommands += subcommands.empty() ? "" : " ";
+            subcommands += child.word;
+        }
+        std::string options;
+        for (const tree::Option& option : node.options) {
+            if (option.hidden) continue;
+            for_each_spelling(option, [&](const std::string& word) {
+                options += options.empty() ? "" : " ";
+                options += word;
+            });
+        }
+        offer_cases += "        " + std::to_string(index) + ") _" + id + "_subcommands=" + sh_quoted(subcommands) +
+                       " _" + id + "_options=" + sh_quoted(options) + " ;;\n";
+    }
+    return fill(bash_head, id, root.name) + child_cases + fill(bash_option_head, id, root.name) + option_cases +
+           fill(bash_positional_head, id, root.name) + positional_cases + fill(bash_offers_head, id, root.name) +
+           offer_cases + fill(bash_tail, id, root.name);
+}
+
+std::string zsh_completion(const Command& root) {
+    const std::vector<Node> nodes = tree::flatten(root);
+    const std::string id = tree::identifier(root.name);
+    const std::string node_var = "_" + id + "_node=";
+    const std::string value_var = "_" + id + "_value=";
+    std::string child_cases;
+    std::string option_cases;
+    std::string positional_cases;
+    std::string subcommand_cases;
+    std::string offer_cases;
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        const Node& node = nodes[index];
+        for (const tree::ChildWord& child : node.children) {
+            child_cases += "        (" + sh_quoted(key(index, child.word)) + ") " + node_var + std::to_string(child.node) + " ;;\n";
+        }
+        if (node.has_help_subcommand) {
+            child_cases += "        (" + sh_quoted(key(index, help_subcommand_name)) + ") " + node_var + "help ;;\n";
+        }
+        for (const tree::Option& option : node.options) {
+            if (!option.takes_value) continue;
+            for_each_spelling(option, [&](const std::string& word) {
+                option_cases += "        (" + sh_quoted(key(index, word)) + ") " + value_var + hint_word(option.completes_files) + " ;;\n";
+            });
+        }
+        for (std::size_t place = 0; place < node.positionals.size(); ++place) {
+            const tree::Positional& positional = node.positionals[place];
+            positional_cases += "        (" + sh_quoted(key(index, std::to_string(place))) + ") " + value_var +
+                                hint_word(positional.completes_files) + " _" + id + "_trailing=" +
+                                (positional.trailing ? "1" : "") + " ;;\n";
+        }
+        const auto subcommands = offered_subcommands(nodes, node);
+        if (!subcommands.empty()) {
+            subcommand_cases += "    (" + std::to_string(index) + ") names=(\n";
+            for (const auto& [name, about] : subcommands) subcommand_cases += "        " + describe_item(name, about) + '\n';
+            subcommand_cases += "    ) ;;\n";
+        }
+        offer_cases += "    (" + std::to_string(index) + ") names=(\n";
+        for (const tree::Option& option : node.options) {
+            if (option.hidden) continue;
+            for_each_spelling(option, [&](const std::string& word) {
+                offer_cases += "        " + describe_item(word, option.help) + '\n';
+            });
+        }
+        offer_cases += "    ) ;;\n";
+    }
+    return fill(zsh_head, id, root.name) + child_cases + fill(zsh_option_head, id, root.name) + option_cases +
+           fill(zsh_positional_head, id, root.name) + positional_cases + fill(zsh_subcommands_head, id, root.name) +
+           subcommand_cases + fill(zsh_options_head, id, root.name) + offer_cases + fill(zsh_tail, id, root.name);
+}
+
+std::string fish_completion(const Command& root) {
+    const std::vector<Node> nodes = tree::flatten(root);
+    const std::string id = tree::identifier(root.name);
+    std::string child_cases;
+    std::string option_cases;
+    std::string positional_cases;
+    std::string subcommand_cases;
+    std::string offer_cases;
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        const Node& node = nodes[index];
+        for (const tree::ChildWord& child : node.children) {
+            child_cases += fish_case(key(index, child.word)) + "            echo " + std::to_string(child.node) + '\n';
+        }
+        if (node.has_help_subcommand) {
+            child_cases += fish_case(key(index, help_subcommand_name)) + "            echo help\n";
+        }
+        for (const tree::Option& option : node.options) {
+            if (!option.takes_value) continue;
+            for_each_spelling(option, [&](const std::string& word) {
+                option_cases += fish_case(key(index, word)) + "            echo " + hint_word(option.completes_files) + '\n';
+            });
+        }
+        for (std::size_t place = 0; place < node.positionals.size(); ++place) {
+            const tree::Positional& positional = node.positionals[place];
+            positional_cases += fish_case(key(index, std::to_string(place))) + "            echo " +
+                                hint_word(positional.completes_files) + '\n';
+            if (positional.trailing) positional_cases += "            echo trailing\n";
+        }
+        // "help" is added by the caller: the help subcommand does not offer itself.
+        std::string listed;
+        for (const tree::ChildWord& child : node.children) {
+            if (child.offered) listed += fish_item(child.word, command_of(nodes[child.node]).about);
+        }
+        if (!listed.empty()) subcommand_cases += fish_case(std::to_string(index)) + listed;
+        std::string options;
+        for (const tree::Option& option : node.options) {
+            if (option.hidden) continue;
+            for_each_spelling(option, [&](const std::string& word) { options += fish_item(word, option.help); });
+        }
+        offer_cases += fish_case(std::to_string(index)) + options;
+    }
+    std::string tail = fill(fish_tail, id, root.name);
+    const std::string help_about = fish_quoted(help_subcommand_about);
+    tail.replace(tail.find("@HELP_ABOUT@"), 12, help_about);
+    return fill(fish_head, id, root.name) + child_cases + fill(fish_option_head, id, root.name) + option_cases +
+           fill(fish_positional_head, id, root.name) + positional_cases + fill(fish_subcommands_head, id, root.name) +
+           subcommand_cases + fill(fish_options_head, id, root.name) + offer_cases + tail;
+}
+
+}  // namespace cmdline

@@ -1,0 +1,215 @@
+// The completion scripts and the manual page generated from the fixture
+// grammar: what they offer, what they accept, and how they quote. The shells
+// themselves run the scripts of vesk in tests/completion.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cmdline/completion.hpp"
+#include "cmdline/man_page.hpp"
+#include "fixture_grammar.hpp"
+
+namespace {
+
+bool holds(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const auto end = std::min(text.find('\n'), text.size());
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return lines;
+}
+
+// The words a script offers, read back from its own data tables.
+std::set<std::string> bash_offered(std::string_view script) {
+    std::set<std::string> words;
+    for (const std::string_view line : lines_of(script)) {
+        for (const std::string_view lead : {"_tool_subcommands='", "_tool_options='"}) {
+            const auto at = line.find(lead);
+            if (at == std::string_view::npos || line.find(" ;;") == std::string_view::npos) continue;
+            std::string_view list = line.substr(at + lead.size());
+            list = list.substr(0, list.find('\''));
+            while (!list.empty()) {
+                const auto end = std::min(list.find(' '), list.size());
+                words.emplace(list.substr(0, end));
+                list.remove_prefix(std::min(end + 1, list.size()));
+            }
+        }
+    }
+    // The help subcommand is added by the completion function itself.
+    if (holds(script, "_tool_subcommands help\"")) words.insert("help");
+    return words;
+}
+
+std::set<std::string> zsh_offered(std::string_view script) {
+    std::set<std::string> words;
+    for (const std::string_view line : lines_of(script)) {
+        if (!line.starts_with("        '")) continue;  // an item of a names=( ... ) list
+        std::string word;
+        for (std::size_t at = 9; at < line.size() && line[at] != ':' && line[at] != '\''; ++at) {
+            if (line[at] == '\\') ++at;
+            word += line[at];
+        }
+        words.insert(word);
+    }
+    return words;
+}
+
+std::set<std::string> fish_offered(std::string_view script) {
+    std::set<std::string> words;
+    constexpr std::string_view lead = "printf '%s\\t%s\\n' '";
+    for (const std::string_view line : lines_of(script)) {
+        const auto at = line.find(lead);
+        if (at == std::string_view::npos) continue;
+        std::string_view rest = line.substr(at + lead.size());
+        words.emplace(rest.substr(0, rest.find('\'')));
+    }
+    // The help subcommand is printed by the completion function itself.
+    if (holds(script, "printf '%s\\t%s\\n' help")) words.insert("help");
+    return words;
+}
+
+// The lookup entry of `key` ("NODE WORD"): its line, and in fish the lines
+// below it (indented deeper) that say what the key leads to.
+std::string entry(std::string_view script, std::string_view key) {
+    const std::string quoted = "'" + std::string(key) + "'";
+    const auto at = script.find(quoted);
+    if (at == std::string_view::npos) return {};
+    auto end = script.find('\n', at);
+    while (end != std::string_view::npos && script.substr(end + 1).starts_with("            ")) end = script.find('\n', end + 1);
+    return std::string(script.substr(at, end - at));
+}
+
+struct Generator {
+    std::string_view name;
+    std::function<std::string(const cmdline::Command&)> generate;
+    std::function<std::set<std::string>(std::string_view)> offered;
+};
+
+const std::vector<Generator> generators = {
+    {"bash", cmdline::bash_completion, bash_offered},
+    {"zsh", cmdline::zsh_completion, zsh_offered},
+    {"fish", cmdline::fish_completion, fish_offered},
+};
+
+// The fixture's nodes in pre-order: 0 tool, 1 greet, 2 count, 3 note,
+// 4 secret (hidden), 5 group, 6 add, 7 remove (alias rm), 8 pick.
+TEST(Completion, OffersVisibleMembersOnlyButAcceptsHiddenOnes) {
+    const std::set<std::string> visible = {
+        "greet", "count", "note", "group", "pick", "help", "add", "remove", "--loud", "--times", "-s", "--style",
+        "--file", "--all", "--red", "--blue", "--step", "-h", "--help", "-V", "--version"};
+    for (const Generator& generator : generators) {
+        SCOPED_TRACE(generator.name);
+        const std::string script = generator.generate(fixture::tool());
+        EXPECT_EQ(generator.offered(script), visible) << script;
+        // Typed in full, the hidden subcommand, the alias and the hidden option lead on.
+        EXPECT_TRUE(holds(entry(script, "0 secret"), "4")) << script;
+        EXPECT_TRUE(holds(entry(script, "5 rm"), "7")) << script;
+        EXPECT_TRUE(holds(entry(script, "1 --secret"), "value")) << script;
+        EXPECT_TRUE(holds(entry(script, "0 help"), "help")) << script;
+        EXPECT_EQ(entry(script, "1 help"), "") << "greet has no subcommands";
+    }
+}
+
+TEST(Completion, KnowsWhichValuesAreFilesAndWhichListsTakeTheRest) {
+    for (const Generator& generator : generators) {
+        SCOPED_TRACE(generator.name);
+        const std::string script = generator.generate(fixture::tool());
+        EXPECT_TRUE(holds(entry(script, "3 --file"), "path")) << script;
+        for (const std::string_view key : {"1 --times", "1 --style", "1 -s", "2 --step"}) {
+            const std::string found = entry(script, key);
+            EXPECT_TRUE(holds(found, "value") && !holds(found, "path")) << key << ": " << found;
+        }
+        // Flags take no value, so they have no entry.
+        EXPECT_EQ(entry(script, "1 --loud"), "");
+        // note: <ID> is positional 0, [WORDS]... positional 1 and takes every remaining word.
+        const std::string words = entry(script, "3 1");
+        EXPECT_TRUE(holds(words, "trailing=1") || holds(words, "echo trailing")) << words;
+        const std::string id = entry(script, "3 0");
+        EXPECT_FALSE(holds(id, "trailing=1") || holds(id, "echo trailing")) << id;
+        EXPECT_EQ(entry(script, "3 2"), "");
+    }
+}
+
+constexpr cmdline::Argument quoting_arguments[] = {
+    {.id = "say", .long_name = "say", .value_name = "SAY", .help = "it's \"quoted\" with $HOME, `ticks` and a \\ and\ta tab"},
+};
+
+TEST(Completion, QuotesTextsForEachShell) {
+    cmdline::Command root{.name = "my-tool", .about = "Tool"};
+    root.add_subcommand({.name = "odd", .about = "Isn't plain", .arguments = quoting_arguments});
+    const std::string zsh = cmdline::zsh_completion(root);
+    EXPECT_TRUE(holds(zsh, R"('odd:Isn'\''t plain')")) << zsh;
+    EXPECT_TRUE(holds(zsh, R"('--say:it'\''s "quoted" with $HOME, `ticks` and a \ and a tab')")) << zsh;
+    EXPECT_TRUE(holds(zsh, "_my_tool() {")) << "a function name holds no dash";
+    EXPECT_TRUE(holds(zsh, "#compdef my-tool\n")) << zsh;
+    const std::string fish = cmdline::fish_completion(root);
+    EXPECT_TRUE(holds(fish, R"('odd' 'Isn\'t plain')")) << fish;
+    EXPECT_TRUE(holds(fish, R"('--say' 'it\'s "quoted" with $HOME, `ticks` and a \\ and a tab')")) << fish;
+    EXPECT_TRUE(holds(fish, "complete -c my-tool -f -a '(__my_tool_complete)'\n")) << fish;
+    const std::string bash = cmdline::bash_completion(root);
+    EXPECT_TRUE(holds(bash, "complete -F _my_tool my-tool\n")) << bash;
+}
+
+TEST(ManPage, HasItsSectionsAndASubsectionPerVisibleSubcommandInHelpOrder) {
+    const std::string page = cmdline::man_page(fixture::tool(), "2024-05-06");
+    EXPECT_TRUE(page.starts_with(".TH TOOL 1 \"2024-05-06\" \"tool 2.0\"\n")) << page;
+    std::size_t at = 0;
+    for (const std::string_view part : {
+             ".SH NAME\ntool \\- A tool for tests\n",
+             ".SH SYNOPSIS\n\\fBtool\\fR \\fI[COMMAND]\\fR\n",
+             ".SH DESCRIPTION\nA tool for tests\n",
+             ".SH OPTIONS\n.TP\n\\fB\\-h\\fR, \\fB\\-\\-help\\fR\nPrint help\n",
+             ".SH COMMANDS\n",
+             ".SS \"tool greet\"\nGreet someone\n.PP\n\\fBtool\\fR \\fBgreet\\fR \\fI[OPTIONS]\\fR \\fI<NAME>\\fR "
+             "\\fI[GREETING]\\fR\n",
+             ".TP\n\\fI[GREETING]\\fR\n[default: hello]\n",
+             ".TP\n\\fB\\-s\\fR, \\fB\\-\\-style\\fR \\fI<STYLE>\\fR\nWording style\n",
+             ".SS \"tool count\"\n",
+             ".SS \"tool note\"\n",
+             ".TP\n\\fB\\-\\-file\\fR \\fI<FILE>\\fR\nRead the note from a file\n",
+             ".SS \"tool group\"\n",
+             ".SS \"tool group add\"\n",
+             ".SS \"tool group remove\"\n",
+             ".SS \"tool group help\"\n",
+             ".SS \"tool pick\"\n",
+             ".SS \"tool help\"\nPrint this message or the help of the given subcommand(s)\n",
+             ".SH VERSION\n2.0\n",
+         }) {
+        const auto found = page.find(part, at);
+        EXPECT_NE(found, std::string::npos) << part << "\n" << page;
+        if (found != std::string::npos) at = found;
+    }
+    // The hidden subcommand, the hidden option and the alias are left out.
+    EXPECT_FALSE(holds(page, "secret")) << page;
+    EXPECT_FALSE(holds(page, "rm")) << page;
+}
+
+TEST(ManPage, EscapesWhatRoffWouldReadAsRequests) {
+    const cmdline::Command root{.name = "t", .about = ".dot first, a \\ backslash, an em dash \xe2\x80\x94 and 'quotes'"};
+    const std::string page = cmdline::man_page(root, "2024-05-06");
+    EXPECT_TRUE(holds(page, ".SH DESCRIPTION\n\\&.dot first, a \\e backslash, an em dash \\[u2014] and \\&'quotes'\n"))
+        << page;
+    // No version: no VERSION section; no subcommands: no COMMANDS section.
+    EXPECT_FALSE(holds(page, ".SH VERSION"));
+    EXPECT_FALSE(holds(page, ".SH COMMANDS"));
+}
+
+// Source lines stay short, as roff readers and the lint expect.
+TEST(ManPage, BreaksLongTextsIntoShortSourceLines) {
+    const std::string about(30, 'x');
+    const std::string long_about = about + " " + about + " " + about + " " + about;
+    const cmdline::Command root{.name = "t", .about = long_about};
+    const std::string page = cmdline::man_page(root, "2024-05-06");
+    EXPECT_TRUE(holds(page, ".SH DESCRIPTION\n" + about + " " + about + "\n" + about + " " + about + "\n")) << page;
+}
+
+}  // namespace

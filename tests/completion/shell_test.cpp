@@ -1,0 +1,247 @@
+// Tab completion of the installed vesk in the real bash, zsh and fish: one
+// table of command lines, each run in all three shells, and the installed
+// manual page read through mandoc and man.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/commands.hpp"
+#include "cmdline/builtin.hpp"
+#include "support.hpp"
+
+namespace {
+
+using shell_tests::find_program;
+
+const std::filesystem::path prefix = VESK_PREFIX;
+const std::filesystem::path drivers = DRIVERS;
+
+struct Row {
+    std::string_view line;                 // typed before Tab
+    std::vector<std::string_view> offered;  // must be among the candidates
+    std::vector<std::string_view> absent;   // must not be
+    bool only = false;                      // and nothing besides `offered`
+};
+
+const std::vector<std::string_view> top_level = {
+    "setup",  "poll",           "send",   "ring",      "list",         "whoami", "stop",
+    "cleanup-session", "krv-setup", "reboot", "session-resume", "plugin-session-start",
+    "live",   "new-alarm",      "list-working", "doctor", "help"};
+const std::vector<std::string_view> hidden_top_level = {
+    "signoff", "stash", "reply", "deliver", "ask", "hook-subagent-start", "_psyche-wrapper", "hook-check", "_echo-commune"};
+const std::vector<std::string_view> live_level = {
+    "start",   "stop",       "list",       "commune", "pulse-wait",    "list-psyches", "context-save", "psyche-download",
+    "clear-psyche", "revive", "boot-spine", "signoff", "amend-signoff", "fork",         "pick-spec"};
+
+std::vector<std::string_view> with_help(std::vector<std::string_view> names) {
+    names.push_back("help");
+    return names;
+}
+
+// The shells run in a folder that holds these files.
+const std::vector<std::string_view> folder_files = {"alpha.txt", "beta.md", "gamma"};
+
+const std::vector<Row> rows = {
+    {"vesk ", top_level, hidden_top_level, true},
+    {"vesk li", {"list", "live", "list-working"}, {}, true},
+    {"vesk live ", with_help(live_level), {"setup", "poll"}, true},
+    {"vesk send --", {"--reply-to", "--deferred", "--help"}, {"--version", "--timeout"}, true},
+    {"vesk new-alarm --message-file ", folder_files, {}, true},
+    {"vesk new-alarm me 10m --message-file ", folder_files, {}, true},
+    // Hidden names typed in part are not offered.
+    {"vesk st", {"stop"}, {"stash"}, true},
+    {"vesk sig", {}, {"signoff"}},
+    {"vesk de", {}, {"deliver"}},
+    {"vesk _", {}, {"_psyche-wrapper", "_spine-wrapper", "_touch-wrapper", "_echo-commune"}},
+    // Typed in full, they complete what follows them.
+    {"vesk deliver --", {"--reply-to", "--deferred", "--help"}, {}, true},
+    {"vesk signoff --", {"--help"}, {}, true},
+    {"vesk help l", {"list", "live", "list-working"}, {}, true},
+    {"vesk help live ", live_level, {"help"}, true},
+    {"vesk live signoff me -", {"-m", "--message", "-h", "--help"}, {}, true},
+    // Values: no files unless a path is expected.
+    {"vesk poll x --timeout ", {}, {}, true},
+    {"vesk setup ", {}, {}, true},
+    // After "--", and inside a list that takes every remaining word, only values.
+    {"vesk send -- -", {}, {}, true},
+    {"vesk live context-save me note -", {}, {}, true},
+};
+
+struct Shell {
+    std::string name;
+    std::vector<std::string> arguments;  // before the lines
+    std::vector<std::string> environment;
+};
+
+// Candidates per line, as the driver printed them: a tab ends a candidate
+// (fish adds a description) and a trailing slash is dropped (folders).
+std::map<std::string, std::vector<std::string>> candidates(const std::string& output) {
+    std::map<std::string, std::vector<std::string>> found;
+    std::vector<std::string>* current = nullptr;
+    std::size_t at = 0;
+    while (at < output.size()) {
+        const auto end = std::min(output.find('\n', at), output.size());
+        std::string line = output.substr(at, end - at);
+        at = end + 1;
+        if (line.starts_with("<<line>>")) {
+            current = &found[line.substr(8)];
+            continue;
+        }
+        if (current == nullptr) continue;
+        line = line.substr(0, line.find('\t'));
+        if (line.ends_with('/')) line.pop_back();
+        current->push_back(line);
+    }
+    return found;
+}
+
+class Completion : public testing::TestWithParam<std::string> {};
+
+TEST_P(Completion, OffersWhatEveryRowExpects) {
+    const std::string shell = GetParam();
+    const auto program = find_program(shell);
+    if (!program) SHELL_TESTS_MISSING(shell);
+
+    const std::filesystem::path folder = shell_tests::fresh_folder("completion_" + shell);
+    std::filesystem::create_directory(folder / "gamma");
+    std::ofstream(folder / "alpha.txt") << "a";
+    std::ofstream(folder / "beta.md") << "b";
+    const std::filesystem::path home = shell_tests::fresh_folder("completion_home_" + shell);
+
+    shell_tests::Run how{.environment = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                         "XDG_DATA_HOME=" + (home / "data").string(),
+                                         "PATH=" + (prefix / "bin").string() + ":/usr/local/bin:/usr/bin:/bin"},
+                         .folder = folder.string()};
+    std::vector<std::string> arguments;
+    if (shell == "bash") {
+        arguments = {"--norc", "--noprofile", (drivers / "complete_bash.bash").string(), (prefix / "share").string()};
+    } else if (shell == "zsh") {
+        arguments = {"-f", (drivers / "complete_zsh.zsh").string(), (prefix / "share/zsh/site-functions").string()};
+    } else {
+        // fish finds the vendor completions of an installed command through XDG_DATA_DIRS.
+        how.environment.push_back("XDG_DATA_DIRS=" + (prefix / "share").string());
+        arguments = {(drivers / "complete_fish.fish").string()};
+    }
+    for (const Row& row : rows) arguments.emplace_back(row.line);
+
+    const test_support::ProcessResult result = shell_tests::run(*program, arguments, how);
+    ASSERT_EQ(result.status, 0) << result.err << result.out;
+    const auto found = candidates(result.out);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(shell + ": \"" + std::string(row.line) + "\"");
+        const auto entry = found.find(std::string(row.line));
+        ASSERT_NE(entry, found.end()) << result.out;
+        const std::set<std::string> offered(entry->second.begin(), entry->second.end());
+        for (const std::string_view word : row.offered) EXPECT_TRUE(offered.contains(std::string(word))) << word;
+        for (const std::string_view word : row.absent) EXPECT_FALSE(offered.contains(std::string(word))) << word;
+        if (row.only) {
+            EXPECT_EQ(offered, std::set<std::string>(row.offered.begin(), row.offered.end()));
+        }
+    }
+    if (shell == "fish") {
+        // fish shows the help texts beside the candidates.
+        EXPECT_NE(result.out.find("--reply-to\tReply to a sender (formerly standalone reply command)\n"), std::string::npos)
+            << result.out;
+        EXPECT_NE(result.out.find("live\tLive agent subcommands\n"), std::string::npos) << result.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, Completion, testing::Values("bash", "zsh", "fish"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+const std::filesystem::path man_page = prefix / "share/man/man1/vesk.1";
+
+TEST(ManPage, PassesTheLint) {
+    const auto mandoc = find_program("mandoc");
+    if (!mandoc) SHELL_TESTS_MISSING("mandoc");
+    const test_support::ProcessResult result = shell_tests::run(*mandoc, {"-Tlint", man_page.string()});
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+// Bold and underlined letters as the formatters write them to a file: "x\bx", "_\bx".
+std::string without_overstrike(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\b') {
+            if (!out.empty()) out.pop_back();
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// The text without white space, so that filled lines (which may also break
+// after a hyphen) compare with one-line texts.
+std::string compact(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c != ' ' && c != '\n' && c != '\t') out += c;
+    }
+    return out;
+}
+
+// Every visible subcommand, with its about text, in the order of the help:
+// each command's list, the subcommands of a subcommand right after it.
+void listed(const cmdline::Command& command, const std::string& path, std::vector<std::pair<std::string, std::string>>& out) {
+    for (const cmdline::Command& subcommand : command.subcommands) {
+        if (subcommand.hidden) continue;
+        const std::string name = path + " " + std::string(subcommand.name);
+        out.emplace_back(name, std::string(subcommand.about));
+        listed(subcommand, name, out);
+    }
+    if (!command.subcommands.empty()) {
+        out.emplace_back(path + " help", std::string(cmdline::help_subcommand_about));
+    }
+}
+
+TEST(ManPage, ShowsEveryVisibleSubcommandWithItsAboutInHelpOrder) {
+    std::vector<std::pair<std::string, std::string>> expected;
+    listed(cli::Cli::build_command(), "vesk", expected);
+    ASSERT_EQ(expected.size(), 17U + 16U);
+
+    struct Reader {
+        std::string program;
+        std::vector<std::string> arguments;
+    };
+    const std::vector<Reader> readers = {
+        {"mandoc", {"-Tascii", man_page.string()}},
+        {"man", {"-l", man_page.string()}},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.program);
+        const auto program = find_program(reader.program);
+        if (!program) SHELL_TESTS_MISSING(reader.program);
+        const test_support::ProcessResult result =
+            shell_tests::run(*program, reader.arguments, {.environment = {"LC_ALL=C", "MANWIDTH=80", "MANPAGER=cat"}});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::string page = without_overstrike(result.out);
+        for (const std::string_view section : {"\nNAME\n", "\nSYNOPSIS\n", "\nDESCRIPTION\n", "\nOPTIONS\n", "\nCOMMANDS\n", "\nVERSION\n"}) {
+            EXPECT_NE(page.find(section), std::string::npos) << section << page;
+        }
+        const std::string compacted = compact(page);
+        std::size_t at = compacted.find("COMMANDS");
+        ASSERT_NE(at, std::string::npos) << page;
+        for (const auto& [name, about] : expected) {
+            // The subsection's heading, then the about text.
+            const auto heading = compacted.find(compact(name + about), at);
+            EXPECT_NE(heading, std::string::npos) << name << "\n" << page;
+            if (heading != std::string::npos) at = heading;
+        }
+        EXPECT_NE(compacted.find("VERSION1.9.13", at), std::string::npos) << page;
+        for (const std::string_view hidden : {"vesk signoff", "vesk stash", "vesk reply", "vesk _psyche-wrapper", "vesk hook-check"}) {
+            EXPECT_EQ(page.find(hidden), std::string::npos) << hidden;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "support.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace shell_tests {
+
+bool tools_required() {
+    const char* value = std::getenv("VESK_REQUIRE_TOOLS");
+    return value != nullptr && *value != '\0';
+}
+
+std::optional<std::string> find_program(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path != nullptr ? path : "/usr/bin:/bin";
+    while (true) {
+        const auto end = std::min(folders.find(':'), folders.size());
+        const std::filesystem::path candidate = std::filesystem::path(folders.substr(0, end)) / name;
+        if (!folders.substr(0, end).empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        if (end == folders.size()) return std::nullopt;
+        folders.remove_prefix(end + 1);
+    }
+}
+
+test_support::ProcessResult run(const std::string& program, const std::vector<std::string>& arguments, const Run& how) {
+    std::vector<std::string> words = {"60", "env"};
+    if (!how.folder.empty()) {
+        words.push_back("-C");
+        words.push_back(how.folder);
+    }
+    for (const std::string& setting : how.environment) {
+        if (setting.starts_with('-')) {
+            words.push_back("-u");
+            words.push_back(setting.substr(1));
+        } else {
+            words.push_back(setting);
+        }
+    }
+    words.push_back(program);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const auto timeout = find_program("timeout");
+    if (!timeout) throw std::runtime_error("timeout(1) is missing");
+    return test_support::run_process(*timeout, words);
+}
+
+std::string without_escapes(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r') continue;
+        if (text[at] == '\x1b' && at + 1 < text.size() && text[at + 1] == '[') {
+            at += 2;
+            while (at < text.size() && !(text[at] >= '@' && text[at] <= '~')) ++at;
+            continue;
+        }
+        out += text[at];
+    }
+    return out;
+}
+
+std::filesystem::path fresh_folder(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+}  // namespace shell_tests
