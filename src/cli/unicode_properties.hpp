@@ -1,0 +1,18 @@
+#pragma once
+// The two Unicode properties that the textual form needs, looked up in a
+// range table generated from ICU when the project is built: ICU decides them,
+// and nothing of ICU is needed at run time.
+
+namespace cli::unicode {
+
+struct Properties {
+    bool printable = false;         // a visible character or the ASCII space
+    bool extends_previous = false;  // combines with the character before it
+
+    constexpr bool operator==(const Properties&) const = default;
+};
+
+// Any value past U+10FFFF has neither property.
+Properties properties_of(char32_t code_point);
+
+}  // namespace cli::unicode
