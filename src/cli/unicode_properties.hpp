@@ -6,8 +6,11 @@
 namespace cli::unicode {
 
 struct Properties {
-    bool printable = false;         // a visible character or the ASCII space
-    bool extends_previous = false;  // combines with the character before it
+    // Neither a control, format, surrogate, private-use or unassigned code
+    // point nor a separator, the ASCII space excepted.
+    bool printable = false;
+    // Combines with the character before it (Grapheme_Extend).
+    bool extends_previous = false;
 
     constexpr bool operator==(const Properties&) const = default;
 };
