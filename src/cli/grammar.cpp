@@ -1,4 +1,8 @@
+#include <array>
+#include <cstddef>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "cli/commands.hpp"
 #include "cmdline/help.hpp"
@@ -11,19 +15,15 @@ constexpr std::string_view program_name = "vesk";
 constexpr std::string_view program_about = "Vuzurod vesk messaging for Claude Code";
 constexpr std::string_view program_version = "1.9.13";
 
-template <class Variant>
-struct Alternatives;
-template <class... Records>
-struct Alternatives<std::variant<Records...>> {
-    static_assert((fields::lists_every_member<Records> && ...), "a record's field list must name every member");
+// True when a field of `T` holds nested subcommands rather than filling an argument.
+template <fields::Record T>
+constexpr bool has_nested_field = std::apply(
+    [](const auto&... field) { return (!fields::fills_argument<std::remove_cvref_t<decltype(field)>> || ... || false); },
+    T::fields());
 
-    template <class Visitor>
-    static void for_each(Visitor&& visitor) {
-        (visitor.template operator()<Records>(), ...);
-    }
-};
-
-// Fills `command`, a fresh element of its parent's list, with the definition of `T`.
+// Fills `command`, a fresh element of its parent's list, with the definition
+// of `T`. A nested field brings subcommands, one of which must then be
+// chosen, and nothing given asks for the help.
 template <fields::Record T>
 void define(cmdline::Command& command) {
     command.name = T::subcommand.name;
@@ -32,26 +32,54 @@ void define(cmdline::Command& command) {
     command.aliases = T::subcommand.aliases;
     command.arguments = fields::arguments_of<T>;
     command.groups = fields::groups_of<T>;
-    // A nested field brings its own subcommands, one of which must be chosen.
-    std::apply(
-        [&command](const auto&... field) {
-            (([&command]<class Field>(const Field&) {
-                 if constexpr (!fields::fills_argument<Field>) {
-                     command = Field::value_type::add_subcommands(std::move(command));
-                     command.subcommand_required = true;
-                     command.help_on_empty = true;
-                 }
-             }(field)),
-             ...);
-        },
-        T::fields());
+    if constexpr (has_nested_field<T>) {
+        std::apply(
+            [&command](const auto&... field) {
+                (([&command]<class Field>(const Field&) {
+                     if constexpr (!fields::fills_argument<Field>) {
+                         command = Field::value_type::add_subcommands(std::move(command));
+                     }
+                 }(field)),
+                 ...);
+            },
+            T::fields());
+        command.subcommand_required = true;
+        command.help_on_empty = true;
+    }
 }
 
 template <class Variant>
+struct Alternatives;
+template <class... Records>
+struct Alternatives<std::variant<Records...>> {
+    static_assert((fields::lists_every_member<Records> && ...), "a record's field list must name every member");
+
+    static constexpr std::size_t count = sizeof...(Records);
+    static constexpr std::array<std::string_view, count> names{Records::subcommand.name...};
+
+    template <class Visitor>
+    static void for_each(Visitor&& visitor) {
+        (visitor.template operator()<Records>(), ...);
+    }
+
+    // The place of the record named `name` in declaration order, or `count`.
+    static std::size_t index_of(std::string_view name) {
+        for (std::size_t index = 0; index < count; ++index) {
+            if (names[index] == name) return index;
+        }
+        return count;
+    }
+};
+
+template <class Variant>
 cmdline::Command add_definitions(cmdline::Command command) {
-    // Built in place: a definition is made for every parse.
-    command.subcommands.reserve(command.subcommands.size() + std::variant_size_v<Variant>);
-    Alternatives<Variant>::for_each([&command]<class Record>() { define<Record>(command.subcommands.emplace_back()); });
+    // A definition is made for every parse: the subcommands come in one
+    // allocation and are filled where they stand.
+    using Records = Alternatives<Variant>;
+    std::vector<cmdline::Command>& list = command.subcommands;
+    std::size_t next = list.size();
+    list.resize(next + Records::count);
+    Records::for_each([&]<class Record>() { define<Record>(list[next++]); });
     return command;
 }
 
@@ -60,19 +88,17 @@ ParseError missing_argument(std::string_view id) {
             "the following required argument was not provided: " + std::string(id)};
 }
 
+template <class Owner>
+std::optional<ParseError> extract_variant(Owner& target, cmdline::MatchedValues& matches);
+
 // Reads one field; false (with `failure` set) ends the reading.
 template <class Field, class Record>
 bool read_field(const Field& field, Record& record, cmdline::MatchedValues& values, std::optional<ParseError>& failure) {
     using Type = typename Field::value_type;
     auto& target = record.*field.member;
     if constexpr (!fields::fills_argument<Field>) {
-        auto nested = Type::from_matches(values);
-        if (!nested) {
-            failure = std::move(nested).error();
-            return false;
-        }
-        target = std::move(*nested);
-        return true;
+        failure = extract_variant(target, values);
+        return !failure;
     } else if constexpr (std::is_same_v<Type, std::vector<std::string>>) {
         for (const cmdline::Value& value : values.take_all(Field::id)) {
             if (const auto* text = std::get_if<std::string_view>(&value)) target.emplace_back(*text);
@@ -101,33 +127,44 @@ bool read_field(const Field& field, Record& record, cmdline::MatchedValues& valu
     }
 }
 
-template <fields::Record T>
-Result<T> extract(cmdline::MatchedValues& values) {
-    T record{};
+// Reads the record `T` into `target`, which then holds it: records are built
+// where they stay, never moved up through results.
+template <class Owner, fields::Record T>
+std::optional<ParseError> extract(Owner& target, cmdline::MatchedValues& values) {
+    T& record = target.value.template emplace<T>();
     std::optional<ParseError> failure;
     std::apply([&](const auto&... field) { static_cast<void>((read_field(field, record, values, failure) && ...)); },
                T::fields());
-    if (failure) return std::move(*failure);
-    return record;
+    return failure;
 }
 
-// Selects the variant named by the chosen subcommand, in declaration order.
+template <class Owner, class Variant>
+struct Extractors;
+template <class Owner, class... Records>
+struct Extractors<Owner, std::variant<Records...>> {
+    // In declaration order, as Alternatives::index_of counts.
+    static constexpr std::array<std::optional<ParseError> (*)(Owner&, cmdline::MatchedValues&), sizeof...(Records)>
+        by_index{&extract<Owner, Records>...};
+};
+
+// Reads the variant named by the chosen subcommand into `target`.
 template <class Owner>
-Result<Owner> extract_variant(cmdline::MatchedValues& matches) {
+std::optional<ParseError> extract_variant(Owner& target, cmdline::MatchedValues& matches) {
+    using Variant = typename Owner::Variant;
     auto chosen = matches.take_subcommand();
     if (!chosen) return ParseError{ErrorKind::missing_subcommand, "a subcommand is required but one was not provided"};
-    std::optional<Result<Owner>> result;
-    Alternatives<typename Owner::Variant>::for_each([&]<class Record>() {
-        if (result || Record::subcommand.name != chosen->name) return;
-        auto record = extract<Record>(chosen->values);
-        if (record) {
-            result.emplace(Owner{std::move(*record)});
-        } else {
-            result.emplace(std::move(record).error());
-        }
-    });
-    if (result) return std::move(*result);
-    return ParseError{ErrorKind::unknown_subcommand, "the subcommand '" + std::string(chosen->name) + "' wasn't recognized"};
+    const std::size_t index = Alternatives<Variant>::index_of(chosen->name);
+    if (index == Alternatives<Variant>::count) {
+        return ParseError{ErrorKind::unknown_subcommand, "the subcommand '" + std::string(chosen->name) + "' wasn't recognized"};
+    }
+    return Extractors<Owner, Variant>::by_index[index](target, chosen->values);
+}
+
+template <class Owner>
+Result<Owner> extract_variant(cmdline::MatchedValues& matches) {
+    Owner owner;
+    if (auto failure = extract_variant(owner, matches)) return std::move(*failure);
+    return owner;
 }
 
 }  // namespace
@@ -143,9 +180,7 @@ cmdline::Command Commands::add_subcommands(cmdline::Command command) { return ad
 Result<Commands> Commands::from_matches(cmdline::MatchedValues& matches) { return extract_variant<Commands>(matches); }
 
 bool Commands::is_subcommand_name(std::string_view name) {
-    bool found = false;
-    Alternatives<Variant>::for_each([&]<class Record>() { found = found || Record::subcommand.name == name; });
-    return found;
+    return Alternatives<Variant>::index_of(name) != Alternatives<Variant>::count;
 }
 
 cmdline::Command Cli::build_command() {
@@ -160,9 +195,9 @@ cmdline::Command Cli::build_command() {
 Result<Cli> Cli::from_matches(cmdline::MatchedValues& matches) {
     const auto name = matches.subcommand_name();
     if (!name || !Commands::is_subcommand_name(*name)) return Cli{};
-    auto command = Commands::from_matches(matches);
-    if (!command) return std::move(command).error();
-    return Cli{std::move(*command)};
+    Cli cli{Commands{}};
+    if (auto failure = extract_variant(*cli.command, matches)) return std::move(*failure);
+    return cli;
 }
 
 Result<Cli> Cli::parse_args(std::span<const std::string_view> args) {

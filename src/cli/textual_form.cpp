@@ -1,29 +1,16 @@
 #include "cli/textual_form.hpp"
 
-#include <unicode/uchar.h>
-
+#include "cli/unicode_properties.hpp"
 #include "cmdline/text.hpp"
 
 namespace cli {
 namespace {
 
-// Not printable: the general categories Cc, Cf, Cs, Co, Cn, Zl, Zp and Zs, the
-// ASCII space excepted; and the marks that extend the grapheme before them.
-bool needs_unicode_escape(UChar32 code_point) {
-    if (code_point == ' ') return false;
-    switch (u_charType(code_point)) {
-        case U_CONTROL_CHAR:
-        case U_FORMAT_CHAR:
-        case U_SURROGATE:
-        case U_PRIVATE_USE_CHAR:
-        case U_UNASSIGNED:
-        case U_LINE_SEPARATOR:
-        case U_PARAGRAPH_SEPARATOR:
-        case U_SPACE_SEPARATOR:
-            return true;
-        default:
-            return u_hasBinaryProperty(code_point, UCHAR_GRAPHEME_EXTEND) != 0;
-    }
+// A character that is not printable, or that would merge into the character
+// before it (the opening quote, say) if written as itself.
+bool needs_unicode_escape(std::int32_t code_point) {
+    const unicode::Properties properties = unicode::properties_of(static_cast<char32_t>(code_point));
+    return !properties.printable || properties.extends_previous;
 }
 
 // Lower-case hex without leading zeros.

@@ -7,11 +7,22 @@
 
 namespace cmdline {
 
+namespace {
+
+// Equality of two names that tries the first byte before comparing the rest:
+// a command's subcommands are looked up once or twice per parse, and most of
+// the names they are compared with differ from the first byte.
+bool same_name(std::string_view first, std::string_view second) {
+    return first.size() == second.size() && (first.empty() || (first.front() == second.front() && first == second));
+}
+
+}  // namespace
+
 const Command* Command::find_subcommand(std::string_view name_or_alias) const {
     for (const Command& subcommand : subcommands) {
-        if (subcommand.name == name_or_alias ||
-            std::find(subcommand.aliases.begin(), subcommand.aliases.end(), name_or_alias) != subcommand.aliases.end()) {
-            return &subcommand;
+        if (same_name(subcommand.name, name_or_alias)) return &subcommand;
+        for (const std::string_view alias : subcommand.aliases) {
+            if (same_name(alias, name_or_alias)) return &subcommand;
         }
     }
     return nullptr;
