@@ -307,11 +307,14 @@ void write_list(const Options& options, Registry registry, const Selection& sele
         for (const auto index : selection.kept) {
             const auto& entry = registry[index];
             constexpr std::string_view kinds[] = {"unit", "integration", "documentation"};
-            out.write(R"({ "type": "test", "event": "discovered", "name": ")" +
-                      json_escaped(entry.name) + R"(", "kind": ")" +
-                      std::string(kinds[static_cast<std::size_t>(entry.kind)]) +
-                      R"(", "ignored": )" + (entry.ignored ? "true" : "false") +
-                      R"(, "source": ")" + json_escaped(entry.source) +
+            std::string event = R"({ "type": "test", "event": "discovered", "name": ")" +
+                                json_escaped(entry.name) + R"(", "kind": ")" +
+                                std::string(kinds[static_cast<std::size_t>(entry.kind)]) +
+                                R"(", "ignored": )" + (entry.ignored ? "true" : "false");
+            if (entry.ignore_reason) {
+                event += R"(, "ignore_message": ")" + json_escaped(*entry.ignore_reason) + "\"";
+            }
+            out.write(event + R"(, "source": ")" + json_escaped(entry.source) +
                       R"(", "first_line": )" + std::to_string(entry.first_line) +
                       R"(, "first_column": )" + std::to_string(entry.first_column) +
                       R"(, "last_line": )" + std::to_string(entry.last_line) +

@@ -36,6 +36,8 @@ TEST(OptionParsing, ValuesComeAfterTheOptionOrAfterAnEqualsSign) {
     EXPECT_EQ(parsed({"--test-threads", "3"}).threads, 3U);
     EXPECT_EQ(parsed({"--test-threads=3"}).threads, 3U);
     EXPECT_EQ(parsed({"--shuffle-seed=18446744073709551615"}).shuffle_seed, UINT64_MAX);
+    EXPECT_EQ(parsed({"--test-threads=+4"}).threads, 4U);
+    EXPECT_EQ(parsed({"--shuffle-seed", "+5"}).shuffle_seed, 5U);
     EXPECT_EQ(parsed({"--format=json"}).format, OutputFormat::json);
     EXPECT_EQ(parsed({"--format", "junit"}).format, OutputFormat::junit);
     EXPECT_EQ(parsed({"-q"}).format, OutputFormat::terse);
@@ -53,6 +55,14 @@ TEST(OptionParsing, FiltersAreWhateverIsNotAnOption) {
     EXPECT_TRUE(options.exact);
     EXPECT_FALSE(options.list);
     EXPECT_EQ(options.format, OutputFormat::pretty);
+}
+
+TEST(OptionParsing, OneLetterFlagsCombine) {
+    for (const auto word : {"-hq", "-qh"}) {
+        const auto options = parsed({word});
+        EXPECT_TRUE(options.help) << word;
+        EXPECT_EQ(options.format, OutputFormat::terse) << word;
+    }
 }
 
 TEST(OptionParsing, TestAndBenchChooseWhetherCasesRun) {

@@ -371,6 +371,15 @@ TEST(Listing, JsonListsEachCaseWithItsPosition) {
     const auto line = std::stod(where.substr(where.find(':') + 1));
     EXPECT_EQ(std::get<double>(object.at("first_line").value), line);
     EXPECT_EQ(lines[1], R"({ "type": "suite", "event": "discovered", "test_count": 1 })");
+    EXPECT_FALSE(object.contains("ignore_message"));
+
+    // An ignored case carries its reason, as the run's own events do.
+    const auto ignored = run_fixture({"--list", "--format=json", "ignored_with_reason"});
+    const auto listed = parse_json(lines_of(ignored.out).at(0));
+    ASSERT_TRUE(listed) << ignored.out;
+    const auto& fields = std::get<JsonObject>(listed->value);
+    EXPECT_EQ(std::get<bool>(fields.at("ignored").value), true);
+    EXPECT_EQ(std::get<std::string>(fields.at("ignore_message").value), "needs a network");
 }
 
 struct MalformedCase {
@@ -395,6 +404,20 @@ TEST(Options, MalformedOnesAreRefusedWithStatus101) {
         {{"--frobnicate"}, "error: unrecognized option '--frobnicate' (see --help)\n"},
         {{"-x"}, "error: unrecognized option '-x' (see --help)\n"},
         {{"--exact=yes"}, "error: option '--exact' takes no value\n"},
+        // A second value would silently replace the first; only --skip adds up.
+        {{"--exact", "--exact"}, "error: option '--exact' is given more than once\n"},
+        {{"--test-threads=1", "--test-threads=2"},
+         "error: option '--test-threads' is given more than once\n"},
+        {{"--format", "json", "--format", "terse"},
+         "error: option '--format' is given more than once\n"},
+        {{"--nocapture", "--no-capture"}, "error: option '--no-capture' is given more than once\n"},
+        {{"-q", "--quiet"}, "error: option '--quiet' is given more than once\n"},
+        {{"-qq"}, "error: option '-q' is given more than once\n"},
+        {{"-qx"}, "error: unrecognized option '-qx' (see --help)\n"},
+        {{"--test-threads=+0"},
+         "error: option '--test-threads' takes a whole number greater than 0, not '+0'\n"},
+        {{"--shuffle-seed=+"}, "error: option '--shuffle-seed' takes a whole number, not '+'\n"},
+        {{"--shuffle-seed=++5"}, "error: option '--shuffle-seed' takes a whole number, not '++5'\n"},
     };
     for (const auto& row : table) {
         const auto run = run_fixture(row.args);
@@ -405,7 +428,8 @@ TEST(Options, MalformedOnesAreRefusedWithStatus101) {
 }
 
 TEST(Options, HelpNamesEveryOptionAndExitsZero) {
-    for (const char* option : {"-h", "--help"}) {
+    for (const char* option : {"-h", "--help", "-hq", "-qh"}) {
+        SCOPED_TRACE(option);
         const auto run = run_fixture({option});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
