@@ -106,8 +106,7 @@ Outcome invoke(const CaseEntry& entry, pid_t tid, const CaseContext& context) {
 }
 
 void name_this_thread(std::string_view name) {
-    const std::string os_name(name.substr(0, thread_name_limit));
-    pthread_setname_np(pthread_self(), os_name.c_str());
+    pthread_setname_np(pthread_self(), thread_name_for(name).c_str());
 }
 
 CaseResult run_case(const CaseEntry& entry, const CaseContext& context) {
@@ -355,6 +354,18 @@ Selection select_cases(const Options& options, Registry registry) {
     }
     selection.filtered_out = registry.size() - selection.kept.size();
     return selection;
+}
+
+std::string thread_name_for(std::string_view case_name) {
+    if (case_name.size() <= thread_name_limit) return std::string(case_name);
+    // Back off over UTF-8 continuation bytes (at most three follow a lead
+    // byte), so the cut never falls inside a character.
+    const auto continues = [&](std::size_t at) {
+        return (static_cast<unsigned char>(case_name[at]) & 0xC0) == 0x80;
+    };
+    std::size_t cut = thread_name_limit;
+    while (cut > thread_name_limit - 3 && continues(cut)) --cut;
+    return std::string(case_name.substr(0, cut));
 }
 
 std::vector<std::size_t> shuffled(std::vector<std::size_t> order, std::uint64_t seed) {

@@ -130,6 +130,31 @@ TEST(Shuffling, APermutationFixedBySeed) {
     EXPECT_TRUE(testkit::detail::shuffled({}, 1).empty());
 }
 
+struct ThreadNameCase {
+    std::string_view case_name;
+    std::string_view thread_name;
+};
+
+TEST(ThreadNames, TheCaseNameCutTo15BytesAtACharacterBoundary) {
+    const std::array table{
+        ThreadNameCase{"short", "short"},
+        ThreadNameCase{"exactly_15_byte", "exactly_15_byte"},
+        ThreadNameCase{"names_its_thread_after_the_case", "names_its_threa"},
+        // A character that ends at byte 15 stays whole.
+        ThreadNameCase{"abcdefghijklm\xC3\xA9xyz", "abcdefghijklm\xC3\xA9"},
+        // Two-, three- and four-byte characters across the limit go whole.
+        ThreadNameCase{"abcdefghijklmn\xC3\xA9", "abcdefghijklmn"},
+        ThreadNameCase{"abcdefghijklm\xE2\x82\xAC", "abcdefghijklm"},
+        ThreadNameCase{"abcdefghijkl\xF0\x9F\x98\x80x", "abcdefghijkl"},
+        // Bytes that are not UTF-8: never more than three are given up.
+        ThreadNameCase{"abcdefghij\x80\x80\x80\x80\x80\x80", "abcdefghij\x80\x80"},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(testkit::detail::thread_name_for(row.case_name), row.thread_name)
+            << testing::PrintToString(std::string(row.case_name));
+    }
+}
+
 void naps() { std::this_thread::sleep_for(std::chrono::milliseconds(600)); }
 void quick() {}
 
@@ -141,6 +166,14 @@ void names_its_thread_after_the_case() {
                       "thread name: " + std::string(name.data()));
 }
 
+// Cut inside the second 'é' at 15 bytes, the name would not be UTF-8.
+void names_its_thread_at_a_character_boundary() {
+    std::array<char, 16> name{};
+    pthread_getname_np(pthread_self(), name.data(), name.size());
+    TESTKIT_CHECK_MSG(std::string_view(name.data()) == "thread_name_\xC3\xA9",
+                      "thread name: " + std::string(name.data()));
+}
+
 constexpr testkit::CaseEntry entry(std::string_view name, void (*run)()) {
     return {name, false, std::nullopt, "x.cpp", 1, 1, 1, 1, false, testkit::CaseKind::unit, run};
 }
@@ -149,6 +182,7 @@ constexpr std::array registry{
     entry("names_its_thread_after_the_case", &names_its_thread_after_the_case),
     entry("naps", &naps),
     entry("quick", &quick),
+    entry("thread_name_\xC3\xA9\xC3\xA9", &names_its_thread_at_a_character_boundary),
 };
 static_assert(testkit::is_sorted_and_unique(registry));
 
@@ -191,8 +225,9 @@ TEST(InProcess, CaseThreadsAreNamedAndTheStreamsAreGivenBack) {
     std::streambuf* const out_before = std::cout.rdbuf();
     std::streambuf* const err_before = std::cerr.rdbuf();
     std::streambuf* const log_before = std::clog.rdbuf();
-    const auto run = run_here({"names_its_thread"}, std::chrono::seconds(60));
+    const auto run = run_here({"names_its_thread", "thread_name_"}, std::chrono::seconds(60));
     EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("running 2 tests"), std::string::npos) << run.out;
     EXPECT_EQ(std::cout.rdbuf(), out_before);
     EXPECT_EQ(std::cerr.rdbuf(), err_before);
     EXPECT_EQ(std::clog.rdbuf(), log_before);
