@@ -13,6 +13,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <typeinfo>
@@ -95,13 +96,8 @@ Outcome invoke(const CaseEntry& entry, pid_t tid, const CaseContext& context) {
         return check_failure_outcome(entry, tid, failure, context);
     } catch (const abi::__forced_unwind&) {
         throw;  // thread cancellation must unwind on
-    } catch (const std::exception& error) {
-        return exception_outcome(
-            entry, tid, "the case threw " + demangled(typeid(error).name()) + ": " + error.what(),
-            context);
     } catch (...) {
-        return exception_outcome(entry, tid, "the case threw an exception of unknown type",
-                                 context);
+        return exception_outcome(entry, tid, "the case threw " + thrown_description(), context);
     }
 }
 
@@ -354,6 +350,27 @@ Selection select_cases(const Options& options, Registry registry) {
     }
     selection.filtered_out = registry.size() - selection.kept.size();
     return selection;
+}
+
+std::string thrown_description() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return demangled(typeid(error).name()) + ": " + error.what();
+    } catch (const std::string& text) {
+        return "std::string: " + text;
+    } catch (std::string_view text) {
+        return "std::string_view: " + std::string(text);
+    } catch (const char* text) {  // also a thrown char*
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        const bool mutable_chars = type != nullptr && *type == typeid(char*);
+        return std::string(mutable_chars ? "char*" : "const char*") + ": " +
+               (text != nullptr ? text : "(null)");
+    } catch (...) {
+        // Any other type can only be named; the ABI still knows which it is.
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        return type != nullptr ? demangled(type->name()) : "an exception of unknown type";
+    }
 }
 
 std::string thread_name_for(std::string_view case_name) {

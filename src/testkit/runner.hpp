@@ -34,6 +34,11 @@ struct Selection {
 // --bench to the registry.
 Selection select_cases(const Options& options, Registry registry);
 
+// Inside a catch handler: what was thrown, as the type's name, followed for
+// a std::exception by ": " and what(), and for a std::string,
+// std::string_view or C string by ": " and the text.
+std::string thrown_description();
+
 // The name a case's thread gets: the case name cut to the 15 bytes the OS
 // keeps, at a character boundary.
 std::string thread_name_for(std::string_view case_name);

@@ -8,6 +8,8 @@
 #include <array>
 #include <chrono>
 #include <iostream>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "markup.hpp"
@@ -152,6 +154,37 @@ TEST(ThreadNames, TheCaseNameCutTo15BytesAtACharacterBoundary) {
     for (const auto& row : table) {
         EXPECT_EQ(testkit::detail::thread_name_for(row.case_name), row.thread_name)
             << testing::PrintToString(std::string(row.case_name));
+    }
+}
+
+struct Plain {};
+char mutable_text[] = "boom";
+
+struct ThrownCase {
+    void (*thrower)();
+    std::string_view description;
+};
+
+TEST(ThrownDescription, NamesTheTypeAndShowsTexts) {
+    const std::array table{
+        ThrownCase{[] { throw std::runtime_error("fire"); }, "std::runtime_error: fire"},
+        ThrownCase{[] { throw std::string("boom"); }, "std::string: boom"},
+        ThrownCase{[] { throw std::string_view("boom"); }, "std::string_view: boom"},
+        ThrownCase{[] { throw "boom"; }, "const char*: boom"},
+        ThrownCase{[] { throw static_cast<char*>(mutable_text); }, "char*: boom"},
+        ThrownCase{[] { throw static_cast<const char*>(nullptr); }, "const char*: (null)"},
+        ThrownCase{[] { throw 42; }, "int"},
+        ThrownCase{[] { throw 2.5; }, "double"},
+        ThrownCase{[] { throw Plain{}; }, "testkit_tests::(anonymous namespace)::Plain"},
+    };
+    for (const auto& row : table) {
+        std::string description;
+        try {
+            row.thrower();
+        } catch (...) {
+            description = testkit::detail::thrown_description();
+        }
+        EXPECT_EQ(description, row.description);
     }
 }
 

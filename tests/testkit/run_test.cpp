@@ -72,7 +72,7 @@ std::string full_run_text() {
            "---- throws_unknown stdout ----\n"
            "\n"
            "thread 'throws_unknown' (TID) failed:\n"
-           "the case threw an exception of unknown type\n"
+           "the case threw fixture::(anonymous namespace)::NotAnException\n"
            "\n"
            "---- writes_output stdout ----\n"
            "to stdout \"quoted\" \\ <tag> & done\n"
