@@ -6,10 +6,11 @@
 #include <iosfwd>
 #include <shared_mutex>
 #include <streambuf>
-#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "testkit/captured_text.hpp"
 
 namespace testkit::detail {
 
@@ -46,7 +47,7 @@ public:
     // buffer is only touched by that thread.
     class Scope {
     public:
-        Scope(CaptureRouter& router, std::string& buffer);
+        Scope(CaptureRouter& router, CapturedText& buffer);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -55,7 +56,7 @@ public:
         CaptureRouter& router_;
     };
 
-    [[nodiscard]] std::string* buffer_of_this_thread() const;
+    [[nodiscard]] CapturedText* buffer_of_this_thread() const;
 
 private:
     struct Redirected {
@@ -64,7 +65,7 @@ private:
     };
 
     mutable std::shared_mutex mutex_;
-    std::vector<std::pair<std::thread::id, std::string*>> buffers_;
+    std::vector<std::pair<std::thread::id, CapturedText*>> buffers_;
     std::array<Redirected, 3> redirected_;
     std::array<RoutingBuffer, 3> routing_;
 };

@@ -131,8 +131,8 @@ CaseResult run_case(const CaseEntry& entry, const CaseContext& context) {
     if (context.router == nullptr) {
         result.report = std::move(outcome.report);
     } else if (!outcome.report.empty()) {
-        if (!result.output.empty() && !result.output.ends_with('\n')) result.output += '\n';
-        result.output += outcome.report;
+        if (!result.output.empty() && !result.output.ends_with('\n')) result.output.append("\n");
+        result.output.append(outcome.report);
     }
     return result;
 }
@@ -246,7 +246,7 @@ private:
             CaseResult result;
             result.verdict = Verdict::failed;
             result.summary = std::string("the harness could not run the case: ") + error.what();
-            result.output = result.summary + "\n";
+            result.output.append(result.summary + "\n");
             return result;
         }
     }

@@ -14,6 +14,7 @@
 
 #include "markup.hpp"
 #include "support.hpp"
+#include "testkit/captured_text.hpp"
 #include "testkit/check.hpp"
 #include "testkit/options.hpp"
 #include "testkit/runner.hpp"
@@ -119,6 +120,44 @@ TEST(Escaping, JsonAndXmlCarryAnyBytes) {
         EXPECT_EQ(xml, row.xml);
         EXPECT_EQ(xml_defect("<?xml version=\"1.0\"?><a b=\"" + xml + "\">" + xml + "</a>"), "");
     }
+}
+
+// Captured output is held in chunks; escaping it chunk by chunk must give
+// what escaping it whole gives, wherever the writes and chunks fall.
+TEST(CapturedText, ChunksHoldTheTextOnceAndNeverSplitACharacter) {
+    const std::array<std::string_view, 4> texts{
+        "plain ascii text that spans several chunks of any size",
+        "caf\xC3\xA9 \xE2\x82\xAC\xE2\x82\xAC \xF0\x9F\x98\x80\xF0\x9F\x98\x80 \xC3\xA9\xC3\xA9\xC3\xA9",
+        // Not UTF-8: lone leads, stray continuations, cut and overlong sequences.
+        "\xC3 \x80\x80 \xE2\x82 \xF0\x9F\x98 \xC0\xAF \xFF\xFE \xED\xA0\x80 \xF4\x90\x80\x80",
+        "\xF0\x9F\x98\x80\xE2\x82\xAC\xC3\xA9z\xF0\x9F\x98\x80\xF0\x9F\x98",
+    };
+    for (const auto text : texts) {
+        for (const std::size_t chunk_size : {1U, 4U, 5U, 6U, 7U, 64U}) {
+            for (const std::size_t piece : {1U, 3U, 1000U}) {
+                SCOPED_TRACE(testing::PrintToString(std::string(text)) + " chunk " +
+                             std::to_string(chunk_size) + " piece " + std::to_string(piece));
+                testkit::detail::CapturedText captured(chunk_size);
+                for (std::size_t at = 0; at < text.size(); at += piece) {
+                    captured.append(text.substr(at, piece));
+                }
+                EXPECT_EQ(captured.str(), text);
+                std::string json;
+                std::string xml;
+                for (const auto& chunk : captured.chunks()) {
+                    EXPECT_FALSE(chunk.empty());
+                    EXPECT_LE(chunk.size(), std::max<std::size_t>(chunk_size, 4));
+                    json += testkit::detail::json_escaped(chunk);
+                    xml += testkit::detail::xml_escaped(chunk);
+                }
+                EXPECT_EQ(json, testkit::detail::json_escaped(text));
+                EXPECT_EQ(xml, testkit::detail::xml_escaped(text));
+                EXPECT_EQ(captured.ends_with(text.back()), true);
+            }
+        }
+    }
+    EXPECT_TRUE(testkit::detail::CapturedText().empty());
+    EXPECT_FALSE(testkit::detail::CapturedText().ends_with('\n'));
 }
 
 TEST(Shuffling, APermutationFixedBySeed) {
