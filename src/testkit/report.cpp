@@ -172,7 +172,7 @@ void Reporter::case_finished(const CaseEntry& entry, CaseResult result) {
     if (log_ != nullptr) {
         log_->write((passed ? "ok " : "failed ") + std::string(entry.name) + "\n");
     }
-    if (!passed && !result.report.empty()) err_.write(result.report);
+    if (!result.report.empty()) err_.write(result.report);
 
     switch (style_.format) {
         case OutputFormat::pretty: {
@@ -208,18 +208,21 @@ void Reporter::case_finished(const CaseEntry& entry, CaseResult result) {
     records_.push_back({&entry, std::move(result)});
 }
 
-void Reporter::write_output_section(Batch& batch, std::string_view title,
+bool Reporter::write_output_section(Batch& batch, std::string_view title,
                                     Verdict verdict) const {
     std::vector<const Record*> shown;
     std::vector<std::string_view> names;
     for (const auto& record : records_) {
         if (!record.result || record.result->verdict != verdict) continue;
-        // Passing cases are listed only when they wrote something.
-        if (verdict == Verdict::passed && record.result->output.empty()) continue;
         names.push_back(record.entry->name);
-        if (style_.capture) shown.push_back(&record);
+        // A failed case's block is shown even when empty, as long as output
+        // was captured; a passing case's only when it wrote something.
+        const bool has_output = !record.result->output.empty();
+        if (has_output || (style_.capture && verdict == Verdict::failed)) {
+            shown.push_back(&record);
+        }
     }
-    if (names.empty()) return;
+    if (names.empty()) return false;
     if (!shown.empty()) {
         batch << "\n" << title << ":\n\n";
         for (const auto* record : shown) {
@@ -229,6 +232,7 @@ void Reporter::write_output_section(Batch& batch, std::string_view title,
     batch << "\n" << title << ":\n";
     std::sort(names.begin(), names.end());
     for (const auto name : names) batch << "    " << name << "\n";
+    return true;
 }
 
 void Reporter::suite_finished(std::size_t filtered_out, std::chrono::nanoseconds elapsed) {
@@ -241,11 +245,15 @@ void Reporter::suite_finished(std::size_t filtered_out, std::chrono::nanoseconds
                 terse_column_ = 0;
             }
             Batch batch(out_);
+            bool sections = false;
             if (style_.show_output && style_.capture) {
-                write_output_section(batch, "successes", Verdict::passed);
+                sections = write_output_section(batch, "successes", Verdict::passed);
             }
-            write_output_section(batch, "failures", Verdict::failed);
-            batch << "\ntest result: " << (ok ? painted("ok", green) : painted("FAILED", red))
+            sections = write_output_section(batch, "failures", Verdict::failed) || sections;
+            // The terse summary follows its line of marks directly.
+            const bool after_marks = style_.format == OutputFormat::terse && !records_.empty();
+            if (sections || !after_marks) batch << "\n";
+            batch << "test result: " << (ok ? painted("ok", green) : painted("FAILED", red))
                   << ". " << std::to_string(passed_) << " passed; " << std::to_string(failed_)
                   << " failed; " << std::to_string(ignored_) << " ignored; 0 measured; "
                   << std::to_string(filtered_out) << " filtered out; finished in "

@@ -21,7 +21,8 @@ struct CaseResult {
     Verdict verdict = Verdict::passed;
     // What the case wrote; when capturing, its failure report follows.
     CapturedText output;
-    // The failure report when not capturing (it then goes to stderr).
+    // The report of a failure, expected or not, when not capturing (it then
+    // goes to stderr).
     std::string report;
     // One line on why it failed, for the JUnit failure message.
     std::string summary;
@@ -64,7 +65,8 @@ private:
 
     void write_terse_mark(char mark, const char* color);
     [[nodiscard]] std::string painted(std::string_view word, const char* color) const;
-    void write_output_section(Batch& batch, std::string_view title, Verdict verdict) const;
+    // Returns whether there was anything to write.
+    bool write_output_section(Batch& batch, std::string_view title, Verdict verdict) const;
     void write_junit_document(Batch& batch, std::chrono::nanoseconds elapsed) const;
 
     ReportStyle style_;

@@ -105,6 +105,16 @@ void name_this_thread(std::string_view name) {
     pthread_setname_np(pthread_self(), thread_name_for(name).c_str());
 }
 
+// Appends `text` so that it starts a line. A report opens with a line break
+// of its own, which then ends an unfinished last line of the output.
+void append_on_its_own_line(CapturedText& output, std::string_view text) {
+    if (text.empty()) return;
+    if (!output.empty() && !output.ends_with('\n') && !text.starts_with('\n')) {
+        output.append("\n");
+    }
+    output.append(text);
+}
+
 CaseResult run_case(const CaseEntry& entry, const CaseContext& context) {
     name_this_thread(entry.name);
     const pid_t tid = gettid();
@@ -118,22 +128,27 @@ CaseResult run_case(const CaseEntry& entry, const CaseContext& context) {
     }
     result.elapsed = Clock::now() - started;
 
+    // Not a failure report: it says why a passing case failed, so it stays
+    // with the case's output even when nothing is captured.
+    std::string note;
     if (entry.expects_failure) {
         if (outcome.failed) {
-            outcome.failed = false;  // its report stays in the output
+            outcome.failed = false;  // its report is shown as any other
         } else {
-            outcome = {true, "note: test did not fail as expected\n",
-                       "did not fail as expected"};
+            note = "note: test did not fail as expected at " + std::string(entry.source) + ":" +
+                   std::to_string(entry.first_line) + ":" + std::to_string(entry.first_column) +
+                   "\n";
+            outcome = {true, {}, "did not fail as expected"};
         }
     }
     result.verdict = outcome.failed ? Verdict::failed : Verdict::passed;
     result.summary = std::move(outcome.summary);
     if (context.router == nullptr) {
         result.report = std::move(outcome.report);
-    } else if (!outcome.report.empty()) {
-        if (!result.output.empty() && !result.output.ends_with('\n')) result.output.append("\n");
-        result.output.append(outcome.report);
+    } else {
+        append_on_its_own_line(result.output, outcome.report);
     }
+    append_on_its_own_line(result.output, note);
     return result;
 }
 

@@ -57,7 +57,9 @@ std::string full_run_text() {
            "assertion failed: 1 + 1 == 3\n"
            "\n"
            "---- expected_failure_missing stdout ----\n"
-           "note: test did not fail as expected\n"
+           "note: test did not fail as expected at " +
+           fixture_case_position("expected_failure_missing") +
+           "\n"
            "\n"
            "---- returns_status stdout ----\n"
            "returning 3\n"
@@ -78,7 +80,6 @@ std::string full_run_text() {
            "to stdout \"quoted\" \\ <tag> & done\n"
            "to stderr\t\x01 \xff end\n"
            "to clog\n"
-           "\n"
            "thread 'writes_output' (TID) failed at " +
            fixture_position(R"(TESTKIT_FAIL("failing to show the output"))") +
            ":\n"
@@ -239,7 +240,7 @@ TEST(Console, ShowOutputAddsASuccessesSectionBeforeTheFailures) {
               "thread 'expected_failure_happens' (TID) failed at " +
                   fixture_position(R"(TESTKIT_FAIL("this failure is expected"))") +
                   ":\nthis failure is expected\n\n"
-                  "\nsuccesses:\n    expected_failure_happens\n"
+                  "\nsuccesses:\n    alpha_passes\n    expected_failure_happens\n"
                   "\nfailures:\n\n"
                   "---- check_fails stdout ----\n"
                   "before the check\n\n"
@@ -255,19 +256,34 @@ TEST(Console, NoCaptureLetsOutputThroughAndReportsFailuresOnStderr) {
     for (const char* option : {"--nocapture", "--no-capture"}) {
         SCOPED_TRACE(option);
         const auto run = run_fixture({option, "--test-threads=1", "--exact", "check_fails",
+                                      "expected_failure_happens", "expected_failure_missing",
                                       "returns_status", "writes_output"});
+        // The note of a case that did not fail as expected is no report: it
+        // goes into the failures section like captured output.
         EXPECT_EQ(masked(run.out),
-                  "\nrunning 3 tests\n"
+                  "\nrunning 5 tests\n"
                   "test check_fails ... before the check\nFAILED\n"
+                  "test expected_failure_happens ... ok\n"
+                  "test expected_failure_missing ... FAILED\n"
                   "test returns_status ... returning 3FAILED\n"
                   "test writes_output ... to stdout \"quoted\" \\ <tag> & done\nFAILED\n"
-                  "\nfailures:\n    check_fails\n    returns_status\n    writes_output\n\n"
-                  "test result: FAILED. 0 passed; 3 failed; 0 ignored; 0 measured; 9 filtered "
-                  "out; finished in T\n\n");
+                  "\nfailures:\n\n"
+                  "---- expected_failure_missing stdout ----\n"
+                  "note: test did not fail as expected at " +
+                      fixture_case_position("expected_failure_missing") +
+                      "\n\n"
+                      "\nfailures:\n    check_fails\n    expected_failure_missing\n"
+                      "    returns_status\n    writes_output\n\n"
+                      "test result: FAILED. 1 passed; 4 failed; 0 ignored; 0 measured; 7 "
+                      "filtered out; finished in T\n\n");
+        // Every failure report, an expected one too, goes to stderr as it happens.
         EXPECT_EQ(masked(run.err),
                   "\nthread 'check_fails' (TID) failed at " +
                       fixture_position("TESTKIT_CHECK(1 + 1 == 3)") +
                       ":\nassertion failed: 1 + 1 == 3\n" + hint +
+                      "\nthread 'expected_failure_happens' (TID) failed at " +
+                      fixture_position(R"(TESTKIT_FAIL("this failure is expected"))") +
+                      ":\nthis failure is expected\n"
                       "note: the test returned a termination value with a non-zero status code "
                       "(3) which indicates a failure\n"
                       "to stderr\t\x01 \xff end\nto clog"
@@ -312,6 +328,18 @@ TEST(Console, TerseFormatPrintsOneMarkPerCase) {
     const std::string full = full_run_text();
     const std::string after_results = full.substr(full.find("\nfailures:\n\n"));
     EXPECT_EQ(masked(run.out), "\nrunning 11 tests\n..FF.FiFFFF\n" + after_results);
+
+    // With no section between them, the summary follows the marks' line.
+    const auto passing = run_fixture({"-q", "--test-threads=1", "passes", "ignored"});
+    EXPECT_EQ(masked(passing.out),
+              "\nrunning 3 tests\n..i\n"
+              "test result: ok. 2 passed; 0 failed; 1 ignored; 0 measured; 9 filtered out; "
+              "finished in T\n\n");
+    const auto none = run_fixture({"-q", "no_such_case"});
+    EXPECT_EQ(masked(none.out),
+              "\nrunning 0 tests\n\n"
+              "test result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 12 filtered out; "
+              "finished in T\n\n");
 }
 
 TEST(Console, TerseFormatBreaksLinesEvery88MarksWithACount) {

@@ -38,6 +38,10 @@ std::string masked(std::string text);
 // fixture's source, as the harness reports it for this compiler.
 std::string fixture_position(std::string_view invocation);
 
+// `FILE:LINE:COLUMN` of the name of the fixture's case `name`, as its entry
+// records it.
+std::string fixture_case_position(std::string_view name);
+
 std::vector<std::string> lines_of(std::string_view text);
 
 }  // namespace testkit_tests
