@@ -73,4 +73,33 @@ CapturedText* CaptureRouter::buffer_of_this_thread() const {
     return found != buffers_.end() ? found->second : nullptr;
 }
 
+StreamStates::StreamStates()
+    : saved_{{saved_state_of(std::cout), saved_state_of(std::cerr), saved_state_of(std::clog)}} {}
+
+StreamStates::Saved StreamStates::saved_state_of(std::ios& stream) {
+    return {stream,        stream.flags(),   stream.precision(), stream.width(),
+            stream.fill(), stream.rdstate(), stream.exceptions()};
+}
+
+StreamStates::~StreamStates() { restore(); }
+
+void StreamStates::restore() {
+    const std::scoped_lock lock(mutex_);
+    for (const auto& saved : saved_) {
+        // No exception may fire while the old state is cleared.
+        saved.stream.exceptions(std::ios::goodbit);
+        saved.stream.flags(saved.flags);
+        saved.stream.precision(saved.precision);
+        saved.stream.width(saved.width);
+        saved.stream.fill(saved.fill);
+        saved.stream.clear(saved.state);
+        try {
+            saved.stream.exceptions(saved.exceptions);
+        } catch (const std::ios::failure&) {
+            // The run found the stream failed with that failure's exception
+            // asked for: the mask is set all the same, as it was found.
+        }
+    }
+}
+
 }  // namespace testkit::detail

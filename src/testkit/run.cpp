@@ -1,7 +1,6 @@
 #include "testkit/run.hpp"
 
 #include <cxxabi.h>
-#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "testkit/backtrace.hpp"
 #include "testkit/capture.hpp"
 #include "testkit/check.hpp"
+#include "testkit/exit_guard.hpp"
 #include "testkit/output.hpp"
 #include "testkit/report.hpp"
 #include "testkit/runner.hpp"
@@ -38,6 +38,7 @@ constexpr std::size_t thread_name_limit = 15;  // bytes the OS keeps
 
 // What every case thread of one run shares.
 struct CaseContext {
+    StreamStates& streams;
     CaptureRouter* router;  // null when not capturing
     bool backtrace;
     std::atomic<bool>& hint_given;  // the first failure of the run carries the hint
@@ -120,6 +121,8 @@ CaseResult run_case(const CaseEntry& entry, const CaseContext& context) {
     const pid_t tid = gettid();
     CaseResult result;
     Outcome outcome;
+    context.streams.restore();
+    const ExitGuard::CaseScope exit_names_this_case(entry.name);
     const auto started = Clock::now();
     {
         std::optional<CaptureRouter::Scope> capture;
@@ -210,10 +213,15 @@ public:
 
     // Returns once every started case has finished.
     void execute(const Plan& plan, const FdWriter& out) {
+        // Saved before the router swaps the buffers (which clears the error
+        // state), and put back after it has swapped them back.
+        StreamStates streams;
+        const ExitGuard exit_guard(settings_.err_fd);
         std::optional<CaptureRouter> router;
         if (options_.capture) router.emplace();
         std::atomic<bool> hint_given{false};
-        const CaseContext context{router ? &*router : nullptr, options_.backtrace, hint_given};
+        const CaseContext context{streams, router ? &*router : nullptr, options_.backtrace,
+                                  hint_given};
         Mailbox mailbox;
         std::vector<Running> running;  // destroyed (joined) before what the threads use
 
@@ -427,6 +435,9 @@ int run_with(std::span<const std::string_view> args, Registry registry,
         return failure_status;
     }
     const auto& options = std::get<Options>(parsed);
+    // Checked before any file is opened: a file of the run's (or of a case)
+    // would take the closed descriptor and receive the console's text.
+    if (const auto closed = check_open(out.fd())) return io_failure(err, closed.value());
     if (options.help) {
         out.write(usage(program));
         return out.error() == 0 ? 0 : io_failure(err, out.error());
@@ -438,15 +449,14 @@ int run_with(std::span<const std::string_view> args, Registry registry,
         err.write("warning: option '--logfile' is deprecated and will be removed; "
                   "redirect the standard output or use --format json instead\n");
         const std::string path(*options.logfile);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            const int error = errno;
-            err.write("error: io error when listing tests: " + path + ": " +
-                      std::generic_category().message(error) + "\n");
+        auto opened = open_for_writing(path);
+        if (const auto* error = std::get_if<std::error_code>(&opened)) {
+            err.write("error: io error when listing tests: " + path + ": " + error->message() +
+                      "\n");
             return failure_status;
         }
-        log_file.emplace(fd);
-        log.emplace(fd);
+        log_file.emplace(std::move(std::get<OwnedFd>(opened)));
+        log.emplace(log_file->get());
     }
 
     const Selection selection = select_cases(options, registry);

@@ -246,11 +246,23 @@ void names_its_thread_at_a_character_boundary() {
                       "thread name: " + std::string(name.data()));
 }
 
+void breaks_the_streams() {
+    for (std::ostream* stream : {&std::cout, &std::cerr, &std::clog}) {
+        stream->flags(std::ios::hex | std::ios::showbase);
+        stream->precision(2);
+        stream->fill('*');
+        stream->width(9);
+        stream->setstate(std::ios::failbit);
+    }
+    std::clog.exceptions(std::ios::badbit);
+}
+
 constexpr testkit::CaseEntry entry(std::string_view name, void (*run)()) {
     return {name, false, std::nullopt, "x.cpp", 1, 1, 1, 1, false, testkit::CaseKind::unit, run};
 }
 
 constexpr std::array registry{
+    entry("breaks_the_streams", &breaks_the_streams),
     entry("names_its_thread_after_the_case", &names_its_thread_after_the_case),
     entry("naps", &naps),
     entry("quick", &quick),
@@ -293,16 +305,34 @@ TEST(InProcess, SlowCaseIsMentionedOnceWhenSeveralWorkersRun) {
     EXPECT_EQ(one.find("has been running"), std::string::npos) << one;
 }
 
+// What of a stream's state a run must give back.
+struct StreamState {
+    std::streambuf* buffer;
+    std::ios::fmtflags flags;
+    std::streamsize precision;
+    std::streamsize width;
+    char fill;
+    std::ios::iostate state;
+    std::ios::iostate exceptions;
+    bool operator==(const StreamState&) const = default;
+};
+
+StreamState state_of(const std::ostream& stream) {
+    return {stream.rdbuf(), stream.flags(),   stream.precision(), stream.width(),
+            stream.fill(),  stream.rdstate(), stream.exceptions()};
+}
+
 TEST(InProcess, CaseThreadsAreNamedAndTheStreamsAreGivenBack) {
-    std::streambuf* const out_before = std::cout.rdbuf();
-    std::streambuf* const err_before = std::cerr.rdbuf();
-    std::streambuf* const log_before = std::clog.rdbuf();
     const auto run = run_here({"names_its_thread", "thread_name_"}, std::chrono::seconds(60));
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("running 2 tests"), std::string::npos) << run.out;
-    EXPECT_EQ(std::cout.rdbuf(), out_before);
-    EXPECT_EQ(std::cerr.rdbuf(), err_before);
-    EXPECT_EQ(std::clog.rdbuf(), log_before);
+
+    // The last case to run leaves the streams changed; the run puts them back.
+    const std::array before{state_of(std::cout), state_of(std::cerr), state_of(std::clog)};
+    const auto breaking = run_here({"breaks_the_streams"}, std::chrono::seconds(60));
+    const std::array after{state_of(std::cout), state_of(std::cerr), state_of(std::clog)};
+    EXPECT_EQ(breaking.status, 0) << breaking.out;
+    EXPECT_TRUE(after == before);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -621,6 +622,33 @@ TEST(Errors, UnwritableOutputIsAnIoError) {
     }
 }
 
+TEST(Errors, NoFileOfTheRunTakesAClosedConsoleDescriptor) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("testkit-closed-" + std::to_string(::getpid()) + ".txt");
+    // With standard output closed, the log file would become it and take the
+    // console's text; a closed standard output is an io error, log or not.
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--logfile", path.string(), "--exact", "alpha_passes"},
+             {"--exact", "alpha_passes"},
+             {"--list"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const auto run = run_fixture(args, StdoutTo::closed);
+        EXPECT_EQ(run.err, "error: io error when listing tests: Bad file descriptor\n");
+        EXPECT_EQ(run.status, 101);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+
+    // With standard error closed, what a case writes to it uncaptured would
+    // land in the log file.
+    const auto run = test_support::run_process(
+        std::string(fixture_program),
+        {"--nocapture", "--logfile", path.string(), "--exact", "writes_output"},
+        {.close_stderr = true});
+    EXPECT_EQ(run.status, 101);
+    EXPECT_EQ(read_file(path.string()), "failed writes_output\n");
+    std::filesystem::remove(path);
+}
+
 TEST(Errors, LogfileIsDeprecatedButWritesOneLinePerCase) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("testkit-log-" + std::to_string(::getpid()) + ".txt");
@@ -639,6 +667,73 @@ TEST(Errors, LogfileIsDeprecatedButWritesOneLinePerCase) {
               std::string::npos)
         << unopenable.err;
     EXPECT_EQ(unopenable.out, "");
+}
+
+struct EndingCase {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+TEST(Ending, ACaseThatEndsTheProcessFailsTheRun) {
+    const std::vector<EndingCase> table{
+        // Exiting with 0 after another case failed must not pass for success.
+        {{"--test-threads=1", "--exact", "check_fails", "exits_with_status_0"},
+         "\nrunning 2 tests\ntest check_fails ... FAILED\ntest exits_with_status_0 ... ",
+         "error: test 'exits_with_status_0' ended the process (exit status 0)\n", 101},
+        {{"--test-threads=1", "--exact", "exits_with_status_7"},
+         "\nrunning 1 test\ntest exits_with_status_7 ... ",
+         "error: test 'exits_with_status_7' ended the process (exit status 7)\n", 101},
+        {{"--test-threads=4", "--nocapture", "--exact", "exits_with_status_0"},
+         "\nrunning 1 test\n",
+         "error: test 'exits_with_status_0' ended the process (exit status 0)\n", 101},
+        {{"--test-threads=1", "--exact", "quick_exits"},
+         "\nrunning 1 test\ntest quick_exits ... ",
+         "error: test 'quick_exits' ended the process (quick_exit)\n", 101},
+        {{"--test-threads=1", "--exact", "exits_from_its_own_thread"},
+         "\nrunning 1 test\ntest exits_from_its_own_thread ... ",
+         "error: a thread outside the tests ended the process (exit status 0)\n", 101},
+        // A crash ends the process as it always did.
+        {{"--test-threads=1", "--exact", "aborts"}, "\nrunning 1 test\ntest aborts ... ", "",
+         128 + SIGABRT},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(testing::PrintToString(row.args));
+        const auto run = run_hostile(row.args);
+        EXPECT_EQ(run.out, row.out);
+        EXPECT_EQ(run.err, row.err);
+        EXPECT_EQ(run.status, row.status);
+    }
+}
+
+TEST(Streams, EachCaseStartsWithTheStreamsAsTheRunFoundThem) {
+    // breaks_the_streams leaves hex, precision 2, fill '*', width 9, and
+    // std::cout and std::cerr failed.
+    const auto run = run_hostile(
+        {"--test-threads=1", "--exact", "breaks_the_streams", "writes_numbers"});
+    EXPECT_EQ(masked(run.out),
+              "\nrunning 2 tests\n"
+              "test breaks_the_streams ... ok\n"
+              "test writes_numbers ... FAILED\n"
+              "\nfailures:\n\n"
+              "---- writes_numbers stdout ----\n"
+              "255 3.14159\n-7 2.5\nx10\n\n"
+              "thread 'writes_numbers' (TID) failed at " +
+                  fixture_position(R"(TESTKIT_FAIL("showing what was written"))",
+                                   "hostile_cases.cpp") +
+                  ":\nshowing what was written\n" + hint +
+                  "\n\nfailures:\n    writes_numbers\n\n"
+                  "test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 6 filtered "
+                  "out; finished in T\n\n");
+
+    // Uncaptured, the same streams write to the console.
+    const auto through = run_hostile({"--nocapture", "--test-threads=1", "--exact",
+                                      "breaks_the_streams", "writes_numbers"});
+    EXPECT_NE(through.out.find("test writes_numbers ... 255 3.14159\nFAILED\n"),
+              std::string::npos)
+        << through.out;
+    EXPECT_TRUE(through.err.starts_with("-7 2.5\nx10\n")) << through.err;
 }
 
 TEST(Stress, ManyCasesOnManyWorkersAllReport) {

@@ -14,6 +14,7 @@ Finished run_program(const std::string& program, const std::vector<std::string>&
     test_support::ProcessOptions options;
     if (stdout_to == StdoutTo::dev_full) options.stdout_path = "/dev/full";
     options.broken_pipe = stdout_to == StdoutTo::closed_pipe;
+    options.close_stdout = stdout_to == StdoutTo::closed;
     return test_support::run_process(program, args, options);
 }
 
@@ -23,6 +24,10 @@ Finished run_fixture(const std::vector<std::string>& args, StdoutTo stdout_to) {
 
 Finished run_stress(const std::vector<std::string>& args) {
     return run_program(std::string(stress_program), args);
+}
+
+Finished run_hostile(const std::vector<std::string>& args) {
+    return run_program(std::string(hostile_program), args);
 }
 
 std::string read_file(const std::string& path) {
@@ -70,14 +75,16 @@ std::string masked(std::string text) {
 
 namespace {
 
-// `FILE:LINE:` and the 0-based offset of `text` in the first fixture line
-// that holds it.
-std::pair<std::string, std::size_t> fixture_line_of(std::string_view text) {
+// `FILE:LINE:` and the 0-based offset of `text` in the first line of the
+// fixture source `source` that holds it.
+std::pair<std::string, std::size_t> fixture_line_of(std::string_view text,
+                                                    std::string_view source) {
     // The path as the project's -fmacro-prefix-map makes it: beside this file.
     const std::string_view this_file = testkit::SourcePosition::current().file;
     const std::string relative =
-        std::string(this_file.substr(0, this_file.rfind('/') + 1)) + "fixture_cases.cpp";
-    const auto lines = lines_of(read_file(std::string(tests_source_dir) + "/fixture_cases.cpp"));
+        std::string(this_file.substr(0, this_file.rfind('/') + 1)) + std::string(source);
+    const auto lines =
+        lines_of(read_file(std::string(tests_source_dir) + "/" + std::string(source)));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto at = lines[i].find(text);
         if (at != std::string::npos) return {relative + ":" + std::to_string(i + 1) + ":", at};
@@ -87,8 +94,8 @@ std::pair<std::string, std::size_t> fixture_line_of(std::string_view text) {
 
 }  // namespace
 
-std::string fixture_position(std::string_view invocation) {
-    const auto [line, at] = fixture_line_of(invocation);
+std::string fixture_position(std::string_view invocation, std::string_view source) {
+    const auto [line, at] = fixture_line_of(invocation, source);
     const auto column = testkit::macro_anchor == testkit::MacroAnchor::invocation_start
                             ? at + 1
                             : at + invocation.size();
@@ -97,7 +104,7 @@ std::string fixture_position(std::string_view invocation) {
 
 std::string fixture_case_position(std::string_view name) {
     const std::string opening = "TESTKIT_CASE(";
-    const auto [line, at] = fixture_line_of(opening + std::string(name) + ",");
+    const auto [line, at] = fixture_line_of(opening + std::string(name) + ",", "fixture_cases.cpp");
     return line + std::to_string(at + opening.size() + 1);
 }
 
