@@ -131,8 +131,9 @@ CaseResult run_case(const CaseEntry& entry, const CaseContext& context) {
     }
     result.elapsed = Clock::now() - started;
 
-    // Not a failure report: it says why a passing case failed, so it stays
-    // with the case's output even when nothing is captured.
+    // The note on a case that did not fail as expected is no failure report:
+    // it stays with the case's output, also when nothing is captured, and so
+    // reaches the failures section.
     std::string note;
     if (entry.expects_failure) {
         if (outcome.failed) {
