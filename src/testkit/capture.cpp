@@ -86,15 +86,18 @@ StreamStates::~StreamStates() { restore(); }
 void StreamStates::restore() {
     const std::scoped_lock lock(mutex_);
     for (const auto& saved : saved_) {
-        // No exception may fire while the old state is cleared.
-        saved.stream.exceptions(std::ios::goodbit);
-        saved.stream.flags(saved.flags);
-        saved.stream.precision(saved.precision);
-        saved.stream.width(saved.width);
-        saved.stream.fill(saved.fill);
-        saved.stream.clear(saved.state);
+        // Only what differs is written: cases running at the same time use
+        // the streams, and most cases change nothing.
+        std::ios& stream = saved.stream;
+        if (stream.flags() != saved.flags) stream.flags(saved.flags);
+        if (stream.precision() != saved.precision) stream.precision(saved.precision);
+        if (stream.width() != saved.width) stream.width(saved.width);
+        if (stream.fill() != saved.fill) stream.fill(saved.fill);
+        if (stream.rdstate() == saved.state && stream.exceptions() == saved.exceptions) continue;
+        stream.exceptions(std::ios::goodbit);  // so that clearing cannot throw
+        stream.clear(saved.state);
         try {
-            saved.stream.exceptions(saved.exceptions);
+            stream.exceptions(saved.exceptions);
         } catch (const std::ios::failure&) {
             // The run found the stream failed with that failure's exception
             // asked for: the mask is set all the same, as it was found.
