@@ -524,37 +524,55 @@ std::string fish_item(std::string_view word, std::string_view description) {
 
 std::string fish_case(std::string_view pattern) { return "        case " + fish_quoted(pattern, true) + '\n'; }
 
+// The three lookup tables that the bash and zsh scripts share: the child
+// reached by a word, what an option's value is, and what a positional place
+// holds. zsh writes a case pattern in parentheses, bash without.
+struct LookupCases {
+    std::string children;
+    std::string options;
+    std::string positionals;
+};
+
+LookupCases lookup_cases(const std::vector<Node>& nodes, std::string_view id, bool zsh) {
+    const auto line = [zsh](const std::string& pattern, const std::string& body) {
+        return std::string("        ") + (zsh ? "(" : "") + sh_quoted(pattern) + ") " + body + " ;;\n";
+    };
+    const std::string node_var = "_" + std::string(id) + "_node=";
+    const std::string value_var = "_" + std::string(id) + "_value=";
+    LookupCases cases;
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        const Node& node = nodes[index];
+        for (const tree::ChildWord& child : node.children) {
+            cases.children += line(key(index, child.word), node_var + std::to_string(child.node));
+        }
+        if (node.has_help_subcommand) {
+            cases.children += line(key(index, help_subcommand_name), node_var + "help");
+        }
+        for (const tree::Option& option : node.options) {
+            if (!option.takes_value) continue;
+            for_each_spelling(option, [&](const std::string& word) {
+                cases.options += line(key(index, word), value_var + hint_word(option.completes_files));
+            });
+        }
+        for (std::size_t place = 0; place < node.positionals.size(); ++place) {
+            const tree::Positional& positional = node.positionals[place];
+            cases.positionals += line(key(index, std::to_string(place)),
+                                      value_var + hint_word(positional.completes_files) + " _" + std::string(id) +
+                                          "_trailing=" + (positional.trailing ? "1" : ""));
+        }
+    }
+    return cases;
+}
+
 }  // namespace
 
 std::string bash_completion(const Command& root) {
     const std::vector<Node> nodes = tree::flatten(root);
     const std::string id = tree::identifier(root.name);
-    const std::string node_var = "_" + id + "_node=";
-    const std::string value_var = "_" + id + "_value=";
-    std::string child_cases;
-    std::string option_cases;
-    std::string positional_cases;
+    const LookupCases lookups = lookup_cases(nodes, id, false);
     std::string offer_cases;
     for (std::size_t index = 0; index < nodes.size(); ++index) {
         const Node& node = nodes[index];
-        for (const tree::ChildWord& child : node.children) {
-            child_cases += "        " + sh_quoted(key(index, child.word)) + ") " + node_var + std::to_string(child.node) + " ;;\n";
-        }
-        if (node.has_help_subcommand) {
-            child_cases += "        " + sh_quoted(key(index, help_subcommand_name)) + ") " + node_var + "help ;;\n";
-        }
-        for (const tree::Option& option : node.options) {
-            if (!option.takes_value) continue;
-            for_each_spelling(option, [&](const std::string& word) {
-                option_cases += "        " + sh_quoted(key(index, word)) + ") " + value_var + hint_word(option.completes_files) + " ;;\n";
-            });
-        }
-        for (std::size_t place = 0; place < node.positionals.size(); ++place) {
-            const tree::Positional& positional = node.positionals[place];
-            positional_cases += "        " + sh_quoted(key(index, std::to_string(place))) + ") " + value_var +
-                                hint_word(positional.completes_files) + " _" + id + "_trailing=" +
-                                (positional.trailing ? "1" : "") + " ;;\n";
-        }
         std::string subcommands;
         for (const tree::ChildWord& child : node.children) {
             if (!child.offered) continue;
@@ -572,41 +590,20 @@ std::string bash_completion(const Command& root) {
         offer_cases += "        " + std::to_string(index) + ") _" + id + "_subcommands=" + sh_quoted(subcommands) +
                        " _" + id + "_options=" + sh_quoted(options) + " ;;\n";
     }
-    return fill(bash_head, id, root.name) + child_cases + fill(bash_option_head, id, root.name) + option_cases +
-           fill(bash_positional_head, id, root.name) + positional_cases + fill(bash_offers_head, id, root.name) +
+    return fill(bash_head, id, root.name) + lookups.children + fill(bash_option_head, id, root.name) +
+           lookups.options + fill(bash_positional_head, id, root.name) + lookups.positionals +
+           fill(bash_offers_head, id, root.name) +
            offer_cases + fill(bash_tail, id, root.name);
 }
 
 std::string zsh_completion(const Command& root) {
     const std::vector<Node> nodes = tree::flatten(root);
     const std::string id = tree::identifier(root.name);
-    const std::string node_var = "_" + id + "_node=";
-    const std::string value_var = "_" + id + "_value=";
-    std::string child_cases;
-    std::string option_cases;
-    std::string positional_cases;
+    const LookupCases lookups = lookup_cases(nodes, id, true);
     std::string subcommand_cases;
     std::string offer_cases;
     for (std::size_t index = 0; index < nodes.size(); ++index) {
         const Node& node = nodes[index];
-        for (const tree::ChildWord& child : node.children) {
-            child_cases += "        (" + sh_quoted(key(index, child.word)) + ") " + node_var + std::to_string(child.node) + " ;;\n";
-        }
-        if (node.has_help_subcommand) {
-            child_cases += "        (" + sh_quoted(key(index, help_subcommand_name)) + ") " + node_var + "help ;;\n";
-        }
-        for (const tree::Option& option : node.options) {
-            if (!option.takes_value) continue;
-            for_each_spelling(option, [&](const std::string& word) {
-                option_cases += "        (" + sh_quoted(key(index, word)) + ") " + value_var + hint_word(option.completes_files) + " ;;\n";
-            });
-        }
-        for (std::size_t place = 0; place < node.positionals.size(); ++place) {
-            const tree::Positional& positional = node.positionals[place];
-            positional_cases += "        (" + sh_quoted(key(index, std::to_string(place))) + ") " + value_var +
-                                hint_word(positional.completes_files) + " _" + id + "_trailing=" +
-                                (positional.trailing ? "1" : "") + " ;;\n";
-        }
         const auto subcommands = offered_subcommands(nodes, node);
         if (!subcommands.empty()) {
             subcommand_cases += "    (" + std::to_string(index) + ") names=(\n";
@@ -622,8 +619,9 @@ std::string zsh_completion(const Command& root) {
         }
         offer_cases += "    ) ;;\n";
     }
-    return fill(zsh_head, id, root.name) + child_cases + fill(zsh_option_head, id, root.name) + option_cases +
-           fill(zsh_positional_head, id, root.name) + positional_cases + fill(zsh_subcommands_head, id, root.name) +
+    return fill(zsh_head, id, root.name) + lookups.children + fill(zsh_option_head, id, root.name) +
+           lookups.options + fill(zsh_positional_head, id, root.name) + lookups.positionals +
+           fill(zsh_subcommands_head, id, root.name) +
            subcommand_cases + fill(zsh_options_head, id, root.name) + offer_cases + fill(zsh_tail, id, root.name);
 }
 
