@@ -1,13 +1,16 @@
 #pragma once
-// The checks that the cases share. They are macros over the harness's checks,
-// so that a failure points at the line of the case that made it, and they
-// show values in the grammar's textual form.
+// What the cases share: failed checks show values in the grammar's textual
+// form, and two checks of their own, macros so that a failure points at the
+// line of the case that made it.
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -16,14 +19,48 @@
 #include "testkit/check.hpp"
 
 namespace cli_parse {
+namespace detail {
 
-inline constexpr auto render = [](const auto& value) { return cli::textual_form(value); };
+// Whether cli::textual_form can show a T; it mirrors the forms that function
+// knows, since it refuses anything else with a static_assert instead of
+// stepping aside.
+template <class T>
+inline constexpr bool has_textual_form =
+    std::is_integral_v<T> || std::is_convertible_v<const T&, std::string_view> ||
+    std::is_same_v<T, std::filesystem::path> || std::is_same_v<T, std::nullopt_t> ||
+    std::is_same_v<T, cli::ParseError> || std::is_same_v<T, cli::Cli> ||
+    requires { T::fields(); } || requires(const T& value) { value.value.index(); };
+template <class T>
+inline constexpr bool has_textual_form<std::optional<T>> = has_textual_form<T>;
+template <class T>
+inline constexpr bool has_textual_form<std::vector<T>> = has_textual_form<T>;
+template <class... T>
+inline constexpr bool has_textual_form<std::variant<T...>> = (has_textual_form<T> && ...);
+
+}  // namespace detail
 
 // The live subcommand `Alternative` when `command` is `Live` holding one.
 template <class Alternative>
 const Alternative* live_alternative(const cli::Commands& command) {
     const auto* live = std::get_if<cli::Commands::Live>(&command.value);
     return live == nullptr ? nullptr : std::get_if<Alternative>(&live->command.value);
+}
+
+// A const reference into an lvalue command; a copy of the alternative from a
+// temporary, so that no reference outlives it.
+template <class Alternative, class Command>
+decltype(auto) expect_live(Command&& command, std::string_view description,
+                           testkit::SourcePosition where) {
+    const auto* held = live_alternative<Alternative>(command);
+    if (held == nullptr) {
+        testkit::fail("expected " + std::string(description) + ", got " + cli::textual_form(command),
+                      where);
+    }
+    if constexpr (std::is_lvalue_reference_v<Command>) {
+        return static_cast<const Alternative&>(*held);
+    } else {
+        return Alternative(*held);
+    }
 }
 
 inline std::optional<std::string_view> some(std::string_view text) { return text; }
@@ -35,26 +72,21 @@ inline std::vector<std::string> list(std::initializer_list<std::string_view> wor
 
 }  // namespace cli_parse
 
+// Failed checks show the grammar's records, and the values in them, in the
+// textual form.
+template <class T>
+    requires cli_parse::detail::has_textual_form<T>
+struct testkit::Show<T> {
+    std::string operator()(const T& value) const { return cli::textual_form(value); }
+};
+
 // The command of a parse of the given words: the parse must succeed and
 // yield a command.
-#define PARSED_COMMAND(...)                                                                            \
-    TESTKIT_EXPECT_PRESENT(                                                                            \
-        TESTKIT_EXPECT_SUCCESS(::cli::Cli::parse_args({__VA_ARGS__}), ::cli_parse::render).command)
+#define CLI_PARSE_PARSED_COMMAND(...) \
+    TESTKIT_EXPECT_PRESENT(TESTKIT_EXPECT_SUCCESS(::cli::Cli::parse_args({__VA_ARGS__})).command)
 
-// The `Variant` record held by `command`; otherwise the case fails with
-// "expected ", the description, ", got " and the whole command.
-#define EXPECT_VARIANT(Variant, command, description) \
-    TESTKIT_EXPECT_VARIANT(Variant, (command).value, description, ::cli_parse::render)
-
-// The same for a subcommand of "live": `command` must be `Live` holding `Variant`.
-#define EXPECT_LIVE(Variant, command, description)                                                     \
-    [&command]() -> const Variant& {                                                                   \
-        const auto* held = ::cli_parse::live_alternative<Variant>(command);                           \
-        TESTKIT_CHECK_MSG(held != nullptr,                                                             \
-                          "expected " + std::string(description) + ", got " + ::cli::textual_form(command)); \
-        return *held;                                                                                  \
-    }()
-
-#define CHECK(...) TESTKIT_CHECK(__VA_ARGS__)
-#define CHECK_MSG(condition, message) TESTKIT_CHECK_MSG(condition, message)
-#define CHECK_EQ(actual, expected) TESTKIT_CHECK_EQ(actual, expected, ::cli_parse::render)
+// The subcommand `Variant` of "live" in the command `command` (any
+// expression); otherwise the case fails with "expected ", the description,
+// ", got " and the whole command.
+#define CLI_PARSE_EXPECT_LIVE(Variant, command, description)                 \
+    ::cli_parse::expect_live<Variant>((command), (description), ::testkit::SourcePosition::current())

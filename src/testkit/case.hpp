@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "testkit/source_position.hpp"
 
@@ -47,22 +48,48 @@ constexpr bool is_sorted_and_unique(Registry registry) noexcept {
     return true;
 }
 
+// Modifiers, given after the kind: `TESTKIT_CASE(name, unit, testkit::ignored())`.
+struct Ignored {
+    std::optional<std::string_view> reason;
+};
+// The case runs only with --ignored or --include-ignored.
+constexpr Ignored ignored() noexcept { return {}; }
+// The same, with the reason shown beside it.
+constexpr Ignored ignored(std::string_view reason) noexcept { return {reason}; }
+
+// The case passes only if it fails.
+struct ExpectsFailure {};
+inline constexpr ExpectsFailure expects_failure{};
+
 namespace detail {
 
 inline constexpr std::string_view case_macro_opening = "TESTKIT_CASE(";
+inline constexpr std::string_view status_case_macro_opening = "TESTKIT_STATUS_CASE(";
+
+constexpr void apply_modifier(CaseEntry& entry, Ignored modifier) noexcept {
+    entry.ignored = true;
+    entry.ignore_reason = modifier.reason;
+}
+
+constexpr void apply_modifier(CaseEntry& entry, ExpectsFailure /*modifier*/) noexcept {
+    entry.expects_failure = true;
+}
 
 // Under clang the macro's position is its closing parenthesis, so the name's
 // column is found by walking back over the canonical spelling
-// `TESTKIT_CASE(name, kind)` written on one line.
-constexpr CaseEntry make_case_entry(std::string_view name, std::string_view kind_spelling,
-                                    CaseKind kind, void (*run)(),
-                                    SourcePosition where) noexcept {
+// `TESTKIT_CASE(name, kind)` (or `TESTKIT_CASE(name, kind, modifiers)`)
+// written on one line; `trailing` is what follows the name: `, kind` and
+// any `, modifiers`.
+template <class Function, class... Modifier>
+constexpr CaseEntry make_case_entry(std::string_view macro_opening, std::string_view name,
+                                    std::size_t trailing, CaseKind kind, Function* run,
+                                    SourcePosition where, Modifier... modifiers) noexcept {
     const auto name_length = static_cast<std::uint32_t>(name.size());
     const auto first_column =
         macro_anchor == MacroAnchor::invocation_start
-            ? where.column + static_cast<std::uint32_t>(case_macro_opening.size())
-            : where.column - name_length - static_cast<std::uint32_t>(kind_spelling.size()) - 2;
-    return CaseEntry{
+            ? where.column + static_cast<std::uint32_t>(macro_opening.size())
+            : where.column - name_length - static_cast<std::uint32_t>(trailing);
+    CaseEntry entry{
         .name = name,
         .ignored = false,
         .ignore_reason = std::nullopt,
@@ -75,10 +102,38 @@ constexpr CaseEntry make_case_entry(std::string_view name, std::string_view kind
         .kind = kind,
         .run = run,
     };
+    (apply_modifier(entry, modifiers), ...);
+    return entry;
 }
 
+// The length of `, kind` and, when there are modifiers, `, modifiers`, as
+// the macro's arguments are spelled.
+constexpr std::size_t spelled_after_name(std::string_view kind, std::string_view modifiers) {
+    return kind.size() + 2 + (modifiers.empty() ? 0 : modifiers.size() + 2);
+}
+
+// Every case a TESTKIT_CASE defines in the executable, so that a case left
+// out of its suite's registry is found (see `unregistered_cases`).
+inline constexpr std::string_view defined_cases_section = "testkit_cases";
+
 }  // namespace detail
+
+// The cases defined with TESTKIT_CASE in the source files that `registry`
+// draws its entries from, but missing from it: such a case would silently
+// never run. `run` refuses to run a suite that has any.
+[[nodiscard]] std::vector<const CaseEntry*> unregistered_cases(Registry registry);
+
 }  // namespace testkit
+
+#define TESTKIT_DETAIL_CASE(return_type, opening, name, kind, ...)                          \
+    return_type name();                                                                     \
+    inline constexpr ::testkit::CaseEntry name##_case = ::testkit::detail::make_case_entry( \
+        opening, #name, ::testkit::detail::spelled_after_name(#kind, #__VA_ARGS__),         \
+        ::testkit::CaseKind::kind, &name,                                                   \
+        ::testkit::SourcePosition::current() __VA_OPT__(, ) __VA_ARGS__);                   \
+    [[gnu::used, gnu::section("testkit_cases")]] constexpr const ::testkit::CaseEntry*      \
+        name##_defined = &name##_case;                                                      \
+    return_type name()
 
 // Defines a case at namespace scope:
 //
@@ -87,11 +142,16 @@ constexpr CaseEntry make_case_entry(std::string_view name, std::string_view kind
 //     }
 //
 // declares `void parse_setup()` and `inline constexpr testkit::CaseEntry
-// parse_setup_case`, whose position points at the name. Write the name right
-// after the opening parenthesis (and, for clang builds, the whole invocation on
-// one line with one space after the comma) so the recorded columns are exact.
-#define TESTKIT_CASE(name, kind)                                                          \
-    void name();                                                                          \
-    inline constexpr ::testkit::CaseEntry name##_case = ::testkit::detail::make_case_entry( \
-        #name, #kind, ::testkit::CaseKind::kind, &name, ::testkit::SourcePosition::current()); \
-    void name()
+// parse_setup_case`, whose position points at the name. Modifiers follow the
+// kind: `testkit::ignored()`, `testkit::ignored("reason")` and
+// `testkit::expects_failure`. Write the name right after the opening
+// parenthesis (and, for clang builds, the whole invocation on one line with
+// one space after each comma) so the recorded columns are exact.
+#define TESTKIT_CASE(name, kind, ...) \
+    TESTKIT_DETAIL_CASE(void, ::testkit::detail::case_macro_opening, name, kind, __VA_ARGS__)
+
+// The same for a case that returns a status: `int name()`, failing when the
+// status is not 0.
+#define TESTKIT_STATUS_CASE(name, kind, ...)                                                   \
+    TESTKIT_DETAIL_CASE(int, ::testkit::detail::status_case_macro_opening, name, kind, \
+                        __VA_ARGS__)

@@ -8,11 +8,11 @@ namespace testkit {
 [[gnu::noinline]] CaseFailure::CaseFailure(std::string message, SourcePosition where)
     : message_(std::move(message)), position_(where), frames_(detail::capture_stack(1)) {}
 
-namespace detail {
-
 void fail(std::string message, SourcePosition where) {
     throw CaseFailure(std::move(message), where);
 }
+
+namespace detail {
 
 std::string equality_message(std::string_view left, std::string_view right) {
     std::string message = "assertion `left == right` failed\n  left: ";

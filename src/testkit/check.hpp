@@ -5,7 +5,9 @@
 // invocation starts; under clang, where it ends (see MacroAnchor).
 #pragma once
 
+#include <ostream>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -35,22 +37,49 @@ private:
     std::vector<void*> frames_;
 };
 
-namespace detail {
+// How a value of type T is shown in a failed check. A suite specializes it
+// (a constrained partial specialization works too) for the types it wants
+// shown its own way; the specialization must be visible wherever the checks
+// that show such values are. Without one, a value is written with
+// `operator<<` when it has one, and a bool as true or false.
+template <class T>
+struct Show {
+    std::string operator()(const T& value) const {
+        if constexpr (std::is_same_v<T, bool>) {
+            return value ? "true" : "false";
+        } else if constexpr (requires(std::ostream& out) { out << value; }) {
+            std::ostringstream out;
+            out << value;
+            return std::move(out).str();
+        } else {
+            return "(a value with no way to be shown: specialize testkit::Show for it)";
+        }
+    }
+};
 
+// A value as failed checks show it.
+template <class T>
+[[nodiscard]] std::string show(const T& value) {
+    return Show<T>{}(value);
+}
+
+// Ends the case with a failed check reporting `message` at `where`; for a
+// suite's own checks.
 [[noreturn]] void fail(std::string message, SourcePosition where);
 
-std::string equality_message(std::string_view left, std::string_view right);
+namespace detail {
+
+[[nodiscard]] std::string equality_message(std::string_view left, std::string_view right);
 
 template <class Text>
-std::string to_message(Text&& text) {
+[[nodiscard]] std::string to_message(Text&& text) {
     return std::string(std::forward<Text>(text));
 }
 
-template <class Actual, class Expected, class Render>
-void check_equal(const Actual& actual, const Expected& expected, const Render& render,
-                 SourcePosition where) {
+template <class Actual, class Expected>
+void check_equal(const Actual& actual, const Expected& expected, SourcePosition where) {
     if (!static_cast<bool>(actual == expected)) {
-        fail(equality_message(to_message(render(actual)), to_message(render(expected))), where);
+        fail(equality_message(show(actual), show(expected)), where);
     }
 }
 
@@ -60,10 +89,10 @@ inline constexpr std::string_view value_expected =
     "expected a value to be present, but it was empty";
 
 // Moves the success value out of `result` (which is left moved-from).
-template <class Result, class Render>
-auto expect_success(Result&& result, const Render& render_error, SourcePosition where) {
+template <class Result>
+[[nodiscard]] auto expect_success(Result&& result, SourcePosition where) {
     if (!result.has_value()) {
-        fail(std::string(success_expected) + to_message(render_error(result.error())), where);
+        fail(std::string(success_expected) + show(result.error()), where);
     }
     if constexpr (requires { *result; }) {
         if constexpr (std::is_void_v<decltype(*result)>) {
@@ -79,7 +108,7 @@ auto expect_success(Result&& result, const Render& render_error, SourcePosition 
 // A reference into an lvalue; the value itself (moved out) from a temporary,
 // so that no reference outlives the temporary.
 template <class Optional>
-decltype(auto) expect_present(Optional&& optional, SourcePosition where) {
+[[nodiscard]] decltype(auto) expect_present(Optional&& optional, SourcePosition where) {
     if (!static_cast<bool>(optional)) {
         fail(std::string(value_expected), where);
     }
@@ -92,12 +121,12 @@ decltype(auto) expect_present(Optional&& optional, SourcePosition where) {
 
 // A const reference into an lvalue variant; the alternative itself (moved
 // out) from a temporary.
-template <class Alternative, class Variant, class Render>
-decltype(auto) expect_alternative(Variant&& value, std::string_view description,
-                                  const Render& render, SourcePosition where) {
+template <class Alternative, class Variant>
+[[nodiscard]] decltype(auto) expect_alternative(Variant&& value, std::string_view description,
+                                                SourcePosition where) {
     const auto* held = std::get_if<Alternative>(&value);
     if (held == nullptr) {
-        fail("expected " + std::string(description) + ", got " + to_message(render(value)), where);
+        fail("expected " + std::string(description) + ", got " + show(value), where);
     }
     if constexpr (std::is_lvalue_reference_v<Variant>) {
         return static_cast<const Alternative&>(*held);
@@ -114,7 +143,7 @@ decltype(auto) expect_alternative(Variant&& value, std::string_view description,
 #define TESTKIT_CHECK(...)                                                                 \
     do {                                                                                   \
         if (!static_cast<bool>(__VA_ARGS__)) {                                             \
-            ::testkit::detail::fail("assertion failed: " #__VA_ARGS__,                     \
+            ::testkit::fail("assertion failed: " #__VA_ARGS__,                     \
                                     ::testkit::SourcePosition::current());                 \
         }                                                                                  \
     } while (false)
@@ -124,24 +153,21 @@ decltype(auto) expect_alternative(Variant&& value, std::string_view description,
 #define TESTKIT_CHECK_MSG(condition, message)                                              \
     do {                                                                                   \
         if (!static_cast<bool>(condition)) {                                               \
-            ::testkit::detail::fail(::testkit::detail::to_message(message),                \
+            ::testkit::fail(::testkit::detail::to_message(message),                \
                                     ::testkit::SourcePosition::current());                 \
         }                                                                                  \
     } while (false)
 
-// Passes when `actual == expected`; otherwise shows both through `render`,
-// a callable from a value to something a std::string can be made from. Each
-// argument is evaluated once.
-#define TESTKIT_CHECK_EQ(actual, expected, render)                                         \
-    ::testkit::detail::check_equal((actual), (expected), (render),                         \
-                                   ::testkit::SourcePosition::current())
+// Passes when `actual == expected`; otherwise shows both through
+// testkit::show. Each argument is evaluated once.
+#define TESTKIT_CHECK_EQ(actual, expected)                                                 \
+    ::testkit::detail::check_equal((actual), (expected), ::testkit::SourcePosition::current())
 
 // An expression: the success value of an expected-like `result` (has_value(),
 // operator* or value(), error()), moved out of it. On an error, fails with
-// the error shown through `render_error`.
-#define TESTKIT_EXPECT_SUCCESS(result, render_error)                                       \
-    ::testkit::detail::expect_success((result), (render_error),                            \
-                                      ::testkit::SourcePosition::current())
+// the error shown through testkit::show.
+#define TESTKIT_EXPECT_SUCCESS(result)                                                     \
+    ::testkit::detail::expect_success((result), ::testkit::SourcePosition::current())
 
 // An expression: the value inside an optional-like (anything testable as bool
 // with operator*): a reference for an lvalue, the moved-out value for a
@@ -150,12 +176,12 @@ decltype(auto) expect_alternative(Variant&& value, std::string_view description,
     ::testkit::detail::expect_present((optional), ::testkit::SourcePosition::current())
 
 // An expression: the `Alternative` held by the std::variant `value`. Fails
-// with `expected <description>, got <render(value)>`.
-#define TESTKIT_EXPECT_VARIANT(Alternative, value, description, render)                    \
-    ::testkit::detail::expect_alternative<Alternative>((value), (description), (render),   \
+// with `expected <description>, got <the variant, shown>`.
+#define TESTKIT_EXPECT_VARIANT(Alternative, value, description)                            \
+    ::testkit::detail::expect_alternative<Alternative>((value), (description),             \
                                                        ::testkit::SourcePosition::current())
 
 // Fails unconditionally with `message`.
 #define TESTKIT_FAIL(message)                                                              \
-    ::testkit::detail::fail(::testkit::detail::to_message(message),                        \
+    ::testkit::fail(::testkit::detail::to_message(message),                        \
                             ::testkit::SourcePosition::current())

@@ -1,11 +1,14 @@
 #include "testkit/options.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <system_error>
 
 namespace testkit::detail {
 namespace {
+
+using Failure = std::optional<std::string>;
 
 template <class Number>
 std::optional<Number> parse_whole_number(std::string_view text) {
@@ -24,17 +27,129 @@ std::optional<Number> parse_whole_number(std::string_view text) {
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-// The spelling that stands for all spellings of an option when repeats are
-// counted; always a view into the arguments or a literal.
-std::string_view canonical_name(std::string_view name) {
-    if (name == "--no-capture") return "--nocapture";
-    if (name == "-q") return "--quiet";
-    if (name == "-h") return "--help";
-    return name;
+// A flag that sets one member of the options.
+template <bool Options::*member>
+Failure set_flag(OptionsInProgress& in_progress, std::string_view /*value*/) {
+    in_progress.options.*member = true;
+    return std::nullopt;
 }
 
-// The one-letter flags, which may be combined in one word such as `-hq`.
-constexpr std::string_view short_flags = "hq";
+Failure set_format(OptionsInProgress& in_progress, std::string_view value) {
+    auto& format = in_progress.options.format;
+    if (value == "pretty") format = OutputFormat::pretty;
+    else if (value == "terse") format = OutputFormat::terse;
+    else if (value == "json") format = OutputFormat::json;
+    else if (value == "junit") format = OutputFormat::junit;
+    else return "option '--format' takes pretty, terse, json or junit, not " + quoted(value);
+    return std::nullopt;
+}
+
+Failure set_color(OptionsInProgress& in_progress, std::string_view value) {
+    auto& color = in_progress.options.color;
+    if (value == "auto") color = ColorChoice::automatic;
+    else if (value == "always") color = ColorChoice::always;
+    else if (value == "never") color = ColorChoice::never;
+    else return "option '--color' takes auto, always or never, not " + quoted(value);
+    return std::nullopt;
+}
+
+constexpr auto options = std::to_array<OptionSpec>({
+    {"--exact", {}, 0, {}, false, "a filter must equal the whole name", &set_flag<&Options::exact>},
+    {"--skip", {}, 0, "FILTER", true, "leave out cases matching FILTER (repeatable)",
+     [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
+         in_progress.options.skips.push_back(value);
+         return std::nullopt;
+     }},
+    {"--test-threads", {}, 0, "N", false,
+     "run up to N cases at once (N > 0; default: one\nper hardware thread)",
+     [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
+         const auto count = parse_whole_number<std::size_t>(value);
+         if (!count || *count == 0) {
+             return "option '--test-threads' takes a whole number greater than 0, not " +
+                    quoted(value);
+         }
+         in_progress.options.threads = *count;
+         return std::nullopt;
+     }},
+    {"--list", {}, 0, {}, false, "list the selected cases instead of running them",
+     &set_flag<&Options::list>},
+    {"--ignored", {}, 0, {}, false, "run only the ignored cases",
+     [](OptionsInProgress& in_progress, std::string_view) -> Failure {
+         // Given with --include-ignored, every case runs.
+         auto& ignored = in_progress.options.ignored;
+         if (ignored != IgnoredChoice::include) ignored = IgnoredChoice::only;
+         return std::nullopt;
+     }},
+    {"--include-ignored", {}, 0, {}, false, "run the ignored cases as well",
+     [](OptionsInProgress& in_progress, std::string_view) -> Failure {
+         in_progress.options.ignored = IgnoredChoice::include;
+         return std::nullopt;
+     }},
+    {"--test", {}, 0, {}, false, "run the cases (the default)",
+     [](OptionsInProgress& in_progress, std::string_view) -> Failure {
+         in_progress.test_asked = true;
+         return std::nullopt;
+     }},
+    {"--bench", {}, 0, {}, false,
+     "run the benchmarks; the harness has none, so\nwithout --test no case runs",
+     [](OptionsInProgress& in_progress, std::string_view) -> Failure {
+         in_progress.bench_asked = true;
+         return std::nullopt;
+     }},
+    {"--nocapture", "--no-capture", 0, {}, false, "let the cases' output through as it is written",
+     [](OptionsInProgress& in_progress, std::string_view) -> Failure {
+         in_progress.options.capture = false;
+         return std::nullopt;
+     }},
+    {"--show-output", {}, 0, {}, false, "also show the output of the cases that passed",
+     &set_flag<&Options::show_output>},
+    {"--format", {}, 0, "FORMAT", false, "pretty (default), terse, json or junit", &set_format},
+    {"--quiet", {}, 'q', {}, false, "same as --format terse",
+     [](OptionsInProgress& in_progress, std::string_view) -> Failure {
+         in_progress.options.format = OutputFormat::terse;
+         return std::nullopt;
+     }},
+    {"--color", {}, 0, "WHEN", false,
+     "auto (colour when standard output is a terminal),\nalways or never", &set_color},
+    {"--report-time", {}, 0, {}, false, "show how long each case took",
+     &set_flag<&Options::report_time>},
+    {"--shuffle", {}, 0, {}, false, "run the cases in a random order (the seed is\nprinted)",
+     &set_flag<&Options::shuffle>},
+    {"--shuffle-seed", {}, 0, "N", false, "run the cases in the order given by seed N",
+     [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
+         const auto seed = parse_whole_number<std::uint64_t>(value);
+         if (!seed) return "option '--shuffle-seed' takes a whole number, not " + quoted(value);
+         in_progress.options.shuffle_seed = *seed;
+         return std::nullopt;
+     }},
+    {"--fail-fast", {}, 0, {}, false, "start no further case after the first failure",
+     &set_flag<&Options::fail_fast>},
+    {"--exclude-should-panic", {}, 0, {}, false, "leave out the cases that are expected to fail",
+     &set_flag<&Options::exclude_expects_failure>},
+    {"--logfile", {}, 0, "PATH", false, "deprecated: also write one line per case to PATH",
+     [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
+         if (value.empty()) return "option '--logfile' needs a file path, not ''";
+         in_progress.options.logfile = value;
+         return std::nullopt;
+     }},
+    {"--backtrace", {}, 0, {}, false, "add a stack trace to each failure report",
+     &set_flag<&Options::backtrace>},
+    {"--help", {}, 'h', {}, false, "show this text", &set_flag<&Options::help>},
+});
+
+const OptionSpec* find_named(std::string_view name) {
+    const auto found = std::find_if(options.begin(), options.end(), [&](const OptionSpec& spec) {
+        return name == spec.name || (!spec.alias.empty() && name == spec.alias);
+    });
+    return found == options.end() ? nullptr : &*found;
+}
+
+const OptionSpec* find_letter(char letter) {
+    const auto found = std::find_if(options.begin(), options.end(), [&](const OptionSpec& spec) {
+        return spec.letter != 0 && spec.letter == letter;
+    });
+    return found == options.end() ? nullptr : &*found;
+}
 
 class Parser {
 public:
@@ -42,190 +157,98 @@ public:
 
     std::variant<Options, OptionError> parse() {
         bool only_filters = false;
-        bool test_asked = false;
-        bool bench_asked = false;
         while (next_ < args_.size()) {
             const std::string_view arg = args_[next_++];
+            Failure failure;
             if (only_filters || arg == "-" || !arg.starts_with('-')) {
-                options_.filters.push_back(arg);
-                continue;
-            }
-            if (arg == "--") {
+                in_progress_.options.filters.push_back(arg);
+            } else if (arg == "--") {
                 only_filters = true;
-                continue;
-            }
-            if (!arg.starts_with("--")) {
-                if (auto error = apply_short_flags(arg, test_asked, bench_asked)) {
-                    return OptionError{std::move(*error)};
+            } else if (!arg.starts_with("--")) {
+                failure = apply_letters(arg);
+            } else {
+                const auto equals = arg.find('=');
+                const auto name = arg.substr(0, equals);
+                const auto* spec = find_named(name);
+                if (spec == nullptr) {
+                    failure = "unrecognized option " + quoted(name) + " (see --help)";
+                } else if (equals == arg.npos) {
+                    failure = apply(*spec, name, std::nullopt);
+                } else {
+                    failure = apply(*spec, name, arg.substr(equals + 1));
                 }
-                continue;
             }
-            std::string_view name = arg;
-            std::optional<std::string_view> inline_value;
-            if (const auto equals = arg.find('='); equals != arg.npos) {
-                name = arg.substr(0, equals);
-                inline_value = arg.substr(equals + 1);
-            }
-            if (auto error = apply(name, inline_value, test_asked, bench_asked)) {
-                return OptionError{std::move(*error)};
-            }
+            if (failure) return OptionError{std::move(*failure)};
         }
-        options_.run_cases = test_asked || !bench_asked;
-        return std::move(options_);
+        auto& options = in_progress_.options;
+        options.run_cases = in_progress_.test_asked || !in_progress_.bench_asked;
+        return std::move(options);
     }
 
 private:
-    using Failure = std::optional<std::string>;
-
     // `-q`, or several one-letter flags in one word: `-hq` is `-h -q`.
-    Failure apply_short_flags(std::string_view word, bool& test_asked, bool& bench_asked) {
+    Failure apply_letters(std::string_view word) {
         const auto letters = word.substr(1);
-        if (letters.find_first_not_of(short_flags) != letters.npos) {
+        if (!std::all_of(letters.begin(), letters.end(),
+                         [](char letter) { return find_letter(letter) != nullptr; })) {
             return "unrecognized option " + quoted(word) + " (see --help)";
         }
-        for (const char letter : letters) {
-            const char flag[] = {'-', letter};  // recorded under --help, --quiet
-            if (auto error = apply(std::string_view(flag, 2), std::nullopt, test_asked,
-                                   bench_asked)) {
-                return error;
+        for (std::size_t i = 0; i < letters.size(); ++i) {
+            // The name as given, for messages: a view into the word's own bytes
+            // cannot hold the dash, so it is rebuilt here.
+            const std::string name = std::string("-") + letters[i];
+            if (auto failure = apply(*find_letter(letters[i]), name, std::nullopt)) {
+                return failure;
             }
         }
         return std::nullopt;
     }
 
-    Failure apply(std::string_view name, std::optional<std::string_view> inline_value,
-                  bool& test_asked, bool& bench_asked) {
-        if (auto error = apply_option(name, inline_value, test_asked, bench_asked)) return error;
-        // Only --skip adds up; for any other option a second value would
-        // silently replace the first.
-        const auto canonical = canonical_name(name);
-        if (canonical == "--skip") return std::nullopt;
-        if (std::find(seen_.begin(), seen_.end(), canonical) != seen_.end()) {
+    // `name` is the spelling given, for messages.
+    Failure apply(const OptionSpec& spec, std::string_view name,
+                  std::optional<std::string_view> inline_value) {
+        std::string_view value;
+        if (spec.value_name.empty()) {
+            if (inline_value) return "option " + quoted(name) + " takes no value";
+        } else if (inline_value) {
+            value = *inline_value;
+        } else if (next_ < args_.size()) {
+            value = args_[next_++];
+        } else {
+            return "option " + quoted(name) + " needs a value";
+        }
+        if (auto failure = spec.apply(in_progress_, value)) return failure;
+        // Only a repeatable option adds up; any other would silently replace
+        // its first value.
+        if (spec.repeatable) return std::nullopt;
+        if (std::find(seen_.begin(), seen_.end(), &spec) != seen_.end()) {
             return "option " + quoted(name) + " is given more than once";
         }
-        seen_.push_back(canonical);
+        seen_.push_back(&spec);
         return std::nullopt;
-    }
-
-    // Sets what the option `name` asks for, or says why it cannot.
-    Failure apply_option(std::string_view name, std::optional<std::string_view> inline_value,
-                         bool& test_asked, bool& bench_asked) {
-        const auto flag = [&](bool& target) -> Failure {
-            if (inline_value) {
-                return "option " + quoted(name) + " takes no value";
-            }
-            target = true;
-            return std::nullopt;
-        };
-        const auto with_value = [&](auto&& use) -> Failure {
-            std::string_view value;
-            if (inline_value) {
-                value = *inline_value;
-            } else if (next_ < args_.size()) {
-                value = args_[next_++];
-            } else {
-                return "option " + quoted(name) + " needs a value";
-            }
-            return use(value);
-        };
-
-        if (name == "--exact") return flag(options_.exact);
-        if (name == "--list") return flag(options_.list);
-        if (name == "-h" || name == "--help") return flag(options_.help);
-        if (name == "--show-output") return flag(options_.show_output);
-        if (name == "--report-time") return flag(options_.report_time);
-        if (name == "--shuffle") return flag(options_.shuffle);
-        if (name == "--fail-fast") return flag(options_.fail_fast);
-        if (name == "--exclude-should-panic") return flag(options_.exclude_expects_failure);
-        if (name == "--backtrace") return flag(options_.backtrace);
-        if (name == "--test") return flag(test_asked);
-        if (name == "--bench") return flag(bench_asked);
-        if (name == "--ignored" || name == "--include-ignored") {
-            bool given = false;
-            if (auto error = flag(given)) return error;
-            // Given both, every case runs.
-            if (name == "--include-ignored" || options_.ignored == IgnoredChoice::include) {
-                options_.ignored = IgnoredChoice::include;
-            } else {
-                options_.ignored = IgnoredChoice::only;
-            }
-            return std::nullopt;
-        }
-        if (name == "--nocapture" || name == "--no-capture") {
-            bool given = false;
-            if (auto error = flag(given)) return error;
-            options_.capture = false;
-            return std::nullopt;
-        }
-        if (name == "-q" || name == "--quiet") {
-            bool given = false;
-            if (auto error = flag(given)) return error;
-            options_.format = OutputFormat::terse;
-            return std::nullopt;
-        }
-        if (name == "--skip") {
-            return with_value([&](std::string_view value) -> Failure {
-                options_.skips.push_back(value);
-                return std::nullopt;
-            });
-        }
-        if (name == "--logfile") {
-            return with_value([&](std::string_view value) -> Failure {
-                if (value.empty()) return "option '--logfile' needs a file path, not ''";
-                options_.logfile = value;
-                return std::nullopt;
-            });
-        }
-        if (name == "--test-threads") {
-            return with_value([&](std::string_view value) -> Failure {
-                const auto count = parse_whole_number<std::size_t>(value);
-                if (!count || *count == 0) {
-                    return "option '--test-threads' takes a whole number greater than 0, not " +
-                           quoted(value);
-                }
-                options_.threads = *count;
-                return std::nullopt;
-            });
-        }
-        if (name == "--shuffle-seed") {
-            return with_value([&](std::string_view value) -> Failure {
-                const auto seed = parse_whole_number<std::uint64_t>(value);
-                if (!seed) {
-                    return "option '--shuffle-seed' takes a whole number, not " + quoted(value);
-                }
-                options_.shuffle_seed = *seed;
-                return std::nullopt;
-            });
-        }
-        if (name == "--format") {
-            return with_value([&](std::string_view value) -> Failure {
-                if (value == "pretty") options_.format = OutputFormat::pretty;
-                else if (value == "terse") options_.format = OutputFormat::terse;
-                else if (value == "json") options_.format = OutputFormat::json;
-                else if (value == "junit") options_.format = OutputFormat::junit;
-                else return "option '--format' takes pretty, terse, json or junit, not " + quoted(value);
-                return std::nullopt;
-            });
-        }
-        if (name == "--color") {
-            return with_value([&](std::string_view value) -> Failure {
-                if (value == "auto") options_.color = ColorChoice::automatic;
-                else if (value == "always") options_.color = ColorChoice::always;
-                else if (value == "never") options_.color = ColorChoice::never;
-                else return "option '--color' takes auto, always or never, not " + quoted(value);
-                return std::nullopt;
-            });
-        }
-        return "unrecognized option " + quoted(name) + " (see --help)";
     }
 
     std::span<const std::string_view> args_;
     std::size_t next_ = 0;
-    Options options_;
-    std::vector<std::string_view> seen_;  // canonical names of the options given
+    OptionsInProgress in_progress_;
+    std::vector<const OptionSpec*> seen_;  // the options given, under any spelling
 };
 
+constexpr std::size_t help_column = 28;  // where the help text starts
+constexpr std::string_view indent = "    ";
+
 }  // namespace
+
+std::span<const OptionSpec> option_table() noexcept { return options; }
+
+std::string spelled(const OptionSpec& spec) {
+    std::string text;
+    if (spec.letter != 0) text = std::string("-") + spec.letter + ", ";
+    text += spec.name;
+    if (!spec.alias.empty()) text += ", " + std::string(spec.alias);
+    if (!spec.value_name.empty()) text += " " + std::string(spec.value_name);
+    return text;
+}
 
 std::variant<Options, OptionError> parse_options(std::span<const std::string_view> args) {
     return Parser(args).parse();
@@ -239,33 +262,25 @@ none is given). Each case runs on a fresh thread; what it writes to std::cout,
 std::cerr and std::clog is captured and shown only when it fails.
 
 Options:
-    --exact                 a filter must equal the whole name
-    --skip FILTER           leave out cases matching FILTER (repeatable)
-    --test-threads N        run up to N cases at once (N > 0; default: one
-                            per hardware thread)
-    --list                  list the selected cases instead of running them
-    --ignored               run only the ignored cases
-    --include-ignored       run the ignored cases as well
-    --test                  run the cases (the default)
-    --bench                 run the benchmarks; the harness has none, so
-                            without --test no case runs
-    --nocapture, --no-capture
-                            let the cases' output through as it is written
-    --show-output           also show the output of the cases that passed
-    --format FORMAT         pretty (default), terse, json or junit
-    -q, --quiet             same as --format terse
-    --color WHEN            auto (colour when standard output is a terminal),
-                            always or never
-    --report-time           show how long each case took
-    --shuffle               run the cases in a random order (the seed is
-                            printed)
-    --shuffle-seed N        run the cases in the order given by seed N
-    --fail-fast             start no further case after the first failure
-    --exclude-should-panic  leave out the cases that are expected to fail
-    --logfile PATH          deprecated: also write one line per case to PATH
-    --backtrace             add a stack trace to each failure report
-    -h, --help              show this text
-
+)";
+    const std::string help_indent(help_column, ' ');
+    for (const auto& spec : options) {
+        std::string names = std::string(indent) + spelled(spec);
+        // At least two spaces between the names and their help.
+        if (names.size() + 2 > help_column) {
+            names += "\n" + help_indent;
+        } else {
+            names.resize(help_column, ' ');
+        }
+        text += names;
+        std::string_view help = spec.help;
+        for (auto end = help.find('\n'); end != help.npos; end = help.find('\n')) {
+            text += std::string(help.substr(0, end)) + "\n" + help_indent;
+            help.remove_prefix(end + 1);
+        }
+        text += std::string(help) + "\n";
+    }
+    text += R"(
 An option's value may also be given as --option=VALUE. Each option may be
 given once, except --skip. One-letter flags combine: -hq is -h -q. A FILTER
 that starts with '-' can follow '--'.

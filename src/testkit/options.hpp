@@ -1,4 +1,5 @@
-// Internal: the harness's command line.
+// Internal: the harness's command line, described once by a table that both
+// the parsing and the usage text read.
 #pragma once
 
 #include <cstddef>
@@ -41,13 +42,43 @@ struct Options {
     bool backtrace = false;
 };
 
+// What parsing has gathered so far: the options, and what only the whole
+// command line decides.
+struct OptionsInProgress {
+    Options options;
+    bool test_asked = false;
+    bool bench_asked = false;
+};
+
+// Sets what an option asks for from its value (empty for a flag), or says
+// why it cannot: the message without the leading `error: `.
+using ApplyOption = std::optional<std::string> (*)(OptionsInProgress&, std::string_view value);
+
+// One option of the harness.
+struct OptionSpec {
+    std::string_view name;        // `--exact`
+    std::string_view alias;       // another spelling (`--no-capture`), or empty
+    char letter;                  // a one-letter spelling (`q` for `-q`), or 0
+    std::string_view value_name;  // `N` when a value follows; empty for a flag
+    bool repeatable;              // each value adds up instead of replacing
+    std::string_view help;        // the usage text's lines for it, '\n'-separated
+    ApplyOption apply;
+};
+
+// Every option, in the order of the usage text.
+[[nodiscard]] std::span<const OptionSpec> option_table() noexcept;
+
+// The spellings of an option as the usage text shows them, such as
+// `-q, --quiet` or `--skip FILTER`.
+[[nodiscard]] std::string spelled(const OptionSpec& spec);
+
 struct OptionError {
     std::string message;  // without the leading `error: `
 };
 
 // `args` excludes the program path.
-std::variant<Options, OptionError> parse_options(std::span<const std::string_view> args);
+[[nodiscard]] std::variant<Options, OptionError> parse_options(std::span<const std::string_view> args);
 
-std::string usage(std::string_view program);
+[[nodiscard]] std::string usage(std::string_view program);
 
 }  // namespace testkit::detail

@@ -10,39 +10,26 @@
 #include <unistd.h>
 
 namespace testkit::detail {
-namespace {
 
-// Blocks SIGPIPE for the calling thread only (the process's disposition is
-// left alone) and swallows the one a failed write raised.
-class SigpipeHeldBack {
-public:
-    SigpipeHeldBack() noexcept {
-        sigemptyset(&pipe_only_);
-        sigaddset(&pipe_only_, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_only_, &previous_mask_);
-        sigset_t pending;
-        sigemptyset(&pending);
-        sigpending(&pending);
-        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-    }
-    ~SigpipeHeldBack() { pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr); }
-    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
-    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+SigpipeHeldBack::SigpipeHeldBack() noexcept {
+    sigemptyset(&pipe_only_);
+    sigaddset(&pipe_only_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_only_, &previous_mask_);
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+}
 
-    void consume_raised() noexcept {
-        if (was_pending_) return;  // not ours to take
+SigpipeHeldBack::~SigpipeHeldBack() {
+    if (!was_pending_) {
+        // Swallows the SIGPIPE a failed write raised, if one did.
         const timespec no_wait{};
         while (sigtimedwait(&pipe_only_, nullptr, &no_wait) == -1 && errno == EINTR) {
         }
     }
-
-private:
-    sigset_t pipe_only_{};
-    sigset_t previous_mask_{};
-    bool was_pending_ = false;
-};
-
-}  // namespace
+    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+}
 
 bool FdWriter::write(std::string_view text) noexcept {
     if (error_ != 0) return false;
@@ -50,13 +37,17 @@ bool FdWriter::write(std::string_view text) noexcept {
     // come out before the harness's own text.
     if (fd_ == STDOUT_FILENO) std::fflush(stdout);
     if (fd_ == STDERR_FILENO) std::fflush(stderr);
-    SigpipeHeldBack held_back;
+    if (held_back_) return write_all(text);
+    const SigpipeHeldBack held_back;
+    return write_all(text);
+}
+
+bool FdWriter::write_all(std::string_view text) noexcept {
     while (!text.empty()) {
         const ssize_t written = ::write(fd_, text.data(), text.size());
         if (written < 0) {
             if (errno == EINTR) continue;
             error_ = errno;
-            if (error_ == EPIPE) held_back.consume_raised();
             return false;
         }
         if (written == 0) {  // no progress and no reason given

@@ -1,6 +1,8 @@
 // Internal: writing to file descriptors so that every failure is seen.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -9,12 +11,34 @@
 
 namespace testkit::detail {
 
+// While it lives, SIGPIPE is blocked for the calling thread only (the
+// process's disposition is left alone), so that a write to a closed pipe
+// fails with EPIPE instead of ending the process; the one such a write
+// raises is swallowed when it ends, unless one was pending already.
+class SigpipeHeldBack {
+public:
+    SigpipeHeldBack() noexcept;
+    ~SigpipeHeldBack();
+    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+    // The thread's signal mask as it was before.
+    [[nodiscard]] const sigset_t& previous_mask() const noexcept { return previous_mask_; }
+
+private:
+    sigset_t pipe_only_{};
+    sigset_t previous_mask_{};
+    bool was_pending_ = false;
+};
+
 // Writes whole texts to a descriptor it does not own. SIGPIPE is held back
-// during each write, so a closed pipe shows up as EPIPE instead of ending the
-// process. After the first failure it writes nothing more.
+// during each write (or, given a SigpipeHeldBack of the writing thread, for
+// as long as that lives), so a closed pipe shows up as EPIPE instead of
+// ending the process. After the first failure it writes nothing more.
 class FdWriter {
 public:
     explicit FdWriter(int fd) noexcept : fd_(fd) {}
+    FdWriter(int fd, const SigpipeHeldBack& /*held_back*/) noexcept : fd_(fd), held_back_(true) {}
 
     bool write(std::string_view text) noexcept;
     [[nodiscard]] int fd() const noexcept { return fd_; }
@@ -22,7 +46,10 @@ public:
     [[nodiscard]] int error() const noexcept { return error_; }
 
 private:
+    bool write_all(std::string_view text) noexcept;
+
     int fd_;
+    bool held_back_ = false;
     int error_ = 0;
 };
 
@@ -43,11 +70,11 @@ private:
 };
 
 // Whether `fd` is an open descriptor; the error (EBADF) when it is not.
-std::error_code check_open(int fd) noexcept;
+[[nodiscard]] std::error_code check_open(int fd) noexcept;
 
 // Opens `path` for writing, created or emptied, on a descriptor above 2: with
 // a standard descriptor closed, the file would otherwise take its place and
 // receive what is meant for the console.
-std::variant<OwnedFd, std::error_code> open_for_writing(const std::string& path);
+[[nodiscard]] std::variant<OwnedFd, std::error_code> open_for_writing(const std::string& path);
 
 }  // namespace testkit::detail

@@ -1,31 +1,26 @@
+// The run: options, selection, order, and handing each case to a thread of
+// its own and its result to the formatter.
 #include "testkit/run.hpp"
 
-#include <cxxabi.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <typeinfo>
 #include <utility>
 
-#include "testkit/backtrace.hpp"
 #include "testkit/capture.hpp"
-#include "testkit/check.hpp"
+#include "testkit/case_runner.hpp"
 #include "testkit/exit_guard.hpp"
+#include "testkit/failure.hpp"
+#include "testkit/format.hpp"
 #include "testkit/output.hpp"
-#include "testkit/report.hpp"
 #include "testkit/runner.hpp"
-#include "testkit/text.hpp"
 
 namespace testkit {
 namespace detail {
@@ -34,141 +29,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int failure_status = 101;
-constexpr std::size_t thread_name_limit = 15;  // bytes the OS keeps
-
-// What every case thread of one run shares.
-struct CaseContext {
-    StreamStates& streams;
-    CaptureRouter* router;  // null when not capturing
-    bool backtrace;
-    std::atomic<bool>& hint_given;  // the first failure of the run carries the hint
-};
-
-struct Outcome {
-    bool failed = false;
-    std::string report;
-    std::string summary;
-};
-
-std::string thread_line(std::string_view name, pid_t tid) {
-    return "\nthread '" + std::string(name) + "' (" + std::to_string(tid) + ") failed";
-}
-
-Outcome check_failure_outcome(const CaseEntry& entry, pid_t tid, const CaseFailure& failure,
-                              const CaseContext& context) {
-    const auto where = failure.position();
-    std::string report = thread_line(entry.name, tid) + " at " + std::string(where.file) + ":" +
-                         std::to_string(where.line) + ":" + std::to_string(where.column) + ":\n" +
-                         failure.message() + "\n";
-    if (context.backtrace) {
-        report += "stack backtrace:\n" + symbolized(failure.frames());
-    } else if (!entry.expects_failure && !context.hint_given.exchange(true)) {
-        // An expected failure's report is rarely shown: it must not take the hint.
-        report += "note: run with `--backtrace` to print a stack trace of the failure\n";
-    }
-    const auto& message = failure.message();
-    return {true, std::move(report), message.substr(0, message.find('\n'))};
-}
-
-Outcome exception_outcome(const CaseEntry& entry, pid_t tid, std::string message,
-                          const CaseContext& context) {
-    std::string report = thread_line(entry.name, tid) + ":\n" + message + "\n";
-    if (context.backtrace) {
-        report += "note: no stack trace is recorded for an exception that escapes a case\n";
-    }
-    return {true, std::move(report), std::move(message)};
-}
-
-Outcome invoke(const CaseEntry& entry, pid_t tid, const CaseContext& context) {
-    try {
-        int status = 0;
-        if (const auto* plain = std::get_if<void (*)()>(&entry.run)) {
-            (*plain)();
-        } else {
-            status = std::get<int (*)()>(entry.run)();
-        }
-        if (status == 0) return {};
-        const auto code = std::to_string(status);
-        return {true,
-                "note: the test returned a termination value with a non-zero status code (" +
-                    code + ") which indicates a failure\n",
-                "returned status " + code};
-    } catch (const CaseFailure& failure) {
-        return check_failure_outcome(entry, tid, failure, context);
-    } catch (const abi::__forced_unwind&) {
-        throw;  // thread cancellation must unwind on
-    } catch (...) {
-        return exception_outcome(entry, tid, "the case threw " + thrown_description(), context);
-    }
-}
-
-void name_this_thread(std::string_view name) {
-    pthread_setname_np(pthread_self(), thread_name_for(name).c_str());
-}
-
-// Appends `text` so that it starts a line. A report opens with a line break
-// of its own, which then ends an unfinished last line of the output.
-void append_on_its_own_line(CapturedText& output, std::string_view text) {
-    if (text.empty()) return;
-    if (!output.empty() && !output.ends_with('\n') && !text.starts_with('\n')) {
-        output.append("\n");
-    }
-    output.append(text);
-}
-
-CaseResult run_case(const CaseEntry& entry, const CaseContext& context) {
-    name_this_thread(entry.name);
-    const pid_t tid = gettid();
-    CaseResult result;
-    Outcome outcome;
-    context.streams.restore();
-    const ExitGuard::CaseScope exit_names_this_case(entry.name);
-    const auto started = Clock::now();
-    {
-        std::optional<CaptureRouter::Scope> capture;
-        if (context.router != nullptr) capture.emplace(*context.router, result.output);
-        outcome = invoke(entry, tid, context);
-    }
-    result.elapsed = Clock::now() - started;
-
-    // The note on a case that did not fail as expected is no failure report:
-    // it stays with the case's output, also when nothing is captured, and so
-    // reaches the failures section.
-    std::string note;
-    if (entry.expects_failure) {
-        if (outcome.failed) {
-            outcome.failed = false;  // its report is shown as any other
-        } else {
-            note = "note: test did not fail as expected at " + std::string(entry.source) + ":" +
-                   std::to_string(entry.first_line) + ":" + std::to_string(entry.first_column) +
-                   "\n";
-            outcome = {true, {}, "did not fail as expected"};
-        }
-    }
-    result.verdict = outcome.failed ? Verdict::failed : Verdict::passed;
-    result.summary = std::move(outcome.summary);
-    if (context.router == nullptr) {
-        result.report = std::move(outcome.report);
-    } else {
-        append_on_its_own_line(result.output, outcome.report);
-    }
-    append_on_its_own_line(result.output, note);
-    return result;
-}
-
-// Finished cases, handed from their threads to the thread running the suite.
-struct Mailbox {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::vector<std::pair<std::size_t, CaseResult>> finished;  // plan index, result
-};
-
-struct Running {
-    std::size_t plan_index;
-    Clock::time_point started;
-    bool noticed;
-    std::jthread thread;
-};
 
 struct Plan {
     std::vector<std::size_t> order;  // registry indices
@@ -202,113 +62,175 @@ std::string suite_name(std::string_view program) {
     return name.empty() ? std::string("tests") : std::string(name);
 }
 
+// Appends `text` so that it starts a line. A report opens with a line break
+// of its own, which then ends an unfinished last line of the output.
+void append_on_its_own_line(CapturedText& output, std::string_view text) {
+    if (text.empty()) return;
+    if (!output.empty() && !output.ends_with('\n') && !text.starts_with('\n')) {
+        output.append("\n");
+    }
+    output.append(text);
+}
+
+// Turns what the cases did into results for the formatter: places each
+// failure report, counts, and keeps the log.
+class Results {
+public:
+    Results(Formatter& formatter, Console& console, FdWriter* log, const Options& options)
+        : formatter_(formatter),
+          console_(console),
+          log_(log),
+          capture_(options.capture),
+          backtrace_(options.backtrace) {}
+
+    void ignored(const CaseEntry& entry) {
+        ++totals_.ignored;
+        if (log_ != nullptr) log_->write("ignored " + std::string(entry.name) + "\n");
+        CaseResult result;
+        result.verdict = Verdict::ignored;
+        formatter_.case_finished(entry, std::move(result));
+    }
+
+    void finished(const CaseEntry& entry, CaseRun run) {
+        ++(run.failed ? totals_.failed : totals_.passed);
+        if (log_ != nullptr) {
+            log_->write((run.failed ? "failed " : "ok ") + std::string(entry.name) + "\n");
+        }
+        CaseResult result{
+            .verdict = run.failed ? Verdict::failed : Verdict::passed,
+            .output = std::move(run.output),
+            .failure = std::move(run.failure),
+            .elapsed = run.elapsed,
+        };
+        if (result.failure) {
+            // The first failed check of the run names --backtrace; an expected
+            // failure's report is rarely shown, so it does not take the hint.
+            const bool hint = !backtrace_ && !hint_given_ && !entry.expects_failure &&
+                              std::holds_alternative<CheckFailed>(*result.failure);
+            hint_given_ = hint_given_ || hint;
+            const std::string report = failure_report(entry, run.thread_id, *result.failure,
+                                                      {.backtrace = backtrace_, .hint = hint});
+            if (capture_ || stays_with_output(*result.failure)) {
+                append_on_its_own_line(result.output, report);
+            } else {
+                console_.error(report);
+            }
+        }
+        formatter_.case_finished(entry, std::move(result));
+    }
+
+    [[nodiscard]] RunTotals totals(std::size_t filtered_out, std::chrono::nanoseconds elapsed) const {
+        RunTotals totals = totals_;
+        totals.filtered_out = filtered_out;
+        totals.elapsed = elapsed;
+        return totals;
+    }
+
+private:
+    Formatter& formatter_;
+    Console& console_;
+    FdWriter* log_;
+    bool capture_;
+    bool backtrace_;
+    bool hint_given_ = false;
+    RunTotals totals_;
+};
+
+// Starts the planned cases in order, at most one per worker at a time, and
+// hands each result over as its case finishes.
 class SuiteRun {
 public:
     SuiteRun(const Options& options, Registry registry, const RunSettings& settings,
-             Reporter& reporter)
+             Formatter& formatter, Console& console, Results& results)
         : options_(options),
           registry_(registry),
           settings_(settings),
-          reporter_(reporter),
+          formatter_(formatter),
+          console_(console),
+          results_(results),
           workers_(worker_count(options)) {}
 
     // Returns once every started case has finished.
-    void execute(const Plan& plan, const FdWriter& out) {
+    void execute(const Plan& plan, const sigset_t& case_signal_mask) {
         // Saved before the router swaps the buffers (which clears the error
         // state), and put back after it has swapped them back.
         StreamStates streams;
         const ExitGuard exit_guard(settings_.err_fd);
         std::optional<CaptureRouter> router;
         if (options_.capture) router.emplace();
-        std::atomic<bool> hint_given{false};
-        const CaseContext context{streams, router ? &*router : nullptr, options_.backtrace,
-                                  hint_given};
+        const CaseContext context{streams, router ? &*router : nullptr, case_signal_mask};
         Mailbox mailbox;
-        std::vector<Running> running;  // destroyed (joined) before what the threads use
+        // Destroyed (joined) before what the threads use.
+        std::vector<Slot> slots(std::min(workers_, std::max<std::size_t>(plan.order.size(), 1)));
 
         std::size_t next = 0;
+        std::size_t running = 0;
         bool stop = false;
         for (;;) {
-            while (!stop && next < plan.order.size() && running.size() < workers_) {
+            while (!stop && next < plan.order.size() && running < slots.size()) {
                 const std::size_t plan_index = next++;
                 const CaseEntry& entry = registry_[plan.order[plan_index]];
-                const bool runs = !entry.ignored || options_.ignored != IgnoredChoice::leave_out;
-                if (!runs) {
-                    reporter_.case_ignored(entry);
+                if (entry.ignored && options_.ignored == IgnoredChoice::leave_out) {
+                    results_.ignored(entry);
                     continue;
                 }
-                reporter_.case_started(entry);
-                running.push_back({plan_index, Clock::now(), false,
-                                   std::jthread([&entry, &context, &mailbox, plan_index] {
-                                       finish(mailbox, plan_index, run_guarded(entry, context));
-                                   })});
+                formatter_.case_started(entry);
+                // All said so far is out before the case can hang or end the process.
+                console_.flush();
+                const auto free = std::find_if(slots.begin(), slots.end(),
+                                               [](const Slot& slot) { return !slot.thread.running(); });
+                free->plan_index = plan_index;
+                free->started = Clock::now();
+                free->noticed = false;
+                free->thread.start(entry, context, workers_ > 1 ? &mailbox : nullptr,
+                                   static_cast<std::size_t>(free - slots.begin()));
+                ++running;
             }
-            if (running.empty()) break;
+            if (running == 0) break;
 
-            auto finished = wait_for_news(mailbox, running);
-            for (auto& [plan_index, result] : finished) {
-                const auto found = std::find_if(running.begin(), running.end(),
-                                                [index = plan_index](const Running& r) {
-                                                    return r.plan_index == index;
-                                                });
-                found->thread.join();
-                running.erase(found);
-                const bool failed = result.verdict == Verdict::failed;
-                reporter_.case_finished(registry_[plan.order[plan_index]], std::move(result));
+            for (const std::size_t finished : wait_for_news(mailbox, slots)) {
+                Slot& slot = slots[finished];
+                CaseRun run = slot.thread.join();
+                --running;
+                const bool failed = run.failed;
+                results_.finished(registry_[plan.order[slot.plan_index]], std::move(run));
                 if (failed && options_.fail_fast) stop = true;
             }
-            if (workers_ > 1) mention_slow_cases(plan, running);
-            if (out.error() != 0) stop = true;  // nobody can read the results
+            if (workers_ > 1) mention_slow_cases(plan, slots);
+            if (console_.out_error() != 0) stop = true;  // nobody can read the results
         }
     }
 
 private:
-    static CaseResult run_guarded(const CaseEntry& entry, const CaseContext& context) {
-        try {
-            return run_case(entry, context);
-        } catch (const std::exception& error) {
-            CaseResult result;
-            result.verdict = Verdict::failed;
-            result.summary = std::string("the harness could not run the case: ") + error.what();
-            result.output.append(result.summary + "\n");
-            return result;
-        }
-    }
+    struct Slot {
+        CaseThread thread;
+        std::size_t plan_index = 0;
+        Clock::time_point started;
+        bool noticed = false;
+    };
 
-    static void finish(Mailbox& mailbox, std::size_t plan_index, CaseResult result) {
-        {
-            const std::scoped_lock lock(mailbox.mutex);
-            mailbox.finished.emplace_back(plan_index, std::move(result));
-        }
-        mailbox.wake.notify_one();
-    }
-
-    std::vector<std::pair<std::size_t, CaseResult>> wait_for_news(
-        Mailbox& mailbox, const std::vector<Running>& running) const {
-        std::unique_lock lock(mailbox.mutex);
-        const auto has_news = [&] { return !mailbox.finished.empty(); };
+    // The slots whose cases have finished.
+    std::vector<std::size_t> wait_for_news(Mailbox& mailbox, const std::vector<Slot>& slots) {
+        if (workers_ == 1) return {0};  // the one case: joining it is waiting for it
+        // Results stay in the buffer while more are ready at once.
+        if (mailbox.empty()) console_.flush();
         std::optional<Clock::time_point> deadline;
-        if (workers_ > 1) {
-            for (const auto& r : running) {
-                if (r.noticed) continue;
-                const auto due = r.started + settings_.slow_case_notice;
-                if (!deadline || due < *deadline) deadline = due;
-            }
+        for (const auto& slot : slots) {
+            if (!slot.thread.running() || slot.noticed) continue;
+            const auto due = slot.started + settings_.slow_case_notice;
+            if (!deadline || due < *deadline) deadline = due;
         }
-        if (deadline) {
-            mailbox.wake.wait_until(lock, *deadline, has_news);
-        } else {
-            mailbox.wake.wait(lock, has_news);
-        }
-        return std::exchange(mailbox.finished, {});
+        return mailbox.collect(deadline);
     }
 
-    void mention_slow_cases(const Plan& plan, std::vector<Running>& running) {
+    void mention_slow_cases(const Plan& plan, std::vector<Slot>& slots) {
         const auto now = Clock::now();
-        for (auto& r : running) {
-            if (!r.noticed && now - r.started >= settings_.slow_case_notice) {
-                r.noticed = true;
-                reporter_.case_slow(registry_[plan.order[r.plan_index]]);
+        for (auto& slot : slots) {
+            if (slot.thread.running() && !slot.noticed &&
+                now - slot.started >= settings_.slow_case_notice) {
+                slot.noticed = true;
+                formatter_.case_still_running(registry_[plan.order[slot.plan_index]],
+                                              settings_.slow_case_notice);
             }
         }
     }
@@ -316,46 +238,28 @@ private:
     const Options& options_;
     Registry registry_;
     const RunSettings& settings_;
-    Reporter& reporter_;
+    Formatter& formatter_;
+    Console& console_;
+    Results& results_;
     std::size_t workers_;
 };
-
-void write_list(const Options& options, Registry registry, const Selection& selection,
-                FdWriter& out) {
-    if (options.format == OutputFormat::json) {
-        for (const auto index : selection.kept) {
-            const auto& entry = registry[index];
-            constexpr std::string_view kinds[] = {"unit", "integration", "documentation"};
-            std::string event = R"({ "type": "test", "event": "discovered", "name": ")" +
-                                json_escaped(entry.name) + R"(", "kind": ")" +
-                                std::string(kinds[static_cast<std::size_t>(entry.kind)]) +
-                                R"(", "ignored": )" + (entry.ignored ? "true" : "false");
-            if (entry.ignore_reason) {
-                event += R"(, "ignore_message": ")" + json_escaped(*entry.ignore_reason) + "\"";
-            }
-            out.write(event + R"(, "source": ")" + json_escaped(entry.source) +
-                      R"(", "first_line": )" + std::to_string(entry.first_line) +
-                      R"(, "first_column": )" + std::to_string(entry.first_column) +
-                      R"(, "last_line": )" + std::to_string(entry.last_line) +
-                      R"(, "last_column": )" + std::to_string(entry.last_column) + " }\n");
-        }
-        out.write(R"({ "type": "suite", "event": "discovered", "test_count": )" +
-                  std::to_string(selection.kept.size()) + " }\n");
-        return;
-    }
-    for (const auto index : selection.kept) {
-        out.write(std::string(registry[index].name) + ": test\n");
-    }
-    if (options.format == OutputFormat::terse) return;  // names only, for scripts
-    if (!selection.kept.empty()) out.write("\n");
-    out.write(std::to_string(selection.kept.size()) +
-              (selection.kept.size() == 1 ? " test" : " tests") + ", 0 benchmarks\n");
-}
 
 bool contains_any(std::string_view name, std::span<const std::string_view> filters, bool exact) {
     return std::any_of(filters.begin(), filters.end(), [&](std::string_view filter) {
         return exact ? name == filter : name.find(filter) != name.npos;
     });
+}
+
+// Each case defined but left out of the registry, on stderr; whether any was.
+bool refuse_unregistered(Registry registry, FdWriter& err) {
+    const auto missing = unregistered_cases(registry);
+    for (const auto* entry : missing) {
+        err.write("error: test '" + std::string(entry->name) + "' at " +
+                  std::string(entry->source) + ":" + std::to_string(entry->first_line) + ":" +
+                  std::to_string(entry->first_column) +
+                  " is defined but missing from the suite's registry\n");
+    }
+    return !missing.empty();
 }
 
 }  // namespace
@@ -376,39 +280,6 @@ Selection select_cases(const Options& options, Registry registry) {
     return selection;
 }
 
-std::string thrown_description() {
-    try {
-        throw;
-    } catch (const std::exception& error) {
-        return demangled(typeid(error).name()) + ": " + error.what();
-    } catch (const std::string& text) {
-        return "std::string: " + text;
-    } catch (std::string_view text) {
-        return "std::string_view: " + std::string(text);
-    } catch (const char* text) {  // also a thrown char*
-        const std::type_info* type = abi::__cxa_current_exception_type();
-        const bool mutable_chars = type != nullptr && *type == typeid(char*);
-        return std::string(mutable_chars ? "char*" : "const char*") + ": " +
-               (text != nullptr ? text : "(null)");
-    } catch (...) {
-        // Any other type can only be named; the ABI still knows which it is.
-        const std::type_info* type = abi::__cxa_current_exception_type();
-        return type != nullptr ? demangled(type->name()) : "an exception of unknown type";
-    }
-}
-
-std::string thread_name_for(std::string_view case_name) {
-    if (case_name.size() <= thread_name_limit) return std::string(case_name);
-    // Back off over UTF-8 continuation bytes (at most three follow a lead
-    // byte), so the cut never falls inside a character.
-    const auto continues = [&](std::size_t at) {
-        return (static_cast<unsigned char>(case_name[at]) & 0xC0) == 0x80;
-    };
-    std::size_t cut = thread_name_limit;
-    while (cut > thread_name_limit - 3 && continues(cut)) --cut;
-    return std::string(case_name.substr(0, cut));
-}
-
 std::vector<std::size_t> shuffled(std::vector<std::size_t> order, std::uint64_t seed) {
     // splitmix64 and a plain Fisher-Yates: the standard engines' distributions
     // differ between libraries, and a seed must replay the same order anywhere.
@@ -427,8 +298,11 @@ std::vector<std::size_t> shuffled(std::vector<std::size_t> order, std::uint64_t 
 
 int run_with(std::span<const std::string_view> args, Registry registry,
              const RunSettings& settings) {
-    FdWriter out(settings.out_fd);
-    FdWriter err(settings.err_fd);
+    // For the whole run rather than each write; case threads start with the
+    // mask as it was.
+    const SigpipeHeldBack sigpipe_held_back;
+    FdWriter out(settings.out_fd, sigpipe_held_back);
+    FdWriter err(settings.err_fd, sigpipe_held_back);
     const std::string_view program = args.empty() ? std::string_view("tests") : args.front();
     auto parsed = parse_options(args.empty() ? args : args.subspan(1));
     if (const auto* error = std::get_if<OptionError>(&parsed)) {
@@ -443,6 +317,7 @@ int run_with(std::span<const std::string_view> args, Registry registry,
         out.write(usage(program));
         return out.error() == 0 ? 0 : io_failure(err, out.error());
     }
+    if (refuse_unregistered(registry, err)) return failure_status;
 
     std::optional<OwnedFd> log_file;
     std::optional<FdWriter> log;
@@ -457,41 +332,52 @@ int run_with(std::span<const std::string_view> args, Registry registry,
             return failure_status;
         }
         log_file.emplace(std::move(std::get<OwnedFd>(opened)));
-        log.emplace(log_file->get());
+        log.emplace(log_file->get(), sigpipe_held_back);
     }
+
+    Console console(out, err);
+    const auto formatter = make_formatter(
+        options.format,
+        {
+            .color = options.color == ColorChoice::always ||
+                     (options.color == ColorChoice::automatic && ::isatty(out.fd()) == 1),
+            .report_time = options.report_time,
+            .one_worker = worker_count(options) == 1,
+            .show_output = options.show_output,
+            .capture = options.capture,
+            .suite_name = suite_name(program),
+        },
+        console);
 
     const Selection selection = select_cases(options, registry);
     if (options.list) {
-        write_list(options, registry, selection, out);
+        std::vector<const CaseEntry*> listed;
+        listed.reserve(selection.kept.size());
+        for (const auto index : selection.kept) listed.push_back(&registry[index]);
+        formatter->listing(listed);
+        console.flush();
         if (out.error() != 0) return io_failure(err, out.error());
         return 0;
     }
 
     const Plan plan = make_plan(options, selection);
-    const bool colored = options.format != OutputFormat::json &&
-                         options.format != OutputFormat::junit &&
-                         (options.color == ColorChoice::always ||
-                          (options.color == ColorChoice::automatic && ::isatty(out.fd()) == 1));
-    ReportStyle style{
-        .format = options.format,
-        .color = colored,
-        .report_time = options.report_time,
-        .one_worker = worker_count(options) == 1,
-        .show_output = options.show_output,
-        .capture = options.capture,
-        .slow_after = settings.slow_case_notice,
-        .suite_name = suite_name(program),
-    };
-    Reporter reporter(std::move(style), out, err, log ? &*log : nullptr);
-
+    Results results(*formatter, console, log ? &*log : nullptr, options);
     const auto started = Clock::now();
-    reporter.suite_started(plan.order.size(), plan.seed);
-    SuiteRun(options, registry, settings, reporter).execute(plan, out);
-    reporter.suite_finished(selection.filtered_out, Clock::now() - started);
+    formatter->run_started(plan.order.size(), plan.seed);
+    try {
+        SuiteRun(options, registry, settings, *formatter, console, results)
+            .execute(plan, sigpipe_held_back.previous_mask());
+    } catch (const std::exception&) {
+        console.flush();  // what was said before a thread could not be started
+        throw;
+    }
+    const RunTotals totals = results.totals(selection.filtered_out, Clock::now() - started);
+    formatter->run_finished(totals);
+    console.flush();
 
     if (out.error() != 0) return io_failure(err, out.error());
     if (log && log->error() != 0) return io_failure(err, log->error());
-    return reporter.any_failed() ? failure_status : 0;
+    return totals.failed > 0 ? failure_status : 0;
 }
 
 }  // namespace detail

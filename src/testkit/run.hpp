@@ -32,9 +32,9 @@
 namespace testkit {
 
 // The command line as views; they stay valid as long as argv does.
-std::vector<std::string_view> arguments(int argc, char** argv);
+[[nodiscard]] std::vector<std::string_view> arguments(int argc, char** argv);
 
 // args[0] is the program path; the rest are options and name filters.
-int run(std::span<const std::string_view> args, Registry registry);
+[[nodiscard]] int run(std::span<const std::string_view> args, Registry registry);
 
 }  // namespace testkit

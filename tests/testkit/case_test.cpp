@@ -2,12 +2,19 @@
 // for order at compile time.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "support.hpp"
 #include "testkit/case.hpp"
 #include "testkit/check.hpp"
+#include "testkit/runner.hpp"
 
 namespace testkit_tests {
 
@@ -16,6 +23,16 @@ TESTKIT_CASE(documented_behaviour, documentation) { TESTKIT_FAIL("the body ran")
 namespace indented {
     TESTKIT_CASE(x, unit) {}
 }  // namespace indented
+
+TESTKIT_CASE(skipped_for_now, unit, testkit::ignored()) {}
+
+TESTKIT_CASE(skipped_with_reason, unit, testkit::ignored("needs a network")) {}
+
+TESTKIT_CASE(fails_on_purpose, integration, testkit::expects_failure) {}
+
+TESTKIT_STATUS_CASE(returns_seven, unit) { return 7; }
+
+TESTKIT_STATUS_CASE(both_modifiers, unit, testkit::ignored("later"), testkit::expects_failure) { return 0; }
 
 namespace {
 
@@ -48,6 +65,99 @@ TEST(CaseMacro, RunsTheDefinedBody) {
         ADD_FAILURE() << "the body did not run";
     } catch (const testkit::CaseFailure& failure) {
         EXPECT_EQ(failure.message(), "the body ran");
+    }
+}
+
+struct ModifierCase {
+    const testkit::CaseEntry& entry;
+    std::string_view name;
+    bool ignored;
+    std::optional<std::string_view> reason;
+    bool expects_failure;
+    bool returns_status;
+};
+
+TEST(CaseMacro, ModifiersMarkTheEntryAndKeepTheNamesPosition) {
+    const std::array table{
+        ModifierCase{documented_behaviour_case, "documented_behaviour", false, std::nullopt, false, false},
+        ModifierCase{skipped_for_now_case, "skipped_for_now", true, std::nullopt, false, false},
+        ModifierCase{skipped_with_reason_case, "skipped_with_reason", true, "needs a network", false, false},
+        ModifierCase{fails_on_purpose_case, "fails_on_purpose", false, std::nullopt, true, false},
+        ModifierCase{returns_seven_case, "returns_seven", false, std::nullopt, false, true},
+        ModifierCase{both_modifiers_case, "both_modifiers", true, "later", true, true},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(std::string(row.name));
+        EXPECT_EQ(row.entry.name, row.name);
+        EXPECT_EQ(row.entry.ignored, row.ignored);
+        EXPECT_EQ(row.entry.ignore_reason, row.reason);
+        EXPECT_EQ(row.entry.expects_failure, row.expects_failure);
+        EXPECT_EQ(std::holds_alternative<int (*)()>(row.entry.run), row.returns_status);
+        EXPECT_EQ(named_text(row.entry), row.name);
+    }
+    EXPECT_EQ(std::get<int (*)()>(returns_seven_case.run)(), 7);
+}
+
+// Every case this file defines, by name.
+std::vector<std::string_view> defined_here() {
+    return {"documented_behaviour", "x", "skipped_for_now", "skipped_with_reason",
+            "fails_on_purpose", "returns_seven", "both_modifiers"};
+}
+
+std::vector<std::string_view> names_of(const std::vector<const testkit::CaseEntry*>& entries) {
+    std::vector<std::string_view> names;
+    for (const auto* entry : entries) names.push_back(entry->name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Registry, ACaseLeftOutOfItsRegistryIsFound) {
+    // A registry drawing on this file must hold every case defined in it.
+    auto all_but_documented = defined_here();
+    std::erase(all_but_documented, "documented_behaviour");
+    std::sort(all_but_documented.begin(), all_but_documented.end());
+    EXPECT_EQ(names_of(testkit::unregistered_cases(std::array{documented_behaviour_case})),
+              all_but_documented);
+
+    const std::array complete{both_modifiers_case, documented_behaviour_case, fails_on_purpose_case,
+                              returns_seven_case, skipped_for_now_case, skipped_with_reason_case,
+                              indented::x_case};
+    EXPECT_TRUE(testkit::unregistered_cases(complete).empty());
+
+    // Cases of other files are another registry's business.
+    testkit::CaseEntry elsewhere = documented_behaviour_case;
+    elsewhere.source = "elsewhere.cpp";
+    EXPECT_TRUE(testkit::unregistered_cases(std::array{elsewhere}).empty());
+    EXPECT_TRUE(testkit::unregistered_cases({}).empty());
+}
+
+// A run refuses a suite that would silently leave cases out, whatever it is asked.
+TEST(Registry, RunRefusesASuiteWithUnregisteredCases) {
+    for (const std::string_view option : {"--list", "--exact", "--format=json"}) {
+        SCOPED_TRACE(std::string(option));
+        const int out = ::memfd_create("testkit-out", MFD_CLOEXEC);
+        const int err = ::memfd_create("testkit-err", MFD_CLOEXEC);
+        const std::array<std::string_view, 2> args{"suite", option};
+        const int status = testkit::detail::run_with(
+            args, std::array{documented_behaviour_case, indented::x_case, skipped_for_now_case},
+            {.out_fd = out, .err_fd = err});
+        EXPECT_EQ(status, 101);
+        const auto text_of = [](int fd) {
+            std::string text(static_cast<std::size_t>(::lseek(fd, 0, SEEK_CUR)), '\0');
+            EXPECT_EQ(::pread(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+            ::close(fd);
+            return text;
+        };
+        EXPECT_EQ(text_of(out), "");
+        const auto errors = text_of(err);
+        for (const std::string_view name :
+             {"skipped_with_reason", "fails_on_purpose", "returns_seven", "both_modifiers"}) {
+            EXPECT_NE(errors.find("error: test '" + std::string(name) + "' at tests/testkit/case_test.cpp:"),
+                      std::string::npos)
+                << errors;
+        }
+        EXPECT_EQ(lines_of(errors).size(), 4U) << errors;
+        EXPECT_NE(errors.find(" is defined but missing from the suite's registry\n"), std::string::npos);
     }
 }
 

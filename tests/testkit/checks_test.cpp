@@ -46,7 +46,36 @@ void expect_points_at_macro(const testkit::CaseFailure& failure, std::string_vie
         << failure.position().file;
 }
 
-std::string render_int(int value) { return "int " + std::to_string(value); }
+// A number that failed checks show with its type's name.
+struct Int {
+    int value;
+    bool operator==(const Int&) const = default;
+};
+
+// Just enough of an error type, shown in angle brackets.
+struct Problem {
+    std::string text;
+};
+
+}  // namespace
+}  // namespace testkit_tests
+
+template <>
+struct testkit::Show<testkit_tests::Int> {
+    std::string operator()(const testkit_tests::Int& number) const {
+        return "int " + std::to_string(number.value);
+    }
+};
+
+template <>
+struct testkit::Show<testkit_tests::Problem> {
+    std::string operator()(const testkit_tests::Problem& problem) const {
+        return "<" + problem.text + ">";
+    }
+};
+
+namespace testkit_tests {
+namespace {
 
 TEST(Checks, CheckQuotesTheConditionAsWritten) {
     const bool setup = true;
@@ -92,11 +121,11 @@ TEST(Checks, CheckMsgUsesTheMessageAloneAndBuildsItOnlyOnFailure) {
 TEST(Checks, CheckEqShowsBothSidesAndEvaluatesEachOnce) {
     int left_calls = 0;
     int right_calls = 0;
-    const auto left = [&] { return ++left_calls, 4; };
-    const auto right = [&] { return ++right_calls, 5; };
+    const auto left = [&] { return ++left_calls, Int{4}; };
+    const auto right = [&] { return ++right_calls, Int{5}; };
     std::uint32_t line = 0;
     const auto failure = failure_of([&] {
-        line = __LINE__; TESTKIT_CHECK_EQ(left(), right(), render_int);
+        line = __LINE__; TESTKIT_CHECK_EQ(left(), right());
     });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->message(), "assertion `left == right` failed\n  left: int 4\n right: int 5");
@@ -104,11 +133,39 @@ TEST(Checks, CheckEqShowsBothSidesAndEvaluatesEachOnce) {
     EXPECT_EQ(right_calls, 1);
     expect_points_at_macro(*failure, "TESTKIT_CHECK_EQ(", line);
 
-    // Different types that compare, and a renderer returning a view.
-    const auto as_view = [](const auto&) { return std::string_view("v"); };
-    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(std::string("a"), "a", as_view); }));
-    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(left(), 4, render_int); }));
+    // Different types that compare.
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(std::string("a"), "a"); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(left(), Int{4}); }));
     EXPECT_EQ(left_calls, 2);
+}
+
+// Written with operator<<, which an enum of its own has here.
+enum class Colour { red, green };
+std::ostream& operator<<(std::ostream& out, Colour colour) {
+    return out << (colour == Colour::red ? "red" : "green");
+}
+
+struct Opaque {
+    bool operator==(const Opaque&) const { return false; }
+};
+
+TEST(Checks, ValuesWithoutAShowOfTheirOwnAreStreamedOrSaidToBeUnshowable) {
+    EXPECT_EQ(testkit::show(42), "42");
+    EXPECT_EQ(testkit::show(std::string("text")), "text");
+    EXPECT_EQ(testkit::show(Colour::green), "green");
+    EXPECT_EQ(testkit::show(true), "true");
+    EXPECT_EQ(testkit::show(false), "false");
+    EXPECT_EQ(testkit::show(Int{7}), "int 7");
+
+    const auto streamed = failure_of([] { TESTKIT_CHECK_EQ(Colour::red, Colour::green); });
+    ASSERT_TRUE(streamed);
+    EXPECT_EQ(streamed->message(), "assertion `left == right` failed\n  left: red\n right: green");
+    const auto opaque = failure_of([] { TESTKIT_CHECK_EQ(Opaque{}, Opaque{}); });
+    ASSERT_TRUE(opaque);
+    EXPECT_EQ(opaque->message(),
+              "assertion `left == right` failed\n"
+              "  left: (a value with no way to be shown: specialize testkit::Show for it)\n"
+              " right: (a value with no way to be shown: specialize testkit::Show for it)");
 }
 
 // Just enough of an expected-like type.
@@ -126,11 +183,10 @@ private:
 };
 
 TEST(Checks, ExpectSuccessMovesTheValueOutOrShowsTheError) {
-    using Parsed = Result<std::unique_ptr<int>, std::string>;
-    const auto render_error = [](const std::string& error) { return "<" + error + ">"; };
+    using Parsed = Result<std::unique_ptr<int>, Problem>;
     std::unique_ptr<int> value;
     EXPECT_FALSE(failure_of([&] {
-        value = TESTKIT_EXPECT_SUCCESS(Parsed(std::make_unique<int>(7)), render_error);
+        value = TESTKIT_EXPECT_SUCCESS(Parsed(std::make_unique<int>(7)));
     }));
     ASSERT_TRUE(value);
     EXPECT_EQ(*value, 7);
@@ -138,7 +194,7 @@ TEST(Checks, ExpectSuccessMovesTheValueOutOrShowsTheError) {
     std::uint32_t line = 0;
     bool went_on = false;
     const auto failure = failure_of([&] {
-        line = __LINE__; [[maybe_unused]] auto moved = TESTKIT_EXPECT_SUCCESS(Parsed(std::in_place_index<1>, "bad input"), render_error);
+        line = __LINE__; [[maybe_unused]] auto moved = TESTKIT_EXPECT_SUCCESS(Parsed(std::in_place_index<1>, Problem{"bad input"}));
         went_on = true;
     });
     ASSERT_TRUE(failure);
@@ -178,25 +234,34 @@ struct Ring {
 };
 using Command = std::variant<Send, Ring>;
 
-std::string render_command(const Command& command) {
-    if (const auto* ring = std::get_if<Ring>(&command)) {
-        return "Ring { " + std::to_string(ring->times) + " }";
+}  // namespace
+}  // namespace testkit_tests
+
+template <>
+struct testkit::Show<testkit_tests::Command> {
+    std::string operator()(const testkit_tests::Command& command) const {
+        if (const auto* ring = std::get_if<testkit_tests::Ring>(&command)) {
+            return "Ring { " + std::to_string(ring->times) + " }";
+        }
+        return "Send { " + std::get<testkit_tests::Send>(command).reply_to + " }";
     }
-    return "Send { " + std::get<Send>(command).reply_to + " }";
-}
+};
+
+namespace testkit_tests {
+namespace {
 
 TEST(Checks, ExpectVariantGivesTheHeldAlternativeOrNamesWhatWasThere) {
     const Command send = Send{"alice"};
     const Send* seen = nullptr;
     EXPECT_FALSE(failure_of([&] {
-        seen = &TESTKIT_EXPECT_VARIANT(Send, send, "Send with --reply-to", render_command);
+        seen = &TESTKIT_EXPECT_VARIANT(Send, send, "Send with --reply-to");
     }));
     EXPECT_EQ(seen, std::get_if<Send>(&send));
 
     const Command ring = Ring{3};
     std::uint32_t line = 0;
     const auto failure = failure_of([&] {
-        line = __LINE__; [[maybe_unused]] const auto& held = TESTKIT_EXPECT_VARIANT(Send, ring, "Send with --reply-to", render_command);
+        line = __LINE__; [[maybe_unused]] const auto& held = TESTKIT_EXPECT_VARIANT(Send, ring, "Send with --reply-to");
     });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->message(), "expected Send with --reply-to, got Ring { 3 }");

@@ -13,19 +13,17 @@
 namespace fixture {
 namespace {
 
-std::string as_text(int value) { return std::to_string(value); }
-
 struct NotAnException {};
 
 }  // namespace
 
 TESTKIT_CASE(alpha_passes, unit) { TESTKIT_CHECK(1 + 1 == 2); }
 
-TESTKIT_CASE(beta_passes, integration) { TESTKIT_CHECK_EQ(6 * 7, 42, as_text); }
+TESTKIT_CASE(beta_passes, integration) { TESTKIT_CHECK_EQ(6 * 7, 42); }
 
 TESTKIT_CASE(check_eq_fails, unit) {
     std::cout << "comparing\n";
-    TESTKIT_CHECK_EQ(2 + 2, 5, as_text);
+    TESTKIT_CHECK_EQ(2 + 2, 5);
 }
 
 TESTKIT_CASE(check_fails, unit) {
@@ -34,13 +32,13 @@ TESTKIT_CASE(check_fails, unit) {
     std::cout << "after the check\n";
 }
 
-TESTKIT_CASE(expected_failure_happens, unit) { TESTKIT_FAIL("this failure is expected"); }
+TESTKIT_CASE(expected_failure_happens, unit, testkit::expects_failure) { TESTKIT_FAIL("this failure is expected"); }
 
-TESTKIT_CASE(expected_failure_missing, unit) {}
+TESTKIT_CASE(expected_failure_missing, unit, testkit::expects_failure) {}
 
-TESTKIT_CASE(ignored_with_reason, unit) { TESTKIT_FAIL("an ignored case must not run"); }
+TESTKIT_CASE(ignored_with_reason, unit, testkit::ignored("needs a network")) { TESTKIT_FAIL("an ignored case must not run"); }
 
-int returns_status() {
+TESTKIT_STATUS_CASE(returns_status, unit) {
     std::cout << "returning 3";
     return 3;
 }
@@ -69,41 +67,15 @@ TESTKIT_CASE(writes_output, unit) {
 
 namespace {
 
-constexpr testkit::CaseEntry expecting_failure(testkit::CaseEntry entry) {
-    entry.expects_failure = true;
-    return entry;
-}
-
-constexpr testkit::CaseEntry ignoring(testkit::CaseEntry entry, std::string_view reason) {
-    entry.ignored = true;
-    entry.ignore_reason = reason;
-    return entry;
-}
-
-constexpr testkit::CaseEntry status_entry(
-    testkit::SourcePosition where = testkit::SourcePosition::current()) {
-    return {.name = "returns_status",
-            .ignored = false,
-            .ignore_reason = std::nullopt,
-            .source = where.file,
-            .first_line = where.line,
-            .first_column = where.column,
-            .last_line = where.line,
-            .last_column = where.column,
-            .expects_failure = false,
-            .kind = testkit::CaseKind::unit,
-            .run = &returns_status};
-}
-
 constexpr std::array registry{
     alpha_passes_case,
     beta_passes_case,
     check_eq_fails_case,
     check_fails_case,
-    expecting_failure(expected_failure_happens_case),
-    expecting_failure(expected_failure_missing_case),
-    ignoring(ignored_with_reason_case, "needs a network"),
-    status_entry(),
+    expected_failure_happens_case,
+    expected_failure_missing_case,
+    ignored_with_reason_case,
+    returns_status_case,
     throws_runtime_error_case,
     throws_unknown_case,
     writes_megabytes_case,

@@ -83,6 +83,56 @@ TEST(OptionParsing, IgnoredChoices) {
     EXPECT_EQ(parsed({"--include-ignored", "--ignored"}).ignored, IgnoredChoice::include);
 }
 
+// The README's option table, row by row: the option column as the README
+// spells it (`-q`, `--quiet` and `--skip FILTER`).
+std::vector<std::string> readme_option_column() {
+    const auto lines =
+        lines_of(read_file(std::string(tests_source_dir) + "/../../src/testkit/README.md"));
+    std::vector<std::string> column;
+    auto row = std::find(lines.begin(), lines.end(), "| option | effect |");
+    if (row == lines.end()) return column;
+    for (row += 2; row != lines.end() && row->starts_with("| "); ++row) {
+        column.push_back(row->substr(2, row->find(" | ") - 2));
+    }
+    return column;
+}
+
+TEST(OptionTable, TheReadmeListsEveryOptionInTheTablesOrder) {
+    std::vector<std::string> expected;
+    for (const auto& spec : testkit::detail::option_table()) {
+        std::vector<std::string> names;
+        if (spec.letter != 0) names.push_back(std::string("-") + spec.letter);
+        names.emplace_back(spec.name);
+        if (!spec.alias.empty()) names.emplace_back(spec.alias);
+        if (!spec.value_name.empty()) names.back() += " " + std::string(spec.value_name);
+        std::string cell;
+        for (const auto& name : names) cell += (cell.empty() ? "`" : ", `") + name + "`";
+        expected.push_back(cell);
+    }
+    EXPECT_EQ(readme_option_column(), expected);
+}
+
+TEST(OptionTable, UsageShowsEachOptionWithItsHelpInAColumn) {
+    const auto text = testkit::detail::usage("suite");
+    EXPECT_TRUE(text.starts_with("Usage: suite [OPTIONS] [FILTER...]\n"));
+    for (const auto& spec : testkit::detail::option_table()) {
+        const auto names = "    " + testkit::detail::spelled(spec);
+        const auto first_help_line = std::string(spec.help.substr(0, spec.help.find('\n')));
+        SCOPED_TRACE(names);
+        // The help starts in column 29, on the names' line when they leave room.
+        const std::string padded =
+            names.size() + 2 > 28 ? names + "\n" + std::string(28, ' ') : names + std::string(28 - names.size(), ' ');
+        EXPECT_NE(text.find(padded + first_help_line + "\n"), std::string::npos);
+    }
+    EXPECT_NE(text.find("    --test-threads N        run up to N cases at once (N > 0; default: one\n"
+                        "                            per hardware thread)\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("    --nocapture, --no-capture\n"
+                        "                            let the cases' output through as it is written\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("    -q, --quiet             same as --format terse\n"), std::string::npos);
+}
+
 struct EscapeCase {
     std::string_view raw;
     std::string_view json;

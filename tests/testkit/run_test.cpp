@@ -42,7 +42,7 @@ std::string full_run_text() {
            "comparing\n"
            "\n"
            "thread 'check_eq_fails' (TID) failed at " +
-           fixture_position("TESTKIT_CHECK_EQ(2 + 2, 5, as_text)") +
+           fixture_position("TESTKIT_CHECK_EQ(2 + 2, 5)") +
            ":\n"
            "assertion `left == right` failed\n"
            "  left: 4\n"
@@ -218,7 +218,7 @@ TEST(Console, FailFastStartsNothingAfterTheFirstFailure) {
               "---- check_eq_fails stdout ----\n"
               "comparing\n\n"
               "thread 'check_eq_fails' (TID) failed at " +
-                  fixture_position("TESTKIT_CHECK_EQ(2 + 2, 5, as_text)") +
+                  fixture_position("TESTKIT_CHECK_EQ(2 + 2, 5)") +
                   ":\n"
                   "assertion `left == right` failed\n  left: 4\n right: 5\n" +
                   hint +

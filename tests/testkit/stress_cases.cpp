@@ -27,8 +27,6 @@ constexpr auto names = [] {
     return all;
 }();
 
-std::string as_text(std::size_t value) { return std::to_string(value); }
-
 template <std::size_t Index>
 void busy() {
     for (int line = 0; line < 50; ++line) {
@@ -40,7 +38,7 @@ void busy() {
         // A thread the case starts itself writes past the capture.
         std::jthread helper([] { std::cout << ""; });
     }
-    if (Index % 7 == 3) TESTKIT_CHECK_EQ(Index % 7, std::size_t{0}, as_text);
+    if (Index % 7 == 3) TESTKIT_CHECK_EQ(Index % 7, std::size_t{0});
     if (Index % 11 == 5) throw std::runtime_error("case " + std::to_string(Index) + " threw");
 }
 

@@ -1,0 +1,168 @@
+#include "testkit/case_runner.hpp"
+
+#include <cxxabi.h>
+#include <unistd.h>
+
+#include <exception>
+#include <system_error>
+#include <typeinfo>
+#include <utility>
+
+#include "testkit/backtrace.hpp"
+#include "testkit/check.hpp"
+#include "testkit/exit_guard.hpp"
+
+namespace testkit::detail {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t thread_name_limit = 15;  // bytes the OS keeps
+
+// Runs the case's function; the failure, if any.
+std::optional<Failure> invoke(const CaseEntry& entry) {
+    try {
+        int status = 0;
+        if (const auto* plain = std::get_if<void (*)()>(&entry.run)) {
+            (*plain)();
+        } else {
+            status = std::get<int (*)()>(entry.run)();
+        }
+        if (status == 0) return std::nullopt;
+        return ReturnedStatus{status};
+    } catch (const CaseFailure& failure) {
+        const auto frames = failure.frames();
+        return CheckFailed{failure.message(), failure.position(), {frames.begin(), frames.end()}};
+    } catch (const abi::__forced_unwind&) {
+        throw;  // thread cancellation must unwind on
+    } catch (...) {
+        return Threw{thrown_description()};
+    }
+}
+
+CaseRun run_case(const CaseEntry& entry, const CaseContext& context) {
+    pthread_setname_np(pthread_self(), thread_name_for(entry.name).c_str());
+    CaseRun run;
+    context.streams.restore();
+    const ExitGuard::CaseScope exit_names_this_case(entry.name);
+    const auto started = Clock::now();
+    {
+        std::optional<CaptureRouter::Scope> capture;
+        if (context.router != nullptr) capture.emplace(*context.router, run.output);
+        run.failure = invoke(entry);
+    }
+    run.elapsed = Clock::now() - started;
+    // Asked only when a report will name it: one system call less per case.
+    if (run.failure) run.thread_id = static_cast<int>(::gettid());
+    if (!entry.expects_failure) {
+        run.failed = run.failure.has_value();
+    } else if (run.failure) {
+        run.failed = false;  // its report is still shown as any other
+    } else {
+        run.failed = true;
+        run.failure = DidNotFail{};
+    }
+    return run;
+}
+
+}  // namespace
+
+void Mailbox::post(std::size_t slot) {
+    {
+        const std::scoped_lock lock(mutex_);
+        slots_.push_back(slot);
+    }
+    posted_.notify_one();
+}
+
+std::vector<std::size_t> Mailbox::collect(std::optional<Clock::time_point> deadline) {
+    std::unique_lock lock(mutex_);
+    const auto any = [this] { return !slots_.empty(); };
+    if (deadline) {
+        posted_.wait_until(lock, *deadline, any);
+    } else {
+        posted_.wait(lock, any);
+    }
+    return std::exchange(slots_, {});
+}
+
+bool Mailbox::empty() {
+    const std::scoped_lock lock(mutex_);
+    return slots_.empty();
+}
+
+CaseThread::~CaseThread() {
+    if (thread_) pthread_join(*thread_, nullptr);
+}
+
+void CaseThread::start(const CaseEntry& entry, const CaseContext& context, Mailbox* mailbox,
+                       std::size_t slot) {
+    entry_ = &entry;
+    context_ = &context;
+    mailbox_ = mailbox;
+    slot_ = slot;
+    run_ = CaseRun();
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    // The case starts with the signal mask the run found, not the one of the
+    // thread that starts it; set here, it costs no system call of its own.
+    pthread_attr_setsigmask_np(&attributes, &context.signal_mask);
+    pthread_t thread{};
+    const int error = pthread_create(&thread, &attributes, &CaseThread::thread_main, this);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) throw std::system_error(error, std::generic_category(), "cannot start a thread");
+    thread_ = thread;
+}
+
+CaseRun CaseThread::join() {
+    if (thread_) pthread_join(*std::exchange(thread_, std::nullopt), nullptr);
+    return std::move(run_);
+}
+
+void* CaseThread::thread_main(void* self) {
+    auto& thread = *static_cast<CaseThread*>(self);
+    try {
+        thread.run_ = run_case(*thread.entry_, *thread.context_);
+    } catch (const std::exception& error) {
+        thread.run_ = CaseRun();
+        thread.run_.failed = true;
+        thread.run_.failure = NotRun{error.what()};
+    }
+    if (thread.mailbox_ != nullptr) thread.mailbox_->post(thread.slot_);
+    return nullptr;
+}
+
+std::string thrown_description() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return demangled(typeid(error).name()) + ": " + error.what();
+    } catch (const std::string& text) {
+        return "std::string: " + text;
+    } catch (std::string_view text) {
+        return "std::string_view: " + std::string(text);
+    } catch (const char* text) {  // also a thrown char*
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        const bool mutable_chars = type != nullptr && *type == typeid(char*);
+        return std::string(mutable_chars ? "char*" : "const char*") + ": " +
+               (text != nullptr ? text : "(null)");
+    } catch (...) {
+        // Any other type can only be named; the ABI still knows which it is.
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        return type != nullptr ? demangled(type->name()) : "an exception of unknown type";
+    }
+}
+
+std::string thread_name_for(std::string_view case_name) {
+    if (case_name.size() <= thread_name_limit) return std::string(case_name);
+    // Back off over UTF-8 continuation bytes (at most three follow a lead
+    // byte), so the cut never falls inside a character.
+    const auto continues = [&](std::size_t at) {
+        return (static_cast<unsigned char>(case_name[at]) & 0xC0) == 0x80;
+    };
+    std::size_t cut = thread_name_limit;
+    while (cut > thread_name_limit - 3 && continues(cut)) --cut;
+    return std::string(case_name.substr(0, cut));
+}
+
+}  // namespace testkit::detail

@@ -1,0 +1,95 @@
+// Internal: running one case on a fresh thread named after it, its output
+// captured, whatever escapes it caught, and its status weighed.
+#pragma once
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "testkit/capture.hpp"
+#include "testkit/captured_text.hpp"
+#include "testkit/case.hpp"
+#include "testkit/failure.hpp"
+
+namespace testkit::detail {
+
+// What every case thread of one run shares.
+struct CaseContext {
+    StreamStates& streams;
+    CaptureRouter* router;  // null when not capturing
+    sigset_t signal_mask;   // each case thread starts with it
+};
+
+// What running a case gave.
+struct CaseRun {
+    bool failed = false;  // with an expected failure weighed
+    CapturedText output;  // what the case wrote, when capturing
+    // Why it failed, or how it failed as expected, or that it did not.
+    std::optional<Failure> failure;
+    int thread_id = 0;  // of the case's thread, known when there is a failure
+    std::chrono::nanoseconds elapsed{};
+};
+
+// Where case threads say that they are done, for a run that waits for
+// whichever case finishes first.
+class Mailbox {
+public:
+    void post(std::size_t slot);
+    // The slots posted since the last call, waiting for one until `deadline`.
+    [[nodiscard]] std::vector<std::size_t> collect(
+        std::optional<std::chrono::steady_clock::time_point> deadline);
+    [[nodiscard]] bool empty();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::vector<std::size_t> slots_;
+};
+
+// A case on a thread of its own. It stays in place while the thread runs,
+// since the thread writes into it.
+class CaseThread {
+public:
+    CaseThread() = default;
+    ~CaseThread();
+    CaseThread(const CaseThread&) = delete;
+    CaseThread& operator=(const CaseThread&) = delete;
+
+    // Starts `entry` on a fresh thread, which posts `slot` to `mailbox` (if
+    // any) when it is done. Throws std::system_error when no thread can be
+    // started. `entry`, `context` and `mailbox` must outlive the thread.
+    void start(const CaseEntry& entry, const CaseContext& context, Mailbox* mailbox,
+               std::size_t slot);
+    [[nodiscard]] bool running() const noexcept { return thread_.has_value(); }
+    // Waits for the thread to end and hands over what the case did.
+    [[nodiscard]] CaseRun join();
+
+private:
+    static void* thread_main(void* self);
+
+    const CaseEntry* entry_ = nullptr;
+    const CaseContext* context_ = nullptr;
+    Mailbox* mailbox_ = nullptr;
+    std::size_t slot_ = 0;
+    std::optional<pthread_t> thread_;
+    CaseRun run_;
+};
+
+// Inside a catch handler: what was thrown, as the type's name, followed for
+// a std::exception by ": " and what(), and for a std::string,
+// std::string_view or C string by ": " and the text.
+[[nodiscard]] std::string thrown_description();
+
+// The name a case's thread gets: the case name cut to the 15 bytes the OS
+// keeps, at a character boundary.
+[[nodiscard]] std::string thread_name_for(std::string_view case_name);
+
+}  // namespace testkit::detail

@@ -1,0 +1,66 @@
+#include "testkit/failure.hpp"
+
+#include "testkit/backtrace.hpp"
+
+namespace testkit::detail {
+namespace {
+
+template <class... Handler>
+struct Overloaded : Handler... {
+    using Handler::operator()...;
+};
+
+std::string thread_line(std::string_view name, int thread_id) {
+    return "\nthread '" + std::string(name) + "' (" + std::to_string(thread_id) + ") failed";
+}
+
+std::string position_text(std::string_view file, std::uint32_t line, std::uint32_t column) {
+    return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
+
+}  // namespace
+
+bool stays_with_output(const Failure& failure) noexcept {
+    return std::holds_alternative<DidNotFail>(failure) || std::holds_alternative<NotRun>(failure);
+}
+
+std::string failure_report(const CaseEntry& entry, int thread_id, const Failure& failure,
+                           ReportNotes notes) {
+    return std::visit(
+        Overloaded{
+            [&](const CheckFailed& check) {
+                std::string report =
+                    thread_line(entry.name, thread_id) + " at " +
+                    position_text(check.where.file, check.where.line, check.where.column) + ":\n" +
+                    check.message + "\n";
+                if (notes.backtrace) {
+                    report += "stack backtrace:\n" + symbolized(check.frames);
+                } else if (notes.hint) {
+                    report += "note: run with `--backtrace` to print a stack trace of the failure\n";
+                }
+                return report;
+            },
+            [&](const Threw& threw) {
+                std::string report = thread_line(entry.name, thread_id) + ":\nthe case threw " +
+                                     threw.description + "\n";
+                if (notes.backtrace) {
+                    report += "note: no stack trace is recorded for an exception that escapes a case\n";
+                }
+                return report;
+            },
+            [](const ReturnedStatus& returned) {
+                return "note: the test returned a termination value with a non-zero status code (" +
+                       std::to_string(returned.status) + ") which indicates a failure\n";
+            },
+            [&](const DidNotFail&) {
+                return "note: test did not fail as expected at " +
+                       position_text(entry.source, entry.first_line, entry.first_column) + "\n";
+            },
+            [](const NotRun& not_run) {
+                return "the harness could not run the case: " + not_run.reason + "\n";
+            },
+        },
+        failure);
+}
+
+}  // namespace testkit::detail

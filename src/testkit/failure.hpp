@@ -1,0 +1,56 @@
+// Internal: why a case failed, as data, and the report that words it.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "testkit/case.hpp"
+#include "testkit/source_position.hpp"
+
+namespace testkit::detail {
+
+// A failed check.
+struct CheckFailed {
+    std::string message;
+    SourcePosition where;
+    std::vector<void*> frames;  // innermost first
+};
+
+// An exception escaped the case: what was thrown, as thrown_description
+// gives it.
+struct Threw {
+    std::string description;
+};
+
+// The case returned a status other than 0.
+struct ReturnedStatus {
+    int status;
+};
+
+// The case is expected to fail and did not.
+struct DidNotFail {};
+
+// The harness could not run the case.
+struct NotRun {
+    std::string reason;
+};
+
+using Failure = std::variant<CheckFailed, Threw, ReturnedStatus, DidNotFail, NotRun>;
+
+// Whether the wording of `failure` belongs with the case's output even when
+// nothing is captured: a note about the case, not a report of what it did.
+[[nodiscard]] bool stays_with_output(const Failure& failure) noexcept;
+
+struct ReportNotes {
+    bool backtrace = false;  // add the stack of a failed check
+    bool hint = false;       // name --backtrace (the first failure of a run)
+};
+
+// The report of `failure` of the case `entry` on the thread `thread_id`, as
+// it is shown after the case's output. It opens with a line break when it
+// names the thread, which then ends an unfinished last line of the output.
+[[nodiscard]] std::string failure_report(const CaseEntry& entry, int thread_id,
+                                         const Failure& failure, ReportNotes notes);
+
+}  // namespace testkit::detail

@@ -1,0 +1,103 @@
+// Internal: the run's events as console text. One Formatter per output form
+// (pretty, terse, json, junit); make_formatter is the one place that picks
+// a form.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "testkit/captured_text.hpp"
+#include "testkit/case.hpp"
+#include "testkit/failure.hpp"
+#include "testkit/options.hpp"
+#include "testkit/output.hpp"
+
+namespace testkit::detail {
+
+// Standard output, buffered, and standard error. Text for standard output
+// is held until flush() or until enough has gathered, and goes out before
+// anything written to standard error, so both keep their order on a
+// terminal. Megabytes of captured output are never copied whole.
+class Console {
+public:
+    Console(FdWriter& out, FdWriter& err) noexcept : out_(out), err_(err) {}
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    Console& operator<<(std::string_view text);
+    void error(std::string_view text);
+    void flush();
+    // errno of the first failed write to standard output, 0 if none failed.
+    [[nodiscard]] int out_error() const noexcept { return out_.error(); }
+    [[nodiscard]] int out_fd() const noexcept { return out_.fd(); }
+
+private:
+    static constexpr std::size_t part_size = std::size_t{256} * 1024;
+    FdWriter& out_;
+    FdWriter& err_;
+    std::string pending_;
+};
+
+enum class Verdict { passed, failed, ignored };
+
+// A finished (or ignored) case as the formatters see it.
+struct CaseResult {
+    Verdict verdict = Verdict::passed;
+    // What the case wrote; when capturing, its failure report follows, and
+    // a note on the case (see stays_with_output) follows in any case.
+    CapturedText output;
+    // Why it failed, or how it failed as expected.
+    std::optional<Failure> failure;
+    std::chrono::nanoseconds elapsed{};
+};
+
+struct RunTotals {
+    std::size_t passed = 0;
+    std::size_t failed = 0;
+    std::size_t ignored = 0;
+    std::size_t filtered_out = 0;
+    std::chrono::nanoseconds elapsed{};
+};
+
+struct FormatSettings {
+    bool color = false;  // asked for; the forms for machines ignore it
+    bool report_time = false;
+    bool one_worker = false;  // a result line is then opened when its case starts
+    bool show_output = false;
+    bool capture = true;
+    std::string suite_name;
+};
+
+// The events of a run, in the order they happen. Lives on the thread that
+// runs the suite.
+class Formatter {
+public:
+    virtual ~Formatter() = default;
+    Formatter() = default;
+    Formatter(const Formatter&) = delete;
+    Formatter& operator=(const Formatter&) = delete;
+
+    virtual void run_started(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) = 0;
+    // Not for an ignored case: its result comes alone.
+    virtual void case_started(const CaseEntry& entry) = 0;
+    virtual void case_finished(const CaseEntry& entry, CaseResult result) = 0;
+    // The case has been running for `running_for`; said once per case, and
+    // only with more than one worker.
+    virtual void case_still_running(const CaseEntry& entry,
+                                    std::chrono::nanoseconds running_for) = 0;
+    virtual void run_finished(const RunTotals& totals) = 0;
+    // Instead of a run: the selected cases.
+    virtual void listing(std::span<const CaseEntry* const> cases) = 0;
+};
+
+[[nodiscard]] std::unique_ptr<Formatter> make_formatter(OutputFormat format,
+                                                        FormatSettings settings,
+                                                        Console& console);
+
+}  // namespace testkit::detail
