@@ -9,6 +9,7 @@
 #include "cmdline/help.hpp"
 #include "cmdline/text.hpp"
 #include "cmdline/value_reading.hpp"
+#include "utf8/utf8.hpp"
 
 namespace cmdline {
 namespace {
@@ -23,7 +24,7 @@ bool looks_like_option(std::string_view word) { return word.size() > 1 && word.f
 
 std::string quoted(std::string_view word) {
     std::string text(1, '\'');
-    text += printable(word);
+    text += utf8::escape_ill_formed(word);
     text += '\'';
     return text;
 }
@@ -196,7 +197,7 @@ private:
             if (found == nullptr) {
                 std::string tip;
                 if (positional_takes(level, word)) {
-                    tip = concat("  tip: to pass ", quoted(word), " as a value, use '-- ", printable(word), "'");
+                    tip = concat("  tip: to pass ", quoted(word), " as a value, use '-- ", utf8::escape_ill_formed(word), "'");
                 }
                 return unexpected_word(path_, word, tip);
             }
