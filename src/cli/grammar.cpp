@@ -83,11 +83,6 @@ cmdline::Command add_definitions(cmdline::Command command) {
     return command;
 }
 
-ParseError missing_argument(std::string_view id) {
-    return {ErrorKind::missing_required_argument,
-            "the following required argument was not provided: " + std::string(id)};
-}
-
 template <class Owner>
 std::optional<ParseError> extract_variant(Owner& target, cmdline::MatchedValues& matches);
 
@@ -115,7 +110,7 @@ bool read_field(const Field& field, Record& record, cmdline::MatchedValues& valu
         const Held* held = value ? std::get_if<Held>(&*value) : nullptr;
         if (held == nullptr) {
             if constexpr (fields::is_optional<Type>) return true;
-            failure = missing_argument(Field::id);
+            failure = ParseError::missing_field(Field::id);
             return false;
         }
         if constexpr (std::is_same_v<Base, std::string> || std::is_same_v<Base, std::filesystem::path>) {
@@ -152,11 +147,9 @@ template <class Owner>
 std::optional<ParseError> extract_variant(Owner& target, cmdline::MatchedValues& matches) {
     using Variant = typename Owner::Variant;
     auto chosen = matches.take_subcommand();
-    if (!chosen) return ParseError{ErrorKind::missing_subcommand, "a subcommand is required but one was not provided"};
+    if (!chosen) return ParseError::no_subcommand_chosen();
     const std::size_t index = Alternatives<Variant>::index_of(chosen->name);
-    if (index == Alternatives<Variant>::count) {
-        return ParseError{ErrorKind::unknown_subcommand, "the subcommand '" + std::string(chosen->name) + "' wasn't recognized"};
-    }
+    if (index == Alternatives<Variant>::count) return ParseError::unknown_record(chosen->name);
     return Extractors<Owner, Variant>::by_index[index](target, chosen->values);
 }
 
@@ -206,9 +199,9 @@ Result<Cli> Cli::parse_args(std::span<const std::string_view> args) {
     if (!matches) return std::move(matches).error();
     auto cli = from_matches(*matches);
     if (cli) return cli;
-    // The extraction's own message is completed like the parser's, against a fresh definition.
+    // The extraction's own failure is told like the parser's, against the top level.
     ParseError error = std::move(cli).error();
-    error.message = cmdline::format_failure(error.message, cmdline::render_usage(build_command()));
+    error.complete(cmdline::render_usage(definition));
     return error;
 }
 
