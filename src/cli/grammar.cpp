@@ -31,7 +31,6 @@ void define(cmdline::Command& command) {
     command.hidden = T::subcommand.hidden;
     command.aliases = T::subcommand.aliases;
     command.arguments = fields::arguments_of<T>;
-    command.groups = fields::groups_of<T>;
     if constexpr (has_nested_field<T>) {
         std::apply(
             [&command](const auto&... field) {
@@ -89,37 +88,13 @@ std::optional<ParseError> extract_variant(Owner& target, cmdline::MatchedValues&
 // Reads one field; false (with `failure` set) ends the reading.
 template <class Field, class Record>
 bool read_field(const Field& field, Record& record, cmdline::MatchedValues& values, std::optional<ParseError>& failure) {
-    using Type = typename Field::value_type;
     auto& target = record.*field.member;
     if constexpr (!fields::fills_argument<Field>) {
         failure = extract_variant(target, values);
-        return !failure;
-    } else if constexpr (std::is_same_v<Type, std::vector<std::string>>) {
-        for (const cmdline::Value& value : values.take_all(Field::id)) {
-            if (const auto* text = std::get_if<std::string_view>(&value)) target.emplace_back(*text);
-        }
-        return true;
-    } else {
-        using Base = fields::unwrapped<Type>;
-        // The value as the parser holds it for this kind.
-        using Held = std::conditional_t<
-            std::is_same_v<Base, bool>, bool,
-            std::conditional_t<std::is_same_v<Base, std::uint64_t>, std::uint64_t,
-                               std::conditional_t<std::is_same_v<Base, std::uint32_t>, std::int64_t, std::string_view>>>;
-        const std::optional<cmdline::Value> value = values.take_one(Field::id);
-        const Held* held = value ? std::get_if<Held>(&*value) : nullptr;
-        if (held == nullptr) {
-            if constexpr (fields::is_optional<Type>) return true;
-            failure = ParseError::missing_field(Field::id);
-            return false;
-        }
-        if constexpr (std::is_same_v<Base, std::string> || std::is_same_v<Base, std::filesystem::path>) {
-            target = Base(std::string(*held));
-        } else {
-            target = static_cast<Base>(*held);
-        }
-        return true;
+    } else if (!fields::read_field_value(target, values, Field::id)) {
+        failure = ParseError::missing_field(Field::id);
     }
+    return !failure;
 }
 
 // Reads the record `T` into `target`, which then holds it: records are built
@@ -154,7 +129,7 @@ std::optional<ParseError> extract_variant(Owner& target, cmdline::MatchedValues&
 }
 
 template <class Owner>
-Result<Owner> extract_variant(cmdline::MatchedValues& matches) {
+cmdline::Result<Owner> extract_variant(cmdline::MatchedValues& matches) {
     Owner owner;
     if (auto failure = extract_variant(owner, matches)) return std::move(*failure);
     return owner;
@@ -164,13 +139,13 @@ Result<Owner> extract_variant(cmdline::MatchedValues& matches) {
 
 cmdline::Command LiveCommands::add_subcommands(cmdline::Command command) { return add_definitions<Variant>(std::move(command)); }
 
-Result<LiveCommands> LiveCommands::from_matches(cmdline::MatchedValues& matches) {
+cmdline::Result<LiveCommands> LiveCommands::from_matches(cmdline::MatchedValues& matches) {
     return extract_variant<LiveCommands>(matches);
 }
 
 cmdline::Command Commands::add_subcommands(cmdline::Command command) { return add_definitions<Variant>(std::move(command)); }
 
-Result<Commands> Commands::from_matches(cmdline::MatchedValues& matches) { return extract_variant<Commands>(matches); }
+cmdline::Result<Commands> Commands::from_matches(cmdline::MatchedValues& matches) { return extract_variant<Commands>(matches); }
 
 bool Commands::is_subcommand_name(std::string_view name) {
     return Alternatives<Variant>::index_of(name) != Alternatives<Variant>::count;
@@ -185,7 +160,7 @@ cmdline::Command Cli::build_command() {
     });
 }
 
-Result<Cli> Cli::from_matches(cmdline::MatchedValues& matches) {
+cmdline::Result<Cli> Cli::from_matches(cmdline::MatchedValues& matches) {
     const auto name = matches.subcommand_name();
     if (!name || !Commands::is_subcommand_name(*name)) return Cli{};
     Cli cli{Commands{}};
@@ -193,7 +168,7 @@ Result<Cli> Cli::from_matches(cmdline::MatchedValues& matches) {
     return cli;
 }
 
-Result<Cli> Cli::parse_args(std::span<const std::string_view> args) {
+cmdline::Result<Cli> Cli::parse_args(std::span<const std::string_view> args) {
     const cmdline::Command definition = build_command();
     auto matches = cmdline::parse(definition, args);
     if (!matches) return std::move(matches).error();
@@ -205,7 +180,7 @@ Result<Cli> Cli::parse_args(std::span<const std::string_view> args) {
     return error;
 }
 
-Result<Cli> Cli::parse_args(std::initializer_list<std::string_view> args) {
+cmdline::Result<Cli> Cli::parse_args(std::initializer_list<std::string_view> args) {
     return parse_args(std::span<const std::string_view>(args.begin(), args.size()));
 }
 
