@@ -10,8 +10,9 @@ RoutingBuffer::int_type RoutingBuffer::overflow(int_type ch) {
     if (traits_type::eq_int_type(ch, traits_type::eof())) {
         return traits_type::not_eof(ch);
     }
-    if (std::string* buffer = router_.buffer_of_this_thread()) {
-        buffer->push_back(traits_type::to_char_type(ch));
+    if (CapturedText* buffer = router_.buffer_of_this_thread()) {
+        const char c = traits_type::to_char_type(ch);
+        buffer->append(std::string_view(&c, 1));
         return ch;
     }
     return original_ != nullptr ? original_->sputc(traits_type::to_char_type(ch))
@@ -19,8 +20,8 @@ RoutingBuffer::int_type RoutingBuffer::overflow(int_type ch) {
 }
 
 std::streamsize RoutingBuffer::xsputn(const char* text, std::streamsize count) {
-    if (std::string* buffer = router_.buffer_of_this_thread()) {
-        buffer->append(text, static_cast<std::size_t>(count));
+    if (CapturedText* buffer = router_.buffer_of_this_thread()) {
+        buffer->append(std::string_view(text, static_cast<std::size_t>(count)));
         return count;
     }
     return original_ != nullptr ? original_->sputn(text, count) : 0;
@@ -52,7 +53,7 @@ CaptureRouter::~CaptureRouter() {
     }
 }
 
-CaptureRouter::Scope::Scope(CaptureRouter& router, std::string& buffer) : router_(router) {
+CaptureRouter::Scope::Scope(CaptureRouter& router, CapturedText& buffer) : router_(router) {
     const std::unique_lock lock(router_.mutex_);
     router_.buffers_.emplace_back(std::this_thread::get_id(), &buffer);
 }
@@ -64,12 +65,44 @@ CaptureRouter::Scope::~Scope() {
     });
 }
 
-std::string* CaptureRouter::buffer_of_this_thread() const {
+CapturedText* CaptureRouter::buffer_of_this_thread() const {
     const std::shared_lock lock(mutex_);
     const auto id = std::this_thread::get_id();
     const auto found = std::find_if(buffers_.begin(), buffers_.end(),
                                     [id](const auto& entry) { return entry.first == id; });
     return found != buffers_.end() ? found->second : nullptr;
+}
+
+StreamStates::StreamStates()
+    : saved_{{saved_state_of(std::cout), saved_state_of(std::cerr), saved_state_of(std::clog)}} {}
+
+StreamStates::Saved StreamStates::saved_state_of(std::ios& stream) {
+    return {stream,        stream.flags(),   stream.precision(), stream.width(),
+            stream.fill(), stream.rdstate(), stream.exceptions()};
+}
+
+StreamStates::~StreamStates() { restore(); }
+
+void StreamStates::restore() {
+    const std::scoped_lock lock(mutex_);
+    for (const auto& saved : saved_) {
+        // Only what differs is written: cases running at the same time use
+        // the streams, and most cases change nothing.
+        std::ios& stream = saved.stream;
+        if (stream.flags() != saved.flags) stream.flags(saved.flags);
+        if (stream.precision() != saved.precision) stream.precision(saved.precision);
+        if (stream.width() != saved.width) stream.width(saved.width);
+        if (stream.fill() != saved.fill) stream.fill(saved.fill);
+        if (stream.rdstate() == saved.state && stream.exceptions() == saved.exceptions) continue;
+        stream.exceptions(std::ios::goodbit);  // so that clearing cannot throw
+        stream.clear(saved.state);
+        try {
+            stream.exceptions(saved.exceptions);
+        } catch (const std::ios::failure&) {
+            // The run found the stream failed with that failure's exception
+            // asked for: the mask is set all the same, as it was found.
+        }
+    }
 }
 
 }  // namespace testkit::detail

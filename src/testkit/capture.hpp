@@ -1,15 +1,19 @@
 // Internal: routing what case threads write to the standard streams into
-// per-case buffers.
+// per-case buffers, and keeping one case's changes to the streams' state
+// from reaching the next.
 #pragma once
 
 #include <array>
+#include <ios>
 #include <iosfwd>
+#include <mutex>
 #include <shared_mutex>
 #include <streambuf>
-#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "testkit/captured_text.hpp"
 
 namespace testkit::detail {
 
@@ -46,7 +50,7 @@ public:
     // buffer is only touched by that thread.
     class Scope {
     public:
-        Scope(CaptureRouter& router, std::string& buffer);
+        Scope(CaptureRouter& router, CapturedText& buffer);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -55,7 +59,7 @@ public:
         CaptureRouter& router_;
     };
 
-    [[nodiscard]] std::string* buffer_of_this_thread() const;
+    [[nodiscard]] CapturedText* buffer_of_this_thread() const;
 
 private:
     struct Redirected {
@@ -64,9 +68,40 @@ private:
     };
 
     mutable std::shared_mutex mutex_;
-    std::vector<std::pair<std::thread::id, std::string*>> buffers_;
+    std::vector<std::pair<std::thread::id, CapturedText*>> buffers_;
     std::array<Redirected, 3> redirected_;
     std::array<RoutingBuffer, 3> routing_;
+};
+
+// The format and error state of std::cout, std::cerr and std::clog as the
+// run found them: flags, precision, width, fill, error state and exception
+// mask. restore() puts it back, so that a case that leaves a stream failed,
+// or in hex, does not change what later cases write; the destructor puts it
+// back for whoever uses the streams after the run.
+class StreamStates {
+public:
+    StreamStates();
+    ~StreamStates();
+    StreamStates(const StreamStates&) = delete;
+    StreamStates& operator=(const StreamStates&) = delete;
+
+    // Safe to call from several case threads at once.
+    void restore();
+
+private:
+    struct Saved {
+        std::ios& stream;
+        std::ios::fmtflags flags;
+        std::streamsize precision;
+        std::streamsize width;
+        char fill;
+        std::ios::iostate state;
+        std::ios::iostate exceptions;
+    };
+    static Saved saved_state_of(std::ios& stream);
+
+    std::mutex mutex_;
+    std::array<Saved, 3> saved_;
 };
 
 }  // namespace testkit::detail

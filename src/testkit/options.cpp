@@ -1,5 +1,6 @@
 #include "testkit/options.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -8,6 +9,10 @@ namespace {
 
 template <class Number>
 std::optional<Number> parse_whole_number(std::string_view text) {
+    // from_chars takes no sign; a '+' before the digits is still a number.
+    if (text.size() > 1 && text[0] == '+' && text[1] >= '0' && text[1] <= '9') {
+        text.remove_prefix(1);
+    }
     Number number{};
     const auto* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, number);
@@ -18,6 +23,18 @@ std::optional<Number> parse_whole_number(std::string_view text) {
 }
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// The spelling that stands for all spellings of an option when repeats are
+// counted; always a view into the arguments or a literal.
+std::string_view canonical_name(std::string_view name) {
+    if (name == "--no-capture") return "--nocapture";
+    if (name == "-q") return "--quiet";
+    if (name == "-h") return "--help";
+    return name;
+}
+
+// The one-letter flags, which may be combined in one word such as `-hq`.
+constexpr std::string_view short_flags = "hq";
 
 class Parser {
 public:
@@ -37,9 +54,15 @@ public:
                 only_filters = true;
                 continue;
             }
+            if (!arg.starts_with("--")) {
+                if (auto error = apply_short_flags(arg, test_asked, bench_asked)) {
+                    return OptionError{std::move(*error)};
+                }
+                continue;
+            }
             std::string_view name = arg;
             std::optional<std::string_view> inline_value;
-            if (const auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
+            if (const auto equals = arg.find('='); equals != arg.npos) {
                 name = arg.substr(0, equals);
                 inline_value = arg.substr(equals + 1);
             }
@@ -54,8 +77,39 @@ public:
 private:
     using Failure = std::optional<std::string>;
 
+    // `-q`, or several one-letter flags in one word: `-hq` is `-h -q`.
+    Failure apply_short_flags(std::string_view word, bool& test_asked, bool& bench_asked) {
+        const auto letters = word.substr(1);
+        if (letters.find_first_not_of(short_flags) != letters.npos) {
+            return "unrecognized option " + quoted(word) + " (see --help)";
+        }
+        for (const char letter : letters) {
+            const char flag[] = {'-', letter};  // recorded under --help, --quiet
+            if (auto error = apply(std::string_view(flag, 2), std::nullopt, test_asked,
+                                   bench_asked)) {
+                return error;
+            }
+        }
+        return std::nullopt;
+    }
+
     Failure apply(std::string_view name, std::optional<std::string_view> inline_value,
                   bool& test_asked, bool& bench_asked) {
+        if (auto error = apply_option(name, inline_value, test_asked, bench_asked)) return error;
+        // Only --skip adds up; for any other option a second value would
+        // silently replace the first.
+        const auto canonical = canonical_name(name);
+        if (canonical == "--skip") return std::nullopt;
+        if (std::find(seen_.begin(), seen_.end(), canonical) != seen_.end()) {
+            return "option " + quoted(name) + " is given more than once";
+        }
+        seen_.push_back(canonical);
+        return std::nullopt;
+    }
+
+    // Sets what the option `name` asks for, or says why it cannot.
+    Failure apply_option(std::string_view name, std::optional<std::string_view> inline_value,
+                         bool& test_asked, bool& bench_asked) {
         const auto flag = [&](bool& target) -> Failure {
             if (inline_value) {
                 return "option " + quoted(name) + " takes no value";
@@ -168,6 +222,7 @@ private:
     std::span<const std::string_view> args_;
     std::size_t next_ = 0;
     Options options_;
+    std::vector<std::string_view> seen_;  // canonical names of the options given
 };
 
 }  // namespace
@@ -211,8 +266,9 @@ Options:
     --backtrace             add a stack trace to each failure report
     -h, --help              show this text
 
-An option's value may also be given as --option=VALUE. A FILTER that starts
-with '-' can follow '--'.
+An option's value may also be given as --option=VALUE. Each option may be
+given once, except --skip. One-letter flags combine: -hq is -h -q. A FILTER
+that starts with '-' can follow '--'.
 
 Exit status: 0 when every case passed, 101 when a case failed, an option was
 malformed, or the results could not be written.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -69,6 +70,20 @@ bool FdWriter::write(std::string_view text) noexcept {
 
 OwnedFd::~OwnedFd() {
     if (fd_ >= 0) ::close(fd_);
+}
+
+std::error_code check_open(int fd) noexcept {
+    if (::fcntl(fd, F_GETFD) == -1) return {errno, std::generic_category()};
+    return {};
+}
+
+std::variant<OwnedFd, std::error_code> open_for_writing(const std::string& path) {
+    OwnedFd opened(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (opened.get() < 0) return std::error_code(errno, std::generic_category());
+    if (opened.get() > STDERR_FILENO) return opened;
+    OwnedFd moved(::fcntl(opened.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+    if (moved.get() < 0) return std::error_code(errno, std::generic_category());
+    return moved;  // and the low descriptor is closed again
 }
 
 }  // namespace testkit::detail

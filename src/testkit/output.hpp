@@ -1,8 +1,11 @@
 // Internal: writing to file descriptors so that every failure is seen.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
+#include <variant>
 
 namespace testkit::detail {
 
@@ -38,5 +41,13 @@ public:
 private:
     int fd_;
 };
+
+// Whether `fd` is an open descriptor; the error (EBADF) when it is not.
+std::error_code check_open(int fd) noexcept;
+
+// Opens `path` for writing, created or emptied, on a descriptor above 2: with
+// a standard descriptor closed, the file would otherwise take its place and
+// receive what is meant for the console.
+std::variant<OwnedFd, std::error_code> open_for_writing(const std::string& path);
 
 }  // namespace testkit::detail

@@ -31,13 +31,43 @@ std::string seconds_phrase(std::chrono::nanoseconds span) {
     return number + (number == "1" ? " second" : " seconds");
 }
 
+}  // namespace
+
+// Text for one writer, written in large parts: a short message goes out in
+// one write, and a long one, such as megabytes of captured output, is never
+// copied whole.
+class Batch {
+public:
+    explicit Batch(FdWriter& out) : out_(out) {}
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    Batch& operator<<(std::string_view text) {
+        pending_ += text;
+        if (pending_.size() >= part_size) flush();
+        return *this;
+    }
+
+    void flush() {
+        if (pending_.empty()) return;
+        out_.write(pending_);
+        pending_.clear();
+    }
+
+private:
+    static constexpr std::size_t part_size = std::size_t{256} * 1024;
+    FdWriter& out_;
+    std::string pending_;
+};
+
+namespace {
+
 // The output followed by an empty line, whether or not it ended its last line.
-std::string output_block(std::string_view name, std::string_view output) {
-    std::string block = "---- " + std::string(name) + " stdout ----\n";
-    block += output;
-    if (!output.empty() && !output.ends_with('\n')) block += '\n';
-    block += '\n';
-    return block;
+void write_output_block(Batch& batch, std::string_view name, const CapturedText& output) {
+    batch << "---- " << name << " stdout ----\n";
+    for (const auto& chunk : output.chunks()) batch << chunk;
+    if (!output.empty() && !output.ends_with('\n')) batch << "\n";
+    batch << "\n";
 }
 
 }  // namespace
@@ -142,7 +172,7 @@ void Reporter::case_finished(const CaseEntry& entry, CaseResult result) {
     if (log_ != nullptr) {
         log_->write((passed ? "ok " : "failed ") + std::string(entry.name) + "\n");
     }
-    if (!passed && !result.report.empty()) err_.write(result.report);
+    if (!result.report.empty()) err_.write(result.report);
 
     switch (style_.format) {
         case OutputFormat::pretty: {
@@ -156,15 +186,19 @@ void Reporter::case_finished(const CaseEntry& entry, CaseResult result) {
             write_terse_mark(passed ? '.' : 'F', passed ? green : red);
             break;
         case OutputFormat::json: {
-            std::string event = R"({ "type": "test", "name": )" + json_string(entry.name) +
-                                R"(, "event": ")" + (passed ? "ok" : "failed") + "\"";
+            Batch event(out_);
+            event << R"({ "type": "test", "name": )" << json_string(entry.name)
+                  << R"(, "event": ")" << (passed ? "ok" : "failed") << "\"";
             if (style_.report_time) {
-                event += R"(, "exec_time": )" + seconds_text(result.elapsed, 6);
+                event << R"(, "exec_time": )" << seconds_text(result.elapsed, 6);
             }
             if (!passed || (style_.show_output && !result.output.empty())) {
-                event += R"(, "stdout": )" + json_string(result.output);
+                event << R"(, "stdout": ")";
+                for (const auto& chunk : result.output.chunks()) event << json_escaped(chunk);
+                event << "\"";
             }
-            out_.write(event + " }\n");
+            event << " }\n";
+            event.flush();
             break;
         }
         case OutputFormat::junit: break;
@@ -174,23 +208,31 @@ void Reporter::case_finished(const CaseEntry& entry, CaseResult result) {
     records_.push_back({&entry, std::move(result)});
 }
 
-std::string Reporter::output_section(std::string_view title, Verdict verdict) const {
-    std::string blocks;
+bool Reporter::write_output_section(Batch& batch, std::string_view title,
+                                    Verdict verdict) const {
+    std::vector<const Record*> shown;
     std::vector<std::string_view> names;
     for (const auto& record : records_) {
         if (!record.result || record.result->verdict != verdict) continue;
-        // Passing cases are listed only when they wrote something.
-        if (verdict == Verdict::passed && record.result->output.empty()) continue;
         names.push_back(record.entry->name);
-        if (style_.capture) blocks += output_block(record.entry->name, record.result->output);
+        // A failed case's block is shown even when empty, as long as output
+        // was captured; a passing case's only when it wrote something.
+        const bool has_output = !record.result->output.empty();
+        if (has_output || (style_.capture && verdict == Verdict::failed)) {
+            shown.push_back(&record);
+        }
     }
-    if (names.empty()) return {};
-    std::string section;
-    if (!blocks.empty()) section += "\n" + std::string(title) + ":\n\n" + blocks;
-    section += "\n" + std::string(title) + ":\n";
+    if (names.empty()) return false;
+    if (!shown.empty()) {
+        batch << "\n" << title << ":\n\n";
+        for (const auto* record : shown) {
+            write_output_block(batch, record->entry->name, record->result->output);
+        }
+    }
+    batch << "\n" << title << ":\n";
     std::sort(names.begin(), names.end());
-    for (const auto name : names) section += "    " + std::string(name) + "\n";
-    return section;
+    for (const auto name : names) batch << "    " << name << "\n";
+    return true;
 }
 
 void Reporter::suite_finished(std::size_t filtered_out, std::chrono::nanoseconds elapsed) {
@@ -202,20 +244,21 @@ void Reporter::suite_finished(std::size_t filtered_out, std::chrono::nanoseconds
                 out_.write("\n");
                 terse_column_ = 0;
             }
+            Batch batch(out_);
+            bool sections = false;
             if (style_.show_output && style_.capture) {
-                if (auto section = output_section("successes", Verdict::passed); !section.empty()) {
-                    out_.write(section);
-                }
+                sections = write_output_section(batch, "successes", Verdict::passed);
             }
-            if (auto section = output_section("failures", Verdict::failed); !section.empty()) {
-                out_.write(section);
-            }
-            out_.write("\ntest result: " + (ok ? painted("ok", green) : painted("FAILED", red)) +
-                       ". " + std::to_string(passed_) + " passed; " + std::to_string(failed_) +
-                       " failed; " + std::to_string(ignored_) + " ignored; 0 measured; " +
-                       std::to_string(filtered_out) + " filtered out; finished in " +
-                       seconds_text(elapsed, 2) + "s\n");
-            out_.write("\n");
+            sections = write_output_section(batch, "failures", Verdict::failed) || sections;
+            // The terse summary follows its line of marks directly.
+            const bool after_marks = style_.format == OutputFormat::terse && !records_.empty();
+            if (sections || !after_marks) batch << "\n";
+            batch << "test result: " << (ok ? painted("ok", green) : painted("FAILED", red))
+                  << ". " << std::to_string(passed_) << " passed; " << std::to_string(failed_)
+                  << " failed; " << std::to_string(ignored_) << " ignored; 0 measured; "
+                  << std::to_string(filtered_out) << " filtered out; finished in "
+                  << seconds_text(elapsed, 2) << "s\n\n";
+            batch.flush();
             break;
         }
         case OutputFormat::json:
@@ -226,46 +269,54 @@ void Reporter::suite_finished(std::size_t filtered_out, std::chrono::nanoseconds
                        R"(, "measured": 0, "filtered_out": )" + std::to_string(filtered_out) +
                        R"(, "exec_time": )" + seconds_text(elapsed, 6) + " }\n");
             break;
-        case OutputFormat::junit: out_.write(junit_document(elapsed)); break;
+        case OutputFormat::junit: {
+            Batch batch(out_);
+            write_junit_document(batch, elapsed);
+            batch.flush();
+            break;
+        }
     }
 }
 
-std::string Reporter::junit_document(std::chrono::nanoseconds elapsed) const {
-    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
-    document += "  <testsuite" + xml_attribute("name", style_.suite_name) +
-                xml_attribute("tests", std::to_string(records_.size())) +
-                xml_attribute("failures", std::to_string(failed_)) + xml_attribute("errors", "0") +
-                xml_attribute("skipped", std::to_string(ignored_)) +
-                xml_attribute("time", seconds_text(elapsed, 6)) + ">\n";
+void Reporter::write_junit_document(Batch& batch, std::chrono::nanoseconds elapsed) const {
+    batch << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
+    batch << "  <testsuite" << xml_attribute("name", style_.suite_name)
+          << xml_attribute("tests", std::to_string(records_.size()))
+          << xml_attribute("failures", std::to_string(failed_)) << xml_attribute("errors", "0")
+          << xml_attribute("skipped", std::to_string(ignored_))
+          << xml_attribute("time", seconds_text(elapsed, 6)) << ">\n";
     if (shuffle_seed_) {
-        document += "    <properties><property" + xml_attribute("name", "shuffle_seed") +
-                    xml_attribute("value", std::to_string(*shuffle_seed_)) +
-                    "/></properties>\n";
+        batch << "    <properties><property" << xml_attribute("name", "shuffle_seed")
+              << xml_attribute("value", std::to_string(*shuffle_seed_)) << "/></properties>\n";
     }
+    const auto write_escaped = [&batch](const CapturedText& output) {
+        for (const auto& chunk : output.chunks()) batch << xml_escaped(chunk);
+    };
     for (const auto& record : records_) {
         const auto& result = record.result;
-        document += "    <testcase" + xml_attribute("classname", style_.suite_name) +
-                    xml_attribute("name", record.entry->name) +
-                    xml_attribute("time", result ? seconds_text(result->elapsed, 6) : "0");
+        batch << "    <testcase" << xml_attribute("classname", style_.suite_name)
+              << xml_attribute("name", record.entry->name)
+              << xml_attribute("time", result ? seconds_text(result->elapsed, 6) : "0");
         if (!result) {
-            document += "><skipped";
+            batch << "><skipped";
             if (record.entry->ignore_reason) {
-                document += xml_attribute("message", *record.entry->ignore_reason);
+                batch << xml_attribute("message", *record.entry->ignore_reason);
             }
-            document += "/></testcase>\n";
+            batch << "/></testcase>\n";
         } else if (result->verdict == Verdict::failed) {
-            document += "><failure" + xml_attribute("message", result->summary) +
-                        xml_attribute("type", "failure") + ">" + xml_escaped(result->output) +
-                        "</failure></testcase>\n";
+            batch << "><failure" << xml_attribute("message", result->summary)
+                  << xml_attribute("type", "failure") << ">";
+            write_escaped(result->output);
+            batch << "</failure></testcase>\n";
         } else if (!result->output.empty()) {
-            document += "><system-out>" + xml_escaped(result->output) +
-                        "</system-out></testcase>\n";
+            batch << "><system-out>";
+            write_escaped(result->output);
+            batch << "</system-out></testcase>\n";
         } else {
-            document += "/>\n";
+            batch << "/>\n";
         }
     }
-    document += "  </testsuite>\n</testsuites>\n";
-    return document;
+    batch << "  </testsuite>\n</testsuites>\n";
 }
 
 }  // namespace testkit::detail

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/captured_text.hpp"
 #include "testkit/case.hpp"
 #include "testkit/options.hpp"
 #include "testkit/output.hpp"
@@ -19,8 +20,9 @@ enum class Verdict { passed, failed };
 struct CaseResult {
     Verdict verdict = Verdict::passed;
     // What the case wrote; when capturing, its failure report follows.
-    std::string output;
-    // The failure report when not capturing (it then goes to stderr).
+    CapturedText output;
+    // The report of a failure, expected or not, when not capturing (it then
+    // goes to stderr).
     std::string report;
     // One line on why it failed, for the JUnit failure message.
     std::string summary;
@@ -37,6 +39,8 @@ struct ReportStyle {
     std::chrono::nanoseconds slow_after = std::chrono::seconds(60);
     std::string suite_name;
 };
+
+class Batch;
 
 // Lives on the thread that runs the suite; not thread-safe.
 class Reporter {
@@ -61,8 +65,9 @@ private:
 
     void write_terse_mark(char mark, const char* color);
     [[nodiscard]] std::string painted(std::string_view word, const char* color) const;
-    [[nodiscard]] std::string output_section(std::string_view title, Verdict verdict) const;
-    [[nodiscard]] std::string junit_document(std::chrono::nanoseconds elapsed) const;
+    // Returns whether there was anything to write.
+    bool write_output_section(Batch& batch, std::string_view title, Verdict verdict) const;
+    void write_junit_document(Batch& batch, std::chrono::nanoseconds elapsed) const;
 
     ReportStyle style_;
     FdWriter& out_;

@@ -1,7 +1,6 @@
 #include "testkit/run.hpp"
 
 #include <cxxabi.h>
-#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <typeinfo>
@@ -21,6 +21,7 @@
 #include "testkit/backtrace.hpp"
 #include "testkit/capture.hpp"
 #include "testkit/check.hpp"
+#include "testkit/exit_guard.hpp"
 #include "testkit/output.hpp"
 #include "testkit/report.hpp"
 #include "testkit/runner.hpp"
@@ -37,6 +38,7 @@ constexpr std::size_t thread_name_limit = 15;  // bytes the OS keeps
 
 // What every case thread of one run shares.
 struct CaseContext {
+    StreamStates& streams;
     CaptureRouter* router;  // null when not capturing
     bool backtrace;
     std::atomic<bool>& hint_given;  // the first failure of the run carries the hint
@@ -95,19 +97,23 @@ Outcome invoke(const CaseEntry& entry, pid_t tid, const CaseContext& context) {
         return check_failure_outcome(entry, tid, failure, context);
     } catch (const abi::__forced_unwind&) {
         throw;  // thread cancellation must unwind on
-    } catch (const std::exception& error) {
-        return exception_outcome(
-            entry, tid, "the case threw " + demangled(typeid(error).name()) + ": " + error.what(),
-            context);
     } catch (...) {
-        return exception_outcome(entry, tid, "the case threw an exception of unknown type",
-                                 context);
+        return exception_outcome(entry, tid, "the case threw " + thrown_description(), context);
     }
 }
 
 void name_this_thread(std::string_view name) {
-    const std::string os_name(name.substr(0, thread_name_limit));
-    pthread_setname_np(pthread_self(), os_name.c_str());
+    pthread_setname_np(pthread_self(), thread_name_for(name).c_str());
+}
+
+// Appends `text` so that it starts a line. A report opens with a line break
+// of its own, which then ends an unfinished last line of the output.
+void append_on_its_own_line(CapturedText& output, std::string_view text) {
+    if (text.empty()) return;
+    if (!output.empty() && !output.ends_with('\n') && !text.starts_with('\n')) {
+        output.append("\n");
+    }
+    output.append(text);
 }
 
 CaseResult run_case(const CaseEntry& entry, const CaseContext& context) {
@@ -115,6 +121,8 @@ CaseResult run_case(const CaseEntry& entry, const CaseContext& context) {
     const pid_t tid = gettid();
     CaseResult result;
     Outcome outcome;
+    context.streams.restore();
+    const ExitGuard::CaseScope exit_names_this_case(entry.name);
     const auto started = Clock::now();
     {
         std::optional<CaptureRouter::Scope> capture;
@@ -123,22 +131,28 @@ CaseResult run_case(const CaseEntry& entry, const CaseContext& context) {
     }
     result.elapsed = Clock::now() - started;
 
+    // The note on a case that did not fail as expected is no failure report:
+    // it stays with the case's output, also when nothing is captured, and so
+    // reaches the failures section.
+    std::string note;
     if (entry.expects_failure) {
         if (outcome.failed) {
-            outcome.failed = false;  // its report stays in the output
+            outcome.failed = false;  // its report is shown as any other
         } else {
-            outcome = {true, "note: test did not fail as expected\n",
-                       "did not fail as expected"};
+            note = "note: test did not fail as expected at " + std::string(entry.source) + ":" +
+                   std::to_string(entry.first_line) + ":" + std::to_string(entry.first_column) +
+                   "\n";
+            outcome = {true, {}, "did not fail as expected"};
         }
     }
     result.verdict = outcome.failed ? Verdict::failed : Verdict::passed;
     result.summary = std::move(outcome.summary);
     if (context.router == nullptr) {
         result.report = std::move(outcome.report);
-    } else if (!outcome.report.empty()) {
-        if (!result.output.empty() && !result.output.ends_with('\n')) result.output += '\n';
-        result.output += outcome.report;
+    } else {
+        append_on_its_own_line(result.output, outcome.report);
     }
+    append_on_its_own_line(result.output, note);
     return result;
 }
 
@@ -200,10 +214,15 @@ public:
 
     // Returns once every started case has finished.
     void execute(const Plan& plan, const FdWriter& out) {
+        // Saved before the router swaps the buffers (which clears the error
+        // state), and put back after it has swapped them back.
+        StreamStates streams;
+        const ExitGuard exit_guard(settings_.err_fd);
         std::optional<CaptureRouter> router;
         if (options_.capture) router.emplace();
         std::atomic<bool> hint_given{false};
-        const CaseContext context{router ? &*router : nullptr, options_.backtrace, hint_given};
+        const CaseContext context{streams, router ? &*router : nullptr, options_.backtrace,
+                                  hint_given};
         Mailbox mailbox;
         std::vector<Running> running;  // destroyed (joined) before what the threads use
 
@@ -251,7 +270,7 @@ private:
             CaseResult result;
             result.verdict = Verdict::failed;
             result.summary = std::string("the harness could not run the case: ") + error.what();
-            result.output = result.summary + "\n";
+            result.output.append(result.summary + "\n");
             return result;
         }
     }
@@ -307,11 +326,14 @@ void write_list(const Options& options, Registry registry, const Selection& sele
         for (const auto index : selection.kept) {
             const auto& entry = registry[index];
             constexpr std::string_view kinds[] = {"unit", "integration", "documentation"};
-            out.write(R"({ "type": "test", "event": "discovered", "name": ")" +
-                      json_escaped(entry.name) + R"(", "kind": ")" +
-                      std::string(kinds[static_cast<std::size_t>(entry.kind)]) +
-                      R"(", "ignored": )" + (entry.ignored ? "true" : "false") +
-                      R"(, "source": ")" + json_escaped(entry.source) +
+            std::string event = R"({ "type": "test", "event": "discovered", "name": ")" +
+                                json_escaped(entry.name) + R"(", "kind": ")" +
+                                std::string(kinds[static_cast<std::size_t>(entry.kind)]) +
+                                R"(", "ignored": )" + (entry.ignored ? "true" : "false");
+            if (entry.ignore_reason) {
+                event += R"(, "ignore_message": ")" + json_escaped(*entry.ignore_reason) + "\"";
+            }
+            out.write(event + R"(, "source": ")" + json_escaped(entry.source) +
                       R"(", "first_line": )" + std::to_string(entry.first_line) +
                       R"(, "first_column": )" + std::to_string(entry.first_column) +
                       R"(, "last_line": )" + std::to_string(entry.last_line) +
@@ -354,6 +376,39 @@ Selection select_cases(const Options& options, Registry registry) {
     return selection;
 }
 
+std::string thrown_description() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return demangled(typeid(error).name()) + ": " + error.what();
+    } catch (const std::string& text) {
+        return "std::string: " + text;
+    } catch (std::string_view text) {
+        return "std::string_view: " + std::string(text);
+    } catch (const char* text) {  // also a thrown char*
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        const bool mutable_chars = type != nullptr && *type == typeid(char*);
+        return std::string(mutable_chars ? "char*" : "const char*") + ": " +
+               (text != nullptr ? text : "(null)");
+    } catch (...) {
+        // Any other type can only be named; the ABI still knows which it is.
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        return type != nullptr ? demangled(type->name()) : "an exception of unknown type";
+    }
+}
+
+std::string thread_name_for(std::string_view case_name) {
+    if (case_name.size() <= thread_name_limit) return std::string(case_name);
+    // Back off over UTF-8 continuation bytes (at most three follow a lead
+    // byte), so the cut never falls inside a character.
+    const auto continues = [&](std::size_t at) {
+        return (static_cast<unsigned char>(case_name[at]) & 0xC0) == 0x80;
+    };
+    std::size_t cut = thread_name_limit;
+    while (cut > thread_name_limit - 3 && continues(cut)) --cut;
+    return std::string(case_name.substr(0, cut));
+}
+
 std::vector<std::size_t> shuffled(std::vector<std::size_t> order, std::uint64_t seed) {
     // splitmix64 and a plain Fisher-Yates: the standard engines' distributions
     // differ between libraries, and a seed must replay the same order anywhere.
@@ -381,6 +436,9 @@ int run_with(std::span<const std::string_view> args, Registry registry,
         return failure_status;
     }
     const auto& options = std::get<Options>(parsed);
+    // Checked before any file is opened: a file of the run's (or of a case)
+    // would take the closed descriptor and receive the console's text.
+    if (const auto closed = check_open(out.fd())) return io_failure(err, closed.value());
     if (options.help) {
         out.write(usage(program));
         return out.error() == 0 ? 0 : io_failure(err, out.error());
@@ -392,15 +450,14 @@ int run_with(std::span<const std::string_view> args, Registry registry,
         err.write("warning: option '--logfile' is deprecated and will be removed; "
                   "redirect the standard output or use --format json instead\n");
         const std::string path(*options.logfile);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            const int error = errno;
-            err.write("error: io error when listing tests: " + path + ": " +
-                      std::generic_category().message(error) + "\n");
+        auto opened = open_for_writing(path);
+        if (const auto* error = std::get_if<std::error_code>(&opened)) {
+            err.write("error: io error when listing tests: " + path + ": " + error->message() +
+                      "\n");
             return failure_status;
         }
-        log_file.emplace(fd);
-        log.emplace(fd);
+        log_file.emplace(std::move(std::get<OwnedFd>(opened)));
+        log.emplace(log_file->get());
     }
 
     const Selection selection = select_cases(options, registry);

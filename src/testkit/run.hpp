@@ -9,7 +9,11 @@
 // exit status: 0 when every case passed (or for --list / --help), 101 when a
 // case failed, an option was malformed, or writing the list or the results
 // failed. It writes to file descriptors 1 and 2 and reads no environment
-// variable.
+// variable. While cases run, a case that calls std::exit or std::quick_exit
+// ends the process with status 101 and a line on stderr naming it.
+//
+// Each case starts with std::cout, std::cerr and std::clog formatted and in
+// the error state as the run found them, and the run leaves them so.
 //
 // Capture: while a case runs, what its own thread writes to std::cout,
 // std::cerr and std::clog is kept for the report instead of being shown.

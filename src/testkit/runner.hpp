@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,15 @@ struct Selection {
 // Applies the name filters, --skip, --exclude-should-panic, --ignored and
 // --bench to the registry.
 Selection select_cases(const Options& options, Registry registry);
+
+// Inside a catch handler: what was thrown, as the type's name, followed for
+// a std::exception by ": " and what(), and for a std::string,
+// std::string_view or C string by ": " and the text.
+std::string thrown_description();
+
+// The name a case's thread gets: the case name cut to the 15 bytes the OS
+// keeps, at a character boundary.
+std::string thread_name_for(std::string_view case_name);
 
 // A fixed permutation of `order` for `seed`, the same on every platform.
 std::vector<std::size_t> shuffled(std::vector<std::size_t> order, std::uint64_t seed);

@@ -1,7 +1,9 @@
 // The suite executable end to end: what a developer sees on the console.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,17 +119,22 @@ TEST(Suite, MalformedOptionEndsWithStatus101) {
 }
 
 TEST(Suite, UnwritableOutputIsAnIoError) {
+    const auto log = std::filesystem::temp_directory_path() /
+                     ("cli_parse-log-" + std::to_string(::getpid()) + ".txt");
     const std::pair<std::vector<std::string>, test_support::ProcessOptions> rows[] = {
         {{}, {.stdout_path = "/dev/full"}},
         {{"--list"}, {.stdout_path = "/dev/full"}},
         {{}, {.close_stdout = true}},
         {{"--test-threads=1"}, {.close_stdout = true}},
+        // The log file must not take the closed standard output's place.
+        {{"--logfile", log.string(), "parse_setup"}, {.close_stdout = true}},
     };
     for (const auto& [arguments, options] : rows) {
         const auto result = run_process(CLI_PARSE_EXECUTABLE, arguments, options);
-        EXPECT_EQ(result.status, 101);
+        EXPECT_EQ(result.status, 101) << testing::PrintToString(arguments);
         EXPECT_TRUE(result.err.starts_with("error: io error when listing tests: ")) << result.err;
     }
+    std::filesystem::remove(log);
 }
 
 }  // namespace

@@ -60,7 +60,11 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
         } else if (::dup2(out.write_end(), STDOUT_FILENO) < 0) {
             ::_exit(126);
         }
-        if (::dup2(err.write_end(), STDERR_FILENO) < 0) ::_exit(126);
+        if (options.close_stderr) {
+            ::close(STDERR_FILENO);
+        } else if (::dup2(err.write_end(), STDERR_FILENO) < 0) {
+            ::_exit(126);
+        }
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }

@@ -19,6 +19,8 @@ struct ProcessOptions {
     std::optional<std::string> stdout_path{};
     // Closes standard output before the program starts.
     bool close_stdout = false;
+    // Closes standard error before the program starts (`err` stays empty).
+    bool close_stderr = false;
     // Makes standard output a pipe whose reading end is already closed.
     bool broken_pipe = false;
 };

@@ -8,10 +8,13 @@
 #include <array>
 #include <chrono>
 #include <iostream>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "markup.hpp"
 #include "support.hpp"
+#include "testkit/captured_text.hpp"
 #include "testkit/check.hpp"
 #include "testkit/options.hpp"
 #include "testkit/runner.hpp"
@@ -36,6 +39,8 @@ TEST(OptionParsing, ValuesComeAfterTheOptionOrAfterAnEqualsSign) {
     EXPECT_EQ(parsed({"--test-threads", "3"}).threads, 3U);
     EXPECT_EQ(parsed({"--test-threads=3"}).threads, 3U);
     EXPECT_EQ(parsed({"--shuffle-seed=18446744073709551615"}).shuffle_seed, UINT64_MAX);
+    EXPECT_EQ(parsed({"--test-threads=+4"}).threads, 4U);
+    EXPECT_EQ(parsed({"--shuffle-seed", "+5"}).shuffle_seed, 5U);
     EXPECT_EQ(parsed({"--format=json"}).format, OutputFormat::json);
     EXPECT_EQ(parsed({"--format", "junit"}).format, OutputFormat::junit);
     EXPECT_EQ(parsed({"-q"}).format, OutputFormat::terse);
@@ -53,6 +58,14 @@ TEST(OptionParsing, FiltersAreWhateverIsNotAnOption) {
     EXPECT_TRUE(options.exact);
     EXPECT_FALSE(options.list);
     EXPECT_EQ(options.format, OutputFormat::pretty);
+}
+
+TEST(OptionParsing, OneLetterFlagsCombine) {
+    for (const auto word : {"-hq", "-qh"}) {
+        const auto options = parsed({word});
+        EXPECT_TRUE(options.help) << word;
+        EXPECT_EQ(options.format, OutputFormat::terse) << word;
+    }
 }
 
 TEST(OptionParsing, TestAndBenchChooseWhetherCasesRun) {
@@ -109,6 +122,44 @@ TEST(Escaping, JsonAndXmlCarryAnyBytes) {
     }
 }
 
+// Captured output is held in chunks; escaping it chunk by chunk must give
+// what escaping it whole gives, wherever the writes and chunks fall.
+TEST(CapturedText, ChunksHoldTheTextOnceAndNeverSplitACharacter) {
+    const std::array<std::string_view, 4> texts{
+        "plain ascii text that spans several chunks of any size",
+        "caf\xC3\xA9 \xE2\x82\xAC\xE2\x82\xAC \xF0\x9F\x98\x80\xF0\x9F\x98\x80 \xC3\xA9\xC3\xA9\xC3\xA9",
+        // Not UTF-8: lone leads, stray continuations, cut and overlong sequences.
+        "\xC3 \x80\x80 \xE2\x82 \xF0\x9F\x98 \xC0\xAF \xFF\xFE \xED\xA0\x80 \xF4\x90\x80\x80",
+        "\xF0\x9F\x98\x80\xE2\x82\xAC\xC3\xA9z\xF0\x9F\x98\x80\xF0\x9F\x98",
+    };
+    for (const auto text : texts) {
+        for (const std::size_t chunk_size : {1U, 4U, 5U, 6U, 7U, 64U}) {
+            for (const std::size_t piece : {1U, 3U, 1000U}) {
+                SCOPED_TRACE(testing::PrintToString(std::string(text)) + " chunk " +
+                             std::to_string(chunk_size) + " piece " + std::to_string(piece));
+                testkit::detail::CapturedText captured(chunk_size);
+                for (std::size_t at = 0; at < text.size(); at += piece) {
+                    captured.append(text.substr(at, piece));
+                }
+                EXPECT_EQ(captured.str(), text);
+                std::string json;
+                std::string xml;
+                for (const auto& chunk : captured.chunks()) {
+                    EXPECT_FALSE(chunk.empty());
+                    EXPECT_LE(chunk.size(), std::max<std::size_t>(chunk_size, 4));
+                    json += testkit::detail::json_escaped(chunk);
+                    xml += testkit::detail::xml_escaped(chunk);
+                }
+                EXPECT_EQ(json, testkit::detail::json_escaped(text));
+                EXPECT_EQ(xml, testkit::detail::xml_escaped(text));
+                EXPECT_EQ(captured.ends_with(text.back()), true);
+            }
+        }
+    }
+    EXPECT_TRUE(testkit::detail::CapturedText().empty());
+    EXPECT_FALSE(testkit::detail::CapturedText().ends_with('\n'));
+}
+
 TEST(Shuffling, APermutationFixedBySeed) {
     std::vector<std::size_t> order(50);
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -118,6 +169,62 @@ TEST(Shuffling, APermutationFixedBySeed) {
     EXPECT_NE(once, order);
     EXPECT_TRUE(std::is_permutation(once.begin(), once.end(), order.begin()));
     EXPECT_TRUE(testkit::detail::shuffled({}, 1).empty());
+}
+
+struct ThreadNameCase {
+    std::string_view case_name;
+    std::string_view thread_name;
+};
+
+TEST(ThreadNames, TheCaseNameCutTo15BytesAtACharacterBoundary) {
+    const std::array table{
+        ThreadNameCase{"short", "short"},
+        ThreadNameCase{"exactly_15_byte", "exactly_15_byte"},
+        ThreadNameCase{"names_its_thread_after_the_case", "names_its_threa"},
+        // A character that ends at byte 15 stays whole.
+        ThreadNameCase{"abcdefghijklm\xC3\xA9xyz", "abcdefghijklm\xC3\xA9"},
+        // Two-, three- and four-byte characters across the limit go whole.
+        ThreadNameCase{"abcdefghijklmn\xC3\xA9", "abcdefghijklmn"},
+        ThreadNameCase{"abcdefghijklm\xE2\x82\xAC", "abcdefghijklm"},
+        ThreadNameCase{"abcdefghijkl\xF0\x9F\x98\x80x", "abcdefghijkl"},
+        // Bytes that are not UTF-8: never more than three are given up.
+        ThreadNameCase{"abcdefghij\x80\x80\x80\x80\x80\x80", "abcdefghij\x80\x80"},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(testkit::detail::thread_name_for(row.case_name), row.thread_name)
+            << testing::PrintToString(std::string(row.case_name));
+    }
+}
+
+struct Plain {};
+char mutable_text[] = "boom";
+
+struct ThrownCase {
+    void (*thrower)();
+    std::string_view description;
+};
+
+TEST(ThrownDescription, NamesTheTypeAndShowsTexts) {
+    const std::array table{
+        ThrownCase{[] { throw std::runtime_error("fire"); }, "std::runtime_error: fire"},
+        ThrownCase{[] { throw std::string("boom"); }, "std::string: boom"},
+        ThrownCase{[] { throw std::string_view("boom"); }, "std::string_view: boom"},
+        ThrownCase{[] { throw "boom"; }, "const char*: boom"},
+        ThrownCase{[] { throw static_cast<char*>(mutable_text); }, "char*: boom"},
+        ThrownCase{[] { throw static_cast<const char*>(nullptr); }, "const char*: (null)"},
+        ThrownCase{[] { throw 42; }, "int"},
+        ThrownCase{[] { throw 2.5; }, "double"},
+        ThrownCase{[] { throw Plain{}; }, "testkit_tests::(anonymous namespace)::Plain"},
+    };
+    for (const auto& row : table) {
+        std::string description;
+        try {
+            row.thrower();
+        } catch (...) {
+            description = testkit::detail::thrown_description();
+        }
+        EXPECT_EQ(description, row.description);
+    }
 }
 
 void naps() { std::this_thread::sleep_for(std::chrono::milliseconds(600)); }
@@ -131,14 +238,35 @@ void names_its_thread_after_the_case() {
                       "thread name: " + std::string(name.data()));
 }
 
+// Cut inside the second 'é' at 15 bytes, the name would not be UTF-8.
+void names_its_thread_at_a_character_boundary() {
+    std::array<char, 16> name{};
+    pthread_getname_np(pthread_self(), name.data(), name.size());
+    TESTKIT_CHECK_MSG(std::string_view(name.data()) == "thread_name_\xC3\xA9",
+                      "thread name: " + std::string(name.data()));
+}
+
+void breaks_the_streams() {
+    for (std::ostream* stream : {&std::cout, &std::cerr, &std::clog}) {
+        stream->flags(std::ios::hex | std::ios::showbase);
+        stream->precision(2);
+        stream->fill('*');
+        stream->width(9);
+        stream->setstate(std::ios::failbit);
+    }
+    std::clog.exceptions(std::ios::badbit);
+}
+
 constexpr testkit::CaseEntry entry(std::string_view name, void (*run)()) {
     return {name, false, std::nullopt, "x.cpp", 1, 1, 1, 1, false, testkit::CaseKind::unit, run};
 }
 
 constexpr std::array registry{
+    entry("breaks_the_streams", &breaks_the_streams),
     entry("names_its_thread_after_the_case", &names_its_thread_after_the_case),
     entry("naps", &naps),
     entry("quick", &quick),
+    entry("thread_name_\xC3\xA9\xC3\xA9", &names_its_thread_at_a_character_boundary),
 };
 static_assert(testkit::is_sorted_and_unique(registry));
 
@@ -177,15 +305,34 @@ TEST(InProcess, SlowCaseIsMentionedOnceWhenSeveralWorkersRun) {
     EXPECT_EQ(one.find("has been running"), std::string::npos) << one;
 }
 
+// What of a stream's state a run must give back.
+struct StreamState {
+    std::streambuf* buffer;
+    std::ios::fmtflags flags;
+    std::streamsize precision;
+    std::streamsize width;
+    char fill;
+    std::ios::iostate state;
+    std::ios::iostate exceptions;
+    bool operator==(const StreamState&) const = default;
+};
+
+StreamState state_of(const std::ostream& stream) {
+    return {stream.rdbuf(), stream.flags(),   stream.precision(), stream.width(),
+            stream.fill(),  stream.rdstate(), stream.exceptions()};
+}
+
 TEST(InProcess, CaseThreadsAreNamedAndTheStreamsAreGivenBack) {
-    std::streambuf* const out_before = std::cout.rdbuf();
-    std::streambuf* const err_before = std::cerr.rdbuf();
-    std::streambuf* const log_before = std::clog.rdbuf();
-    const auto run = run_here({"names_its_thread"}, std::chrono::seconds(60));
+    const auto run = run_here({"names_its_thread", "thread_name_"}, std::chrono::seconds(60));
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(std::cout.rdbuf(), out_before);
-    EXPECT_EQ(std::cerr.rdbuf(), err_before);
-    EXPECT_EQ(std::clog.rdbuf(), log_before);
+    EXPECT_NE(run.out.find("running 2 tests"), std::string::npos) << run.out;
+
+    // The last case to run leaves the streams changed; the run puts them back.
+    const std::array before{state_of(std::cout), state_of(std::cerr), state_of(std::clog)};
+    const auto breaking = run_here({"breaks_the_streams"}, std::chrono::seconds(60));
+    const std::array after{state_of(std::cout), state_of(std::cerr), state_of(std::clog)};
+    EXPECT_EQ(breaking.status, 0) << breaking.out;
+    EXPECT_TRUE(after == before);
 }
 
 }  // namespace

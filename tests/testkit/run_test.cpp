@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -57,7 +58,9 @@ std::string full_run_text() {
            "assertion failed: 1 + 1 == 3\n"
            "\n"
            "---- expected_failure_missing stdout ----\n"
-           "note: test did not fail as expected\n"
+           "note: test did not fail as expected at " +
+           fixture_case_position("expected_failure_missing") +
+           "\n"
            "\n"
            "---- returns_status stdout ----\n"
            "returning 3\n"
@@ -72,13 +75,12 @@ std::string full_run_text() {
            "---- throws_unknown stdout ----\n"
            "\n"
            "thread 'throws_unknown' (TID) failed:\n"
-           "the case threw an exception of unknown type\n"
+           "the case threw fixture::(anonymous namespace)::NotAnException\n"
            "\n"
            "---- writes_output stdout ----\n"
            "to stdout \"quoted\" \\ <tag> & done\n"
            "to stderr\t\x01 \xff end\n"
            "to clog\n"
-           "\n"
            "thread 'writes_output' (TID) failed at " +
            fixture_position(R"(TESTKIT_FAIL("failing to show the output"))") +
            ":\n"
@@ -239,7 +241,7 @@ TEST(Console, ShowOutputAddsASuccessesSectionBeforeTheFailures) {
               "thread 'expected_failure_happens' (TID) failed at " +
                   fixture_position(R"(TESTKIT_FAIL("this failure is expected"))") +
                   ":\nthis failure is expected\n\n"
-                  "\nsuccesses:\n    expected_failure_happens\n"
+                  "\nsuccesses:\n    alpha_passes\n    expected_failure_happens\n"
                   "\nfailures:\n\n"
                   "---- check_fails stdout ----\n"
                   "before the check\n\n"
@@ -255,19 +257,34 @@ TEST(Console, NoCaptureLetsOutputThroughAndReportsFailuresOnStderr) {
     for (const char* option : {"--nocapture", "--no-capture"}) {
         SCOPED_TRACE(option);
         const auto run = run_fixture({option, "--test-threads=1", "--exact", "check_fails",
+                                      "expected_failure_happens", "expected_failure_missing",
                                       "returns_status", "writes_output"});
+        // The note of a case that did not fail as expected is no report: it
+        // goes into the failures section like captured output.
         EXPECT_EQ(masked(run.out),
-                  "\nrunning 3 tests\n"
+                  "\nrunning 5 tests\n"
                   "test check_fails ... before the check\nFAILED\n"
+                  "test expected_failure_happens ... ok\n"
+                  "test expected_failure_missing ... FAILED\n"
                   "test returns_status ... returning 3FAILED\n"
                   "test writes_output ... to stdout \"quoted\" \\ <tag> & done\nFAILED\n"
-                  "\nfailures:\n    check_fails\n    returns_status\n    writes_output\n\n"
-                  "test result: FAILED. 0 passed; 3 failed; 0 ignored; 0 measured; 9 filtered "
-                  "out; finished in T\n\n");
+                  "\nfailures:\n\n"
+                  "---- expected_failure_missing stdout ----\n"
+                  "note: test did not fail as expected at " +
+                      fixture_case_position("expected_failure_missing") +
+                      "\n\n"
+                      "\nfailures:\n    check_fails\n    expected_failure_missing\n"
+                      "    returns_status\n    writes_output\n\n"
+                      "test result: FAILED. 1 passed; 4 failed; 0 ignored; 0 measured; 7 "
+                      "filtered out; finished in T\n\n");
+        // Every failure report, an expected one too, goes to stderr as it happens.
         EXPECT_EQ(masked(run.err),
                   "\nthread 'check_fails' (TID) failed at " +
                       fixture_position("TESTKIT_CHECK(1 + 1 == 3)") +
                       ":\nassertion failed: 1 + 1 == 3\n" + hint +
+                      "\nthread 'expected_failure_happens' (TID) failed at " +
+                      fixture_position(R"(TESTKIT_FAIL("this failure is expected"))") +
+                      ":\nthis failure is expected\n"
                       "note: the test returned a termination value with a non-zero status code "
                       "(3) which indicates a failure\n"
                       "to stderr\t\x01 \xff end\nto clog"
@@ -312,6 +329,18 @@ TEST(Console, TerseFormatPrintsOneMarkPerCase) {
     const std::string full = full_run_text();
     const std::string after_results = full.substr(full.find("\nfailures:\n\n"));
     EXPECT_EQ(masked(run.out), "\nrunning 11 tests\n..FF.FiFFFF\n" + after_results);
+
+    // With no section between them, the summary follows the marks' line.
+    const auto passing = run_fixture({"-q", "--test-threads=1", "passes", "ignored"});
+    EXPECT_EQ(masked(passing.out),
+              "\nrunning 3 tests\n..i\n"
+              "test result: ok. 2 passed; 0 failed; 1 ignored; 0 measured; 9 filtered out; "
+              "finished in T\n\n");
+    const auto none = run_fixture({"-q", "no_such_case"});
+    EXPECT_EQ(masked(none.out),
+              "\nrunning 0 tests\n\n"
+              "test result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 12 filtered out; "
+              "finished in T\n\n");
 }
 
 TEST(Console, TerseFormatBreaksLinesEvery88MarksWithACount) {
@@ -371,6 +400,15 @@ TEST(Listing, JsonListsEachCaseWithItsPosition) {
     const auto line = std::stod(where.substr(where.find(':') + 1));
     EXPECT_EQ(std::get<double>(object.at("first_line").value), line);
     EXPECT_EQ(lines[1], R"({ "type": "suite", "event": "discovered", "test_count": 1 })");
+    EXPECT_FALSE(object.contains("ignore_message"));
+
+    // An ignored case carries its reason, as the run's own events do.
+    const auto ignored = run_fixture({"--list", "--format=json", "ignored_with_reason"});
+    const auto listed = parse_json(lines_of(ignored.out).at(0));
+    ASSERT_TRUE(listed) << ignored.out;
+    const auto& fields = std::get<JsonObject>(listed->value);
+    EXPECT_EQ(std::get<bool>(fields.at("ignored").value), true);
+    EXPECT_EQ(std::get<std::string>(fields.at("ignore_message").value), "needs a network");
 }
 
 struct MalformedCase {
@@ -395,6 +433,20 @@ TEST(Options, MalformedOnesAreRefusedWithStatus101) {
         {{"--frobnicate"}, "error: unrecognized option '--frobnicate' (see --help)\n"},
         {{"-x"}, "error: unrecognized option '-x' (see --help)\n"},
         {{"--exact=yes"}, "error: option '--exact' takes no value\n"},
+        // A second value would silently replace the first; only --skip adds up.
+        {{"--exact", "--exact"}, "error: option '--exact' is given more than once\n"},
+        {{"--test-threads=1", "--test-threads=2"},
+         "error: option '--test-threads' is given more than once\n"},
+        {{"--format", "json", "--format", "terse"},
+         "error: option '--format' is given more than once\n"},
+        {{"--nocapture", "--no-capture"}, "error: option '--no-capture' is given more than once\n"},
+        {{"-q", "--quiet"}, "error: option '--quiet' is given more than once\n"},
+        {{"-qq"}, "error: option '-q' is given more than once\n"},
+        {{"-qx"}, "error: unrecognized option '-qx' (see --help)\n"},
+        {{"--test-threads=+0"},
+         "error: option '--test-threads' takes a whole number greater than 0, not '+0'\n"},
+        {{"--shuffle-seed=+"}, "error: option '--shuffle-seed' takes a whole number, not '+'\n"},
+        {{"--shuffle-seed=++5"}, "error: option '--shuffle-seed' takes a whole number, not '++5'\n"},
     };
     for (const auto& row : table) {
         const auto run = run_fixture(row.args);
@@ -405,7 +457,8 @@ TEST(Options, MalformedOnesAreRefusedWithStatus101) {
 }
 
 TEST(Options, HelpNamesEveryOptionAndExitsZero) {
-    for (const char* option : {"-h", "--help"}) {
+    for (const char* option : {"-h", "--help", "-hq", "-qh"}) {
+        SCOPED_TRACE(option);
         const auto run = run_fixture({option});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
@@ -569,6 +622,33 @@ TEST(Errors, UnwritableOutputIsAnIoError) {
     }
 }
 
+TEST(Errors, NoFileOfTheRunTakesAClosedConsoleDescriptor) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("testkit-closed-" + std::to_string(::getpid()) + ".txt");
+    // With standard output closed, the log file would become it and take the
+    // console's text; a closed standard output is an io error, log or not.
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--logfile", path.string(), "--exact", "alpha_passes"},
+             {"--exact", "alpha_passes"},
+             {"--list"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const auto run = run_fixture(args, StdoutTo::closed);
+        EXPECT_EQ(run.err, "error: io error when listing tests: Bad file descriptor\n");
+        EXPECT_EQ(run.status, 101);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+
+    // With standard error closed, what a case writes to it uncaptured would
+    // land in the log file.
+    const auto run = test_support::run_process(
+        std::string(fixture_program),
+        {"--nocapture", "--logfile", path.string(), "--exact", "writes_output"},
+        {.close_stderr = true});
+    EXPECT_EQ(run.status, 101);
+    EXPECT_EQ(read_file(path.string()), "failed writes_output\n");
+    std::filesystem::remove(path);
+}
+
 TEST(Errors, LogfileIsDeprecatedButWritesOneLinePerCase) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("testkit-log-" + std::to_string(::getpid()) + ".txt");
@@ -587,6 +667,73 @@ TEST(Errors, LogfileIsDeprecatedButWritesOneLinePerCase) {
               std::string::npos)
         << unopenable.err;
     EXPECT_EQ(unopenable.out, "");
+}
+
+struct EndingCase {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+TEST(Ending, ACaseThatEndsTheProcessFailsTheRun) {
+    const std::vector<EndingCase> table{
+        // Exiting with 0 after another case failed must not pass for success.
+        {{"--test-threads=1", "--exact", "check_fails", "exits_with_status_0"},
+         "\nrunning 2 tests\ntest check_fails ... FAILED\ntest exits_with_status_0 ... ",
+         "error: test 'exits_with_status_0' ended the process (exit status 0)\n", 101},
+        {{"--test-threads=1", "--exact", "exits_with_status_7"},
+         "\nrunning 1 test\ntest exits_with_status_7 ... ",
+         "error: test 'exits_with_status_7' ended the process (exit status 7)\n", 101},
+        {{"--test-threads=4", "--nocapture", "--exact", "exits_with_status_0"},
+         "\nrunning 1 test\n",
+         "error: test 'exits_with_status_0' ended the process (exit status 0)\n", 101},
+        {{"--test-threads=1", "--exact", "quick_exits"},
+         "\nrunning 1 test\ntest quick_exits ... ",
+         "error: test 'quick_exits' ended the process (quick_exit)\n", 101},
+        {{"--test-threads=1", "--exact", "exits_from_its_own_thread"},
+         "\nrunning 1 test\ntest exits_from_its_own_thread ... ",
+         "error: a thread outside the tests ended the process (exit status 0)\n", 101},
+        // A crash ends the process as it always did.
+        {{"--test-threads=1", "--exact", "aborts"}, "\nrunning 1 test\ntest aborts ... ", "",
+         128 + SIGABRT},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(testing::PrintToString(row.args));
+        const auto run = run_hostile(row.args);
+        EXPECT_EQ(run.out, row.out);
+        EXPECT_EQ(run.err, row.err);
+        EXPECT_EQ(run.status, row.status);
+    }
+}
+
+TEST(Streams, EachCaseStartsWithTheStreamsAsTheRunFoundThem) {
+    // breaks_the_streams leaves hex, precision 2, fill '*', width 9, and
+    // std::cout and std::cerr failed.
+    const auto run = run_hostile(
+        {"--test-threads=1", "--exact", "breaks_the_streams", "writes_numbers"});
+    EXPECT_EQ(masked(run.out),
+              "\nrunning 2 tests\n"
+              "test breaks_the_streams ... ok\n"
+              "test writes_numbers ... FAILED\n"
+              "\nfailures:\n\n"
+              "---- writes_numbers stdout ----\n"
+              "255 3.14159\n-7 2.5\nx10\n\n"
+              "thread 'writes_numbers' (TID) failed at " +
+                  fixture_position(R"(TESTKIT_FAIL("showing what was written"))",
+                                   "hostile_cases.cpp") +
+                  ":\nshowing what was written\n" + hint +
+                  "\n\nfailures:\n    writes_numbers\n\n"
+                  "test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 6 filtered "
+                  "out; finished in T\n\n");
+
+    // Uncaptured, the same streams write to the console.
+    const auto through = run_hostile({"--nocapture", "--test-threads=1", "--exact",
+                                      "breaks_the_streams", "writes_numbers"});
+    EXPECT_NE(through.out.find("test writes_numbers ... 255 3.14159\nFAILED\n"),
+              std::string::npos)
+        << through.out;
+    EXPECT_TRUE(through.err.starts_with("-7 2.5\nx10\n")) << through.err;
 }
 
 TEST(Stress, ManyCasesOnManyWorkersAllReport) {

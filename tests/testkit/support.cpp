@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "testkit/source_position.hpp"
 
@@ -13,6 +14,7 @@ Finished run_program(const std::string& program, const std::vector<std::string>&
     test_support::ProcessOptions options;
     if (stdout_to == StdoutTo::dev_full) options.stdout_path = "/dev/full";
     options.broken_pipe = stdout_to == StdoutTo::closed_pipe;
+    options.close_stdout = stdout_to == StdoutTo::closed;
     return test_support::run_process(program, args, options);
 }
 
@@ -22,6 +24,10 @@ Finished run_fixture(const std::vector<std::string>& args, StdoutTo stdout_to) {
 
 Finished run_stress(const std::vector<std::string>& args) {
     return run_program(std::string(stress_program), args);
+}
+
+Finished run_hostile(const std::vector<std::string>& args) {
+    return run_program(std::string(hostile_program), args);
 }
 
 std::string read_file(const std::string& path) {
@@ -67,21 +73,39 @@ std::string masked(std::string text) {
     return replace_numbers(text, "' (", ") failed", "' (TID) failed");
 }
 
-std::string fixture_position(std::string_view invocation) {
+namespace {
+
+// `FILE:LINE:` and the 0-based offset of `text` in the first line of the
+// fixture source `source` that holds it.
+std::pair<std::string, std::size_t> fixture_line_of(std::string_view text,
+                                                    std::string_view source) {
     // The path as the project's -fmacro-prefix-map makes it: beside this file.
     const std::string_view this_file = testkit::SourcePosition::current().file;
     const std::string relative =
-        std::string(this_file.substr(0, this_file.rfind('/') + 1)) + "fixture_cases.cpp";
-    const auto lines = lines_of(read_file(std::string(tests_source_dir) + "/fixture_cases.cpp"));
+        std::string(this_file.substr(0, this_file.rfind('/') + 1)) + std::string(source);
+    const auto lines =
+        lines_of(read_file(std::string(tests_source_dir) + "/" + std::string(source)));
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto at = lines[i].find(invocation);
-        if (at == std::string::npos) continue;
-        const auto column = testkit::macro_anchor == testkit::MacroAnchor::invocation_start
-                                ? at + 1
-                                : at + invocation.size();
-        return relative + ":" + std::to_string(i + 1) + ":" + std::to_string(column);
+        const auto at = lines[i].find(text);
+        if (at != std::string::npos) return {relative + ":" + std::to_string(i + 1) + ":", at};
     }
-    throw std::runtime_error("no line in the fixture holds " + std::string(invocation));
+    throw std::runtime_error("no line in the fixture holds " + std::string(text));
+}
+
+}  // namespace
+
+std::string fixture_position(std::string_view invocation, std::string_view source) {
+    const auto [line, at] = fixture_line_of(invocation, source);
+    const auto column = testkit::macro_anchor == testkit::MacroAnchor::invocation_start
+                            ? at + 1
+                            : at + invocation.size();
+    return line + std::to_string(column);
+}
+
+std::string fixture_case_position(std::string_view name) {
+    const std::string opening = "TESTKIT_CASE(";
+    const auto [line, at] = fixture_line_of(opening + std::string(name) + ",", "fixture_cases.cpp");
+    return line + std::to_string(at + opening.size() + 1);
 }
 
 std::vector<std::string> lines_of(std::string_view text) {

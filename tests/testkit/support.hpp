@@ -16,6 +16,7 @@ enum class StdoutTo {
     pipe,         // collected into Finished::out
     dev_full,     // every write fails with ENOSPC
     closed_pipe,  // a pipe whose reading end is already closed
+    closed,       // no standard output at all
 };
 
 Finished run_program(const std::string& program, const std::vector<std::string>& args,
@@ -23,10 +24,12 @@ Finished run_program(const std::string& program, const std::vector<std::string>&
 
 constexpr std::string_view fixture_program = TESTKIT_FIXTURE_PROGRAM;
 constexpr std::string_view stress_program = TESTKIT_STRESS_PROGRAM;
+constexpr std::string_view hostile_program = TESTKIT_HOSTILE_PROGRAM;
 constexpr std::string_view tests_source_dir = TESTKIT_TESTS_SOURCE_DIR;
 
 Finished run_fixture(const std::vector<std::string>& args, StdoutTo stdout_to = StdoutTo::pipe);
 Finished run_stress(const std::vector<std::string>& args);
+Finished run_hostile(const std::vector<std::string>& args);
 
 std::string read_file(const std::string& path);
 
@@ -34,9 +37,15 @@ std::string read_file(const std::string& path);
 // `(TID)`.
 std::string masked(std::string text);
 
-// `FILE:LINE:COLUMN` of the check whose invocation is `invocation` in the
-// fixture's source, as the harness reports it for this compiler.
-std::string fixture_position(std::string_view invocation);
+// `FILE:LINE:COLUMN` of the check whose invocation is `invocation` in a
+// fixture's source (beside this file), as the harness reports it for this
+// compiler.
+std::string fixture_position(std::string_view invocation,
+                             std::string_view source = "fixture_cases.cpp");
+
+// `FILE:LINE:COLUMN` of the name of the fixture's case `name`, as its entry
+// records it.
+std::string fixture_case_position(std::string_view name);
 
 std::vector<std::string> lines_of(std::string_view text);
 

@@ -1,0 +1,66 @@
+#include "testkit/exit_guard.hpp"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+namespace testkit::detail {
+namespace {
+
+constexpr int failure_status = 101;
+
+// Exit handlers take no context, so what they need lives here: the
+// descriptor of the armed guard (-1 when none is) and each case thread's case.
+std::atomic<int> guarded_err_fd{-1};
+thread_local std::string_view running_case;
+
+[[noreturn]] void end_unasked_exit(std::string_view how) {
+    const std::string line =
+        running_case.empty()
+            ? "error: a thread outside the tests ended the process (" + std::string(how) + ")\n"
+            : "error: test '" + std::string(running_case) + "' ended the process (" +
+                  std::string(how) + ")\n";
+    std::string_view rest = line;
+    while (!rest.empty()) {
+        const ssize_t written = ::write(guarded_err_fd.load(), rest.data(), rest.size());
+        if (written <= 0) break;  // nothing more can be said
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    ::_exit(failure_status);
+}
+
+// Two threads may exit at once: both then end with 101, neither lets the
+// exit go on.
+void on_exit_while_armed(int status, void* /*unused*/) {
+    if (guarded_err_fd.load() >= 0) end_unasked_exit("exit status " + std::to_string(status));
+}
+
+void on_quick_exit_while_armed() {
+    if (guarded_err_fd.load() >= 0) end_unasked_exit("quick_exit");
+}
+
+void register_handlers_once() {
+    [[maybe_unused]] static const bool registered = [] {
+        // on_exit (glibc) passes the status on; atexit would not.
+        ::on_exit(&on_exit_while_armed, nullptr);
+        std::at_quick_exit(&on_quick_exit_while_armed);
+        return true;
+    }();
+}
+
+}  // namespace
+
+ExitGuard::ExitGuard(int err_fd) noexcept {
+    register_handlers_once();
+    guarded_err_fd.store(err_fd);
+}
+
+ExitGuard::~ExitGuard() { guarded_err_fd.store(-1); }
+
+ExitGuard::CaseScope::CaseScope(std::string_view name) noexcept { running_case = name; }
+
+ExitGuard::CaseScope::~CaseScope() { running_case = {}; }
+
+}  // namespace testkit::detail

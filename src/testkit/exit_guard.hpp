@@ -1,0 +1,34 @@
+// Internal: a case that ends the process must not pass for a finished run.
+#pragma once
+
+#include <string_view>
+
+namespace testkit::detail {
+
+// While it lives, an exit the harness did not ask for (std::exit or
+// std::quick_exit from a case) writes `error: test 'NAME' ended the process
+// (exit status N)` to `err_fd` and ends the process with status 101 instead,
+// so that neither a status of 0 nor a cut-off output can pass for a finished
+// run. Crashes (signals) and _exit are not exits it can see.
+//
+// The handlers are the process's, so this state is process-wide: one guard
+// at a time, as runs must not overlap anyway.
+class ExitGuard {
+public:
+    explicit ExitGuard(int err_fd) noexcept;
+    ~ExitGuard();
+    ExitGuard(const ExitGuard&) = delete;
+    ExitGuard& operator=(const ExitGuard&) = delete;
+
+    // Names the case the calling thread runs while it lives. `name` must
+    // outlive it (registry names do).
+    class CaseScope {
+    public:
+        explicit CaseScope(std::string_view name) noexcept;
+        ~CaseScope();
+        CaseScope(const CaseScope&) = delete;
+        CaseScope& operator=(const CaseScope&) = delete;
+    };
+};
+
+}  // namespace testkit::detail
