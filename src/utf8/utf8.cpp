@@ -49,6 +49,22 @@ Step decode(std::string_view bytes, std::size_t at) {
     return {code_point, lead.length, true};
 }
 
+std::size_t sequence_length(char byte) { return lead_of(static_cast<std::uint8_t>(byte)).length; }
+
+std::size_t sequence_start(std::string_view bytes, std::size_t at) {
+    constexpr std::size_t most_continuations = 3;
+    const std::size_t lowest = at > most_continuations ? at - most_continuations : 0;
+    while (at > lowest && is_continuation(static_cast<std::uint8_t>(bytes[at]))) --at;
+    return at;
+}
+
+std::size_t unfinished_tail(std::string_view bytes) {
+    if (bytes.empty()) return 0;
+    const std::size_t start = sequence_start(bytes, bytes.size() - 1);
+    const std::size_t left = bytes.size() - start;
+    return sequence_length(bytes[start]) > left ? left : 0;
+}
+
 bool is_valid(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
         if (static_cast<std::uint8_t>(bytes[at]) < 0x80) {  // the common case, without the decoder

@@ -39,6 +39,21 @@ void for_each_step(std::string_view bytes, OnStep&& on_step) {
     }
 }
 
+// The length of the sequence that `byte` begins: 1 for ASCII, 2 to 4 for a
+// lead byte, 0 for a byte that cannot begin one (a continuation byte, C0,
+// C1, F5 to FF).
+[[nodiscard]] std::size_t sequence_length(char byte);
+
+// Where the character that holds byte `at` may begin: `at` moved back over
+// continuation bytes, at most three (the most that follow a lead byte), so a
+// cut made there never falls inside a well-formed character.
+[[nodiscard]] std::size_t sequence_start(std::string_view bytes, std::size_t at);
+
+// How many bytes at the end of `bytes` begin a sequence that is longer than
+// what is left: the bytes that follow may complete it. 0 when the text ends
+// where a character may end.
+[[nodiscard]] std::size_t unfinished_tail(std::string_view bytes);
+
 // True when all of `bytes` is well-formed.
 [[nodiscard]] bool is_valid(std::string_view bytes);
 

@@ -114,6 +114,54 @@ TEST(Utf8, OnlyShortestFormsOfScalarValuesDecode) {
     EXPECT_EQ(three, 0x10000u - 0x800u - 0x800u);  // without the surrogates
 }
 
+// Cutting text at a place where a character may begin: the thread name and
+// the captured chunks of the harness cut this way.
+TEST(Utf8, CutsFallBetweenCharacters) {
+    struct Row {
+        std::string_view bytes;
+        std::size_t at;
+        std::size_t start;  // sequence_start(bytes, at)
+    };
+    const std::vector<Row> starts = {
+        {"abc", 1, 1},
+        {"a\xC3\xA9", 2, 1},
+        {"a\xE2\x82\xAC", 3, 1},
+        {"a\xF0\x9F\x98\x80", 4, 1},
+        {"a\xF0\x9F\x98\x80", 1, 1},
+        // Continuation bytes without a lead: never more than three are passed.
+        {"a\x80\x80\x80\x80\x80", 5, 2},
+        {"\x80\x80", 1, 0},
+    };
+    for (const Row& row : starts) {
+        EXPECT_EQ(utf8::sequence_start(row.bytes, row.at), row.start) << testing::PrintToString(std::string(row.bytes));
+    }
+    struct TailRow {
+        std::string_view bytes;
+        std::size_t tail;
+    };
+    const std::vector<TailRow> tails = {
+        {"", 0},
+        {"abc", 0},
+        {"a\xC3\xA9", 0},
+        {"a\xC3", 1},
+        {"a\xE2\x82", 2},
+        {"a\xF0\x9F\x98", 3},
+        {"a\xF0\x9F\x98\x80", 0},
+        // A byte that cannot begin a sequence is left where it is.
+        {"a\xC0", 0},
+        {"a\xFF", 0},
+        {"\x80\x80\x80\x80", 0},
+    };
+    for (const TailRow& row : tails) {
+        EXPECT_EQ(utf8::unfinished_tail(row.bytes), row.tail) << testing::PrintToString(std::string(row.bytes));
+    }
+    EXPECT_EQ(utf8::sequence_length('a'), 1u);
+    EXPECT_EQ(utf8::sequence_length('\xC2'), 2u);
+    EXPECT_EQ(utf8::sequence_length('\xED'), 3u);
+    EXPECT_EQ(utf8::sequence_length('\xF4'), 4u);
+    for (const char cannot : {'\x80', '\xBF', '\xC0', '\xC1', '\xF5', '\xFF'}) EXPECT_EQ(utf8::sequence_length(cannot), 0u);
+}
+
 TEST(Utf8, EscapedFormShowsEveryIllFormedByte) {
     struct Row {
         std::string_view bytes;
