@@ -9,7 +9,6 @@
 #include "cmdline/help.hpp"
 #include "cmdline/text.hpp"
 #include "cmdline/value_reading.hpp"
-#include "utf8/utf8.hpp"
 
 namespace cmdline {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// Small text helpers shared by the parser and its messages.
+// Small text helpers of the parser: suggestions and the program's name.
 
 #include <cstddef>
 #include <optional>
@@ -7,15 +7,6 @@
 #include <string_view>
 
 namespace cmdline {
-
-// The parts joined in one allocation.
-template <class... Parts>
-std::string concat(const Parts&... parts) {
-    std::string text;
-    text.reserve((std::string_view(parts).size() + ... + 0));
-    (text.append(std::string_view(parts)), ...);
-    return text;
-}
 
 // The fewest single-byte insertions, deletions, substitutions and swaps of
 // neighbours that turn one text into the other (each part edited once at
