@@ -23,14 +23,6 @@ namespace cli {
 
 using cmdline::ErrorKind;
 using cmdline::ParseError;
-template <class T>
-using Result = cmdline::Result<T>;
-
-using fields::flag;
-using fields::nested;
-using fields::option;
-using fields::positional;
-using fields::Subcommand;
 
 // Records compare field by field, by their field lists.
 template <fields::Record T>
@@ -45,9 +37,9 @@ struct LiveCommands {
         std::string id;
         std::optional<std::uint64_t> period;
 
-        static constexpr Subcommand subcommand{.variant = "Start", .name = "start", .about = "Start a live agent"};
+        static constexpr fields::Subcommand subcommand{.display_name = "Start", .name = "start", .about = "Start a live agent"};
         static constexpr auto fields() {
-            return std::tuple{positional<"id">(&Start::id), option<"period">(&Start::period)};
+            return std::tuple{fields::positional<"id">(&Start::id), fields::option<"period">(&Start::period)};
         }
     };
 
@@ -55,34 +47,34 @@ struct LiveCommands {
         std::optional<std::string> id;
         bool all;
 
-        static constexpr Subcommand subcommand{
-            .variant = "Stop", .name = "stop", .about = "Stop a live agent or all live agents"};
-        static constexpr auto fields() { return std::tuple{positional<"id">(&Stop::id), flag<"all">(&Stop::all)}; }
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "Stop", .name = "stop", .about = "Stop a live agent or all live agents"};
+        static constexpr auto fields() { return std::tuple{fields::positional<"id">(&Stop::id), fields::flag<"all">(&Stop::all)}; }
     };
 
     struct List {
-        static constexpr Subcommand subcommand{.variant = "List", .name = "list", .about = "List live agents"};
+        static constexpr fields::Subcommand subcommand{.display_name = "List", .name = "list", .about = "List live agents"};
         static constexpr auto fields() { return std::tuple{}; }
     };
 
     struct Commune {
         std::optional<std::string> self_id;
 
-        static constexpr Subcommand subcommand{
-            .variant = "Commune", .name = "commune", .about = "Send a communal update (reads message body from stdin)"};
-        static constexpr auto fields() { return std::tuple{positional<"self_id">(&Commune::self_id)}; }
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "Commune", .name = "commune", .about = "Send a communal update (reads message body from stdin)"};
+        static constexpr auto fields() { return std::tuple{fields::positional<"self_id">(&Commune::self_id)}; }
     };
 
     struct PulseWait {
         std::uint64_t seconds;
 
-        static constexpr Subcommand subcommand{.variant = "PulseWait", .name = "pulse-wait", .about = "Wait for a pulse"};
-        static constexpr auto fields() { return std::tuple{positional<"seconds">(&PulseWait::seconds)}; }
+        static constexpr fields::Subcommand subcommand{.display_name = "PulseWait", .name = "pulse-wait", .about = "Wait for a pulse"};
+        static constexpr auto fields() { return std::tuple{fields::positional<"seconds">(&PulseWait::seconds)}; }
     };
 
     struct ListPsyches {
-        static constexpr Subcommand subcommand{
-            .variant = "ListPsyches", .name = "list-psyches", .about = "List psyche processes"};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "ListPsyches", .name = "list-psyches", .about = "List psyche processes"};
         static constexpr auto fields() { return std::tuple{}; }
     };
 
@@ -90,45 +82,45 @@ struct LiveCommands {
         std::string self_id;
         std::vector<std::string> summary;
 
-        static constexpr Subcommand subcommand{
-            .variant = "ContextSave", .name = "context-save", .about = "Save context for a live agent"};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "ContextSave", .name = "context-save", .about = "Save context for a live agent"};
         static constexpr auto fields() {
-            return std::tuple{positional<"self_id">(&ContextSave::self_id), positional<"summary">(&ContextSave::summary)};
+            return std::tuple{fields::positional<"self_id">(&ContextSave::self_id), fields::positional<"summary">(&ContextSave::summary)};
         }
     };
 
     struct PsycheDownload {
         std::optional<std::string> self_id;
 
-        static constexpr Subcommand subcommand{
-            .variant = "PsycheDownload", .name = "psyche-download", .about = "Download psyche state"};
-        static constexpr auto fields() { return std::tuple{positional<"self_id">(&PsycheDownload::self_id)}; }
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "PsycheDownload", .name = "psyche-download", .about = "Download psyche state"};
+        static constexpr auto fields() { return std::tuple{fields::positional<"self_id">(&PsycheDownload::self_id)}; }
     };
 
     struct ClearPsyche {
         std::optional<std::string> self_id;
 
-        static constexpr Subcommand subcommand{
-            .variant = "ClearPsyche", .name = "clear-psyche", .about = "Clear psyche state"};
-        static constexpr auto fields() { return std::tuple{positional<"self_id">(&ClearPsyche::self_id)}; }
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "ClearPsyche", .name = "clear-psyche", .about = "Clear psyche state"};
+        static constexpr auto fields() { return std::tuple{fields::positional<"self_id">(&ClearPsyche::self_id)}; }
     };
 
     struct Revive {
         std::string id;
         std::optional<std::uint64_t> period;
 
-        static constexpr Subcommand subcommand{.variant = "Revive", .name = "revive", .about = "Revive a live agent"};
+        static constexpr fields::Subcommand subcommand{.display_name = "Revive", .name = "revive", .about = "Revive a live agent"};
         static constexpr auto fields() {
-            return std::tuple{positional<"id">(&Revive::id), option<"period">(&Revive::period)};
+            return std::tuple{fields::positional<"id">(&Revive::id), fields::option<"period">(&Revive::period)};
         }
     };
 
     struct BootSpine {
         std::string id;
 
-        static constexpr Subcommand subcommand{
-            .variant = "BootSpine", .name = "boot-spine", .about = "Start the Spine supervisor"};
-        static constexpr auto fields() { return std::tuple{positional<"id">(&BootSpine::id)}; }
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "BootSpine", .name = "boot-spine", .about = "Start the Spine supervisor"};
+        static constexpr auto fields() { return std::tuple{fields::positional<"id">(&BootSpine::id)}; }
     };
 
     struct Signoff {
@@ -136,13 +128,13 @@ struct LiveCommands {
         std::optional<std::string> has_psyche;
         std::optional<std::string> message;
 
-        static constexpr Subcommand subcommand{
-            .variant = "Signoff", .name = "signoff", .about = "Graceful signoff with INIT_SIGNOFF"};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "Signoff", .name = "signoff", .about = "Graceful signoff with INIT_SIGNOFF"};
         static constexpr auto fields() {
             return std::tuple{
-                positional<"id">(&Signoff::id),
-                positional<"has_psyche">(&Signoff::has_psyche),
-                option<"message">(&Signoff::message)
+                fields::positional<"id">(&Signoff::id),
+                fields::positional<"has_psyche">(&Signoff::has_psyche),
+                fields::option<"message">(&Signoff::message)
                     .with_short('m')
                     .with_help("Optional final commune message bundled with signoff"),
             };
@@ -153,13 +145,13 @@ struct LiveCommands {
         std::string self_id;
         std::vector<std::string> message;
 
-        static constexpr Subcommand subcommand{
-            .variant = "AmendSignoff",
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "AmendSignoff",
             .name = "amend-signoff",
             .about = "Amend Psyche context after signoff with additional notes"};
         static constexpr auto fields() {
-            return std::tuple{positional<"self_id">(&AmendSignoff::self_id),
-                              positional<"message">(&AmendSignoff::message)};
+            return std::tuple{fields::positional<"self_id">(&AmendSignoff::self_id),
+                              fields::positional<"message">(&AmendSignoff::message)};
         }
     };
 
@@ -168,18 +160,18 @@ struct LiveCommands {
         std::string new_id;
         std::optional<std::uint64_t> period;
 
-        static constexpr Subcommand subcommand{
-            .variant = "Fork",
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "Fork",
             .name = "fork",
             .about = "Fork an existing live agent's psyche state to a new ID and start it. Copies {src}.md and "
                      "{src}-memformat.xml from psyche_dir, then runs `live start <new_id>`. Both ids are validated "
                      "against id_validate regex"};
         static constexpr auto fields() {
             return std::tuple{
-                positional<"src">(&Fork::src).with_help(
+                fields::positional<"src">(&Fork::src).with_help(
                     "Source agent ID — must have an existing context file in psyches/tracked/"),
-                positional<"new_id">(&Fork::new_id).with_help("New agent ID — must not already have an veskery perch"),
-                option<"period">(&Fork::period),
+                fields::positional<"new_id">(&Fork::new_id).with_help("New agent ID — must not already have an veskery perch"),
+                fields::option<"period">(&Fork::period),
             };
         }
     };
@@ -187,14 +179,14 @@ struct LiveCommands {
     struct PickSpec {
         std::optional<std::string> resolve;
 
-        static constexpr Subcommand subcommand{
-            .variant = "PickSpec",
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "PickSpec",
             .name = "pick-spec",
             .about = "Build an AskUserQuestion-ready JSON spec for /qel:live no-arg picker. Without --resolve, emits an "
                      "`auto`/`pick`/`prompt-new` spec based on project-local repo history. With --resolve <name>, "
                      "emits a `resolve` spec describing cross-repo collision state for that name"};
         static constexpr auto fields() {
-            return std::tuple{option<"resolve">(&PickSpec::resolve)
+            return std::tuple{fields::option<"resolve">(&PickSpec::resolve)
                                   .with_help("Resolve a user-typed agent name against project + veskery state. When "
                                              "set, output kind is \"resolve\" instead of auto/pick/prompt-new")};
         }
@@ -204,10 +196,10 @@ struct LiveCommands {
                                  ClearPsyche, Revive, BootSpine, Signoff, AmendSignoff, Fork, PickSpec>;
     Variant value;
 
-    // Attaches the fifteen subcommands to `command`, in declaration order.
-    static cmdline::Command add_subcommands(cmdline::Command command);
+    // Attaches the subcommands of "live" to `command`, in declaration order.
+    [[nodiscard]] static cmdline::Command add_subcommands(cmdline::Command command);
     // Builds the value from the matched values of "live".
-    static Result<LiveCommands> from_matches(cmdline::MatchedValues& matches);
+    [[nodiscard]] static cmdline::Result<LiveCommands> from_matches(cmdline::MatchedValues& matches);
 
     bool operator==(const LiveCommands&) const = default;
 };
@@ -218,10 +210,10 @@ struct Commands {
         std::string id;
         std::string mode;
 
-        static constexpr Subcommand subcommand{
-            .variant = "Setup", .name = "setup", .about = "Register a perch (listener inbox)"};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "Setup", .name = "setup", .about = "Register a perch (listener inbox)"};
         static constexpr auto fields() {
-            return std::tuple{positional<"id">(&Setup::id), positional<"mode">(&Setup::mode).with_default("listen")};
+            return std::tuple{fields::positional<"id">(&Setup::id), fields::positional<"mode">(&Setup::mode).with_default("listen")};
         }
     };
 
@@ -236,23 +228,23 @@ struct Commands {
         std::optional<std::uint64_t> pulse_interval;
         bool once;
 
-        static constexpr Subcommand subcommand{.variant = "Poll", .name = "poll", .about = "Poll for incoming messages"};
+        static constexpr fields::Subcommand subcommand{.display_name = "Poll", .name = "poll", .about = "Poll for incoming messages"};
         static constexpr auto fields() {
             return std::tuple{
-                positional<"id">(&Poll::id),
-                positional<"mode">(&Poll::mode).with_default("listen"),
-                flag<"setup">(&Poll::setup),
-                flag<"live">(&Poll::live),
-                flag<"psyche">(&Poll::psyche),
-                option<"timeout">(&Poll::timeout)
+                fields::positional<"id">(&Poll::id),
+                fields::positional<"mode">(&Poll::mode).with_default("listen"),
+                fields::flag<"setup">(&Poll::setup),
+                fields::flag<"live">(&Poll::live),
+                fields::flag<"psyche">(&Poll::psyche),
+                fields::option<"timeout">(&Poll::timeout)
                     .with_default("500")
                     .with_help("TCP accept timeout in milliseconds (default: 500)"),
-                option<"session_id">(&Poll::session_id)
+                fields::option<"session_id">(&Poll::session_id)
                     .with_help("Use this session ID instead of generating one (accepts Claude Code UUID)"),
-                option<"pulse_interval">(&Poll::pulse_interval)
+                fields::option<"pulse_interval">(&Poll::pulse_interval)
                     .with_help("Pulse interval in seconds. Emit PULSE_TRIGGER and exit after this many seconds with "
                                "no message"),
-                flag<"once">(&Poll::once).with_help(
+                fields::flag<"once">(&Poll::once).with_help(
                     "Exit after delivering one event (legacy one-shot mode for Bash fallback callers). Default "
                     "behavior is stream mode (long-running, one <EVENT> line per delivery)"),
             };
@@ -266,16 +258,16 @@ struct Commands {
         bool deferred;
 
         static constexpr std::string_view aliases[] = {"deliver"};
-        static constexpr Subcommand subcommand{.variant = "Send",
+        static constexpr fields::Subcommand subcommand{.display_name = "Send",
                                                .name = "send",
                                                .about = "Send a message to a target perch (fire-and-forget)",
                                                .aliases = aliases};
         static constexpr auto fields() {
             return std::tuple{
-                positional<"target">(&Send::target),
-                positional<"from">(&Send::from),
-                option<"reply_to">(&Send::reply_to).with_help("Reply to a sender (formerly standalone reply command)"),
-                flag<"deferred">(&Send::deferred)
+                fields::positional<"target">(&Send::target),
+                fields::positional<"from">(&Send::from),
+                fields::option<"reply_to">(&Send::reply_to).with_help("Reply to a sender (formerly standalone reply command)"),
+                fields::flag<"deferred">(&Send::deferred)
                     .with_help("Deferred delivery: spool only, no TCP wake. Hooks deliver on natural cadence"),
             };
         }
@@ -286,27 +278,27 @@ struct Commands {
         std::optional<std::string> from;
 
         static constexpr std::string_view aliases[] = {"ask"};
-        static constexpr Subcommand subcommand{.variant = "Ring",
+        static constexpr fields::Subcommand subcommand{.display_name = "Ring",
                                                .name = "ring",
                                                .about = "Send a message and wait for reply (alias: ask)",
                                                .aliases = aliases};
         static constexpr auto fields() {
-            return std::tuple{positional<"target">(&Ring::target), positional<"from">(&Ring::from)};
+            return std::tuple{fields::positional<"target">(&Ring::target), fields::positional<"from">(&Ring::from)};
         }
     };
 
     struct List {
         bool online;
 
-        static constexpr Subcommand subcommand{.variant = "List", .name = "list", .about = "List active perches"};
+        static constexpr fields::Subcommand subcommand{.display_name = "List", .name = "list", .about = "List active perches"};
         static constexpr auto fields() {
-            return std::tuple{flag<"online">(&List::online).with_help("Show only online perches")};
+            return std::tuple{fields::flag<"online">(&List::online).with_help("Show only online perches")};
         }
     };
 
     struct Whoami {
-        static constexpr Subcommand subcommand{
-            .variant = "Whoami", .name = "whoami", .about = "Identify which active perch belongs to this session"};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "Whoami", .name = "whoami", .about = "Identify which active perch belongs to this session"};
         static constexpr auto fields() { return std::tuple{}; }
     };
 
@@ -314,38 +306,38 @@ struct Commands {
         std::optional<std::string> id;
         bool all;
 
-        static constexpr Subcommand subcommand{.variant = "Stop", .name = "stop", .about = "Stop a perch or all perches"};
-        static constexpr auto fields() { return std::tuple{positional<"id">(&Stop::id), flag<"all">(&Stop::all)}; }
+        static constexpr fields::Subcommand subcommand{.display_name = "Stop", .name = "stop", .about = "Stop a perch or all perches"};
+        static constexpr auto fields() { return std::tuple{fields::positional<"id">(&Stop::id), fields::flag<"all">(&Stop::all)}; }
     };
 
     struct CleanupSession {
         std::optional<std::string> session_id;
 
-        static constexpr Subcommand subcommand{
-            .variant = "CleanupSession", .name = "cleanup-session", .about = "Clean up a session"};
-        static constexpr auto fields() { return std::tuple{positional<"session_id">(&CleanupSession::session_id)}; }
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "CleanupSession", .name = "cleanup-session", .about = "Clean up a session"};
+        static constexpr auto fields() { return std::tuple{fields::positional<"session_id">(&CleanupSession::session_id)}; }
     };
 
     struct KrvSetup {
-        static constexpr Subcommand subcommand{.variant = "KrvSetup", .name = "krv-setup", .about = "Set up KRV workflow"};
+        static constexpr fields::Subcommand subcommand{.display_name = "KrvSetup", .name = "krv-setup", .about = "Set up KRV workflow"};
         static constexpr auto fields() { return std::tuple{}; }
     };
 
     struct Reboot {
         std::optional<std::string> id;
 
-        static constexpr Subcommand subcommand{.variant = "Reboot", .name = "reboot", .about = "Reboot an agent"};
-        static constexpr auto fields() { return std::tuple{positional<"id">(&Reboot::id)}; }
+        static constexpr fields::Subcommand subcommand{.display_name = "Reboot", .name = "reboot", .about = "Reboot an agent"};
+        static constexpr auto fields() { return std::tuple{fields::positional<"id">(&Reboot::id)}; }
     };
 
     struct Signoff {
         std::string id;
         std::optional<std::string> has_psyche;
 
-        static constexpr Subcommand subcommand{
-            .variant = "Signoff", .name = "signoff", .about = "Deprecated: use `live signoff` instead", .hidden = true};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "Signoff", .name = "signoff", .about = "Deprecated: use `live signoff` instead", .hidden = true};
         static constexpr auto fields() {
-            return std::tuple{positional<"id">(&Signoff::id), positional<"has_psyche">(&Signoff::has_psyche)};
+            return std::tuple{fields::positional<"id">(&Signoff::id), fields::positional<"has_psyche">(&Signoff::has_psyche)};
         }
     };
 
@@ -353,10 +345,10 @@ struct Commands {
         std::string id;
         std::optional<std::string> has_psyche;
 
-        static constexpr Subcommand subcommand{
-            .variant = "Stash", .name = "stash", .about = "Deprecated: use signoff instead", .hidden = true};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "Stash", .name = "stash", .about = "Deprecated: use signoff instead", .hidden = true};
         static constexpr auto fields() {
-            return std::tuple{positional<"id">(&Stash::id), positional<"has_psyche">(&Stash::has_psyche)};
+            return std::tuple{fields::positional<"id">(&Stash::id), fields::positional<"has_psyche">(&Stash::has_psyche)};
         }
     };
 
@@ -364,22 +356,22 @@ struct Commands {
         std::string sender;
         std::optional<std::string> my_id;
 
-        static constexpr Subcommand subcommand{
-            .variant = "Reply", .name = "reply", .about = "Deprecated: use `send --reply-to` instead", .hidden = true};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "Reply", .name = "reply", .about = "Deprecated: use `send --reply-to` instead", .hidden = true};
         static constexpr auto fields() {
-            return std::tuple{positional<"sender">(&Reply::sender), positional<"my_id">(&Reply::my_id)};
+            return std::tuple{fields::positional<"sender">(&Reply::sender), fields::positional<"my_id">(&Reply::my_id)};
         }
     };
 
     struct SessionResume {
-        static constexpr Subcommand subcommand{
-            .variant = "SessionResume", .name = "session-resume", .about = "Resume a session"};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "SessionResume", .name = "session-resume", .about = "Resume a session"};
         static constexpr auto fields() { return std::tuple{}; }
     };
 
     struct PluginSessionStart {
-        static constexpr Subcommand subcommand{
-            .variant = "PluginSessionStart",
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "PluginSessionStart",
             .name = "plugin-session-start",
             .about = "Plugin SessionStart hook handler (env var injection + session-resume)"};
         static constexpr auto fields() { return std::tuple{}; }
@@ -389,8 +381,8 @@ struct Commands {
     struct Live {
         LiveCommands command;
 
-        static constexpr Subcommand subcommand{.variant = "Live", .name = "live", .about = "Live agent subcommands"};
-        static constexpr auto fields() { return std::tuple{nested<"command">(&Live::command)}; }
+        static constexpr fields::Subcommand subcommand{.display_name = "Live", .name = "live", .about = "Live agent subcommands"};
+        static constexpr auto fields() { return std::tuple{fields::nested<"command">(&Live::command)}; }
     };
 
     struct NewAlarm {
@@ -399,26 +391,26 @@ struct Commands {
         std::optional<std::filesystem::path> message_file;
         std::vector<std::string> message;
 
-        static constexpr Subcommand subcommand{
-            .variant = "NewAlarm",
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "NewAlarm",
             .name = "new-alarm",
             .about = "Schedule a one-shot timed reminder (formerly the live-scoped timed-pulse subcommand; relocated "
                      "under $VESK because the Self listener owns firing. See Phase 18.7)"};
         static constexpr auto fields() {
             return std::tuple{
-                positional<"self_id">(&NewAlarm::self_id),
-                positional<"time_spec">(&NewAlarm::time_spec),
-                option<"message_file">(&NewAlarm::message_file)
+                fields::positional<"self_id">(&NewAlarm::self_id),
+                fields::positional<"time_spec">(&NewAlarm::time_spec),
+                fields::option<"message_file">(&NewAlarm::message_file)
                     .with_help("Optional path to a file whose contents are used as the alarm body. Takes precedence "
                                "over stdin when set. Positional message args still win over both (MSYS-safe "
                                "transports, D-14)"),
-                positional<"message">(&NewAlarm::message),
+                fields::positional<"message">(&NewAlarm::message),
             };
         }
     };
 
     struct HookSubagentStart {
-        static constexpr Subcommand subcommand{.variant = "HookSubagentStart",
+        static constexpr fields::Subcommand subcommand{.display_name = "HookSubagentStart",
                                                .name = "hook-subagent-start",
                                                .about = "Hidden: SubagentStart hook handler (reads stdin JSON)",
                                                .hidden = true};
@@ -426,7 +418,7 @@ struct Commands {
     };
 
     struct HookSubagentStop {
-        static constexpr Subcommand subcommand{.variant = "HookSubagentStop",
+        static constexpr fields::Subcommand subcommand{.display_name = "HookSubagentStop",
                                                .name = "hook-subagent-stop",
                                                .about = "Hidden: SubagentStop hook handler (reads stdin JSON)",
                                                .hidden = true};
@@ -436,9 +428,9 @@ struct Commands {
     struct ListWorking {
         std::optional<std::string> self_id;
 
-        static constexpr Subcommand subcommand{
-            .variant = "ListWorking", .name = "list-working", .about = "List active working perches"};
-        static constexpr auto fields() { return std::tuple{positional<"self_id">(&ListWorking::self_id)}; }
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "ListWorking", .name = "list-working", .about = "List active working perches"};
+        static constexpr auto fields() { return std::tuple{fields::positional<"self_id">(&ListWorking::self_id)}; }
     };
 
     struct PsycheWrapper {
@@ -447,16 +439,16 @@ struct Commands {
         std::uint32_t gen;
         std::string session_name;
 
-        static constexpr Subcommand subcommand{.variant = "PsycheWrapper",
+        static constexpr fields::Subcommand subcommand{.display_name = "PsycheWrapper",
                                                .name = "_psyche-wrapper",
                                                .about = "Hidden: Psyche wrapper loop (spawned by live start)",
                                                .hidden = true};
         static constexpr auto fields() {
             return std::tuple{
-                positional<"self_id">(&PsycheWrapper::self_id),
-                positional<"period">(&PsycheWrapper::period),
-                positional<"gen">(&PsycheWrapper::gen),
-                positional<"session_name">(&PsycheWrapper::session_name),
+                fields::positional<"self_id">(&PsycheWrapper::self_id),
+                fields::positional<"period">(&PsycheWrapper::period),
+                fields::positional<"gen">(&PsycheWrapper::gen),
+                fields::positional<"session_name">(&PsycheWrapper::session_name),
             };
         }
     };
@@ -465,13 +457,13 @@ struct Commands {
         std::string spine_id;
         std::string touch_id;
 
-        static constexpr Subcommand subcommand{.variant = "SpineWrapper",
+        static constexpr fields::Subcommand subcommand{.display_name = "SpineWrapper",
                                                .name = "_spine-wrapper",
                                                .about = "Hidden: Spine wrapper loop (spawned by boot-spine)",
                                                .hidden = true};
         static constexpr auto fields() {
-            return std::tuple{positional<"spine_id">(&SpineWrapper::spine_id),
-                              positional<"touch_id">(&SpineWrapper::touch_id)};
+            return std::tuple{fields::positional<"spine_id">(&SpineWrapper::spine_id),
+                              fields::positional<"touch_id">(&SpineWrapper::touch_id)};
         }
     };
 
@@ -479,18 +471,18 @@ struct Commands {
         std::string spine_id;
         std::string touch_id;
 
-        static constexpr Subcommand subcommand{.variant = "TouchWrapper",
+        static constexpr fields::Subcommand subcommand{.display_name = "TouchWrapper",
                                                .name = "_touch-wrapper",
                                                .about = "Hidden: Touch health-check loop (spawned by Spine wrapper)",
                                                .hidden = true};
         static constexpr auto fields() {
-            return std::tuple{positional<"spine_id">(&TouchWrapper::spine_id),
-                              positional<"touch_id">(&TouchWrapper::touch_id)};
+            return std::tuple{fields::positional<"spine_id">(&TouchWrapper::spine_id),
+                              fields::positional<"touch_id">(&TouchWrapper::touch_id)};
         }
     };
 
     struct HookCheck {
-        static constexpr Subcommand subcommand{.variant = "HookCheck",
+        static constexpr fields::Subcommand subcommand{.display_name = "HookCheck",
                                                .name = "hook-check",
                                                .about = "Hidden: PreToolUse hook handler (reads stdin JSON)",
                                                .hidden = true};
@@ -498,7 +490,7 @@ struct Commands {
     };
 
     struct HookIdle {
-        static constexpr Subcommand subcommand{.variant = "HookIdle",
+        static constexpr fields::Subcommand subcommand{.display_name = "HookIdle",
                                                .name = "hook-idle",
                                                .about = "Hidden: Notification|idle_prompt hook handler (reads stdin JSON)",
                                                .hidden = true};
@@ -506,7 +498,7 @@ struct Commands {
     };
 
     struct HookPrompt {
-        static constexpr Subcommand subcommand{.variant = "HookPrompt",
+        static constexpr fields::Subcommand subcommand{.display_name = "HookPrompt",
                                                .name = "hook-prompt",
                                                .about = "Hidden: UserPromptSubmit hook handler (reads stdin JSON)",
                                                .hidden = true};
@@ -516,10 +508,10 @@ struct Commands {
     struct Doctor {
         bool fix;
 
-        static constexpr Subcommand subcommand{
-            .variant = "Doctor", .name = "doctor", .about = "Run diagnostic checks on vesk/qel health"};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "Doctor", .name = "doctor", .about = "Run diagnostic checks on vesk/qel health"};
         static constexpr auto fields() {
-            return std::tuple{flag<"fix">(&Doctor::fix).with_help("Auto-fix issues (clean stale perches, registry entries)")};
+            return std::tuple{fields::flag<"fix">(&Doctor::fix).with_help("Auto-fix issues (clean stale perches, registry entries)")};
         }
     };
 
@@ -528,15 +520,15 @@ struct Commands {
         std::string self_id;
         std::string psyche_id;
 
-        static constexpr Subcommand subcommand{.variant = "EchoCommune",
+        static constexpr fields::Subcommand subcommand{.display_name = "EchoCommune",
                                                .name = "_echo-commune",
                                                .about = "Hidden: Echo commune handler (spawned by Stop hook)",
                                                .hidden = true};
         static constexpr auto fields() {
             return std::tuple{
-                positional<"session_uuid">(&EchoCommune::session_uuid),
-                positional<"self_id">(&EchoCommune::self_id),
-                positional<"psyche_id">(&EchoCommune::psyche_id),
+                fields::positional<"session_uuid">(&EchoCommune::session_uuid),
+                fields::positional<"self_id">(&EchoCommune::self_id),
+                fields::positional<"psyche_id">(&EchoCommune::psyche_id),
             };
         }
     };
@@ -547,12 +539,12 @@ struct Commands {
                                  HookIdle, HookPrompt, Doctor, EchoCommune>;
     Variant value;
 
-    // Attaches the 28 subcommands to `command`, in declaration order.
-    static cmdline::Command add_subcommands(cmdline::Command command);
+    // Attaches the top-level subcommands to `command`, in declaration order.
+    [[nodiscard]] static cmdline::Command add_subcommands(cmdline::Command command);
     // Builds the variant of the subcommand chosen in `matches`.
-    static Result<Commands> from_matches(cmdline::MatchedValues& matches);
-    // True for the canonical name of one of the 28 subcommands (not for an alias or "help").
-    static bool is_subcommand_name(std::string_view name);
+    [[nodiscard]] static cmdline::Result<Commands> from_matches(cmdline::MatchedValues& matches);
+    // True for the canonical name of a top-level subcommand (not for an alias or "help").
+    [[nodiscard]] static bool is_subcommand_name(std::string_view name);
 
     bool operator==(const Commands&) const = default;
 };
@@ -562,13 +554,13 @@ struct Cli {
     std::optional<Commands> command;
 
     // A fresh, complete definition of the vesk command line.
-    static cmdline::Command build_command();
+    [[nodiscard]] static cmdline::Command build_command();
     // Parses `args` (the program name first). Help and version requests come
     // back as failures of their own kinds carrying the text to show. Never
     // prints, never exits.
-    static Result<Cli> parse_args(std::span<const std::string_view> args);
-    static Result<Cli> parse_args(std::initializer_list<std::string_view> args);
-    static Result<Cli> from_matches(cmdline::MatchedValues& matches);
+    [[nodiscard]] static cmdline::Result<Cli> parse_args(std::span<const std::string_view> args);
+    [[nodiscard]] static cmdline::Result<Cli> parse_args(std::initializer_list<std::string_view> args);
+    [[nodiscard]] static cmdline::Result<Cli> from_matches(cmdline::MatchedValues& matches);
 
     bool operator==(const Cli&) const = default;
 };

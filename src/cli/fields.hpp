@@ -6,17 +6,10 @@
 // extraction from matched values, equality and the textual form. A field's
 // identifier is its name; the naming rules derive the rest of its outward
 // form from it: the long option is the name with '-' for '_', the value name
-// is the name in capitals. Its C++ type decides its value kind:
-//
-//   std::string                          text, required unless it has a default
-//   std::optional<std::string>           optional text
-//   bool                                 flag
-//   std::uint64_t                        unsigned 64-bit integer, required unless it has a default
-//   std::optional<std::uint64_t>         optional unsigned 64-bit integer
-//   std::uint32_t                        signed 64-bit reading checked against 0..=4294967295, required
-//   std::optional<std::filesystem::path> optional path
-//   std::vector<std::string>             trailing list of texts
-//   a type with add_subcommands()        nested subcommands (no argument of its own)
+// is the name in capitals. Its C++ type decides the rest, through FieldType:
+// a field may hold any type that FieldType has a specialisation for, or a
+// record of nested subcommands (a type with add_subcommands()), which fills
+// no argument of its own.
 
 #include <algorithm>
 #include <array>
@@ -25,6 +18,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +27,7 @@
 #include <vector>
 
 #include "cmdline/command.hpp"
+#include "cmdline/matched_values.hpp"
 
 namespace cli::fields {
 
@@ -63,13 +58,114 @@ struct DerivedNames {
 
 enum class Form : std::uint8_t { positional, option, flag, nested };
 
-template <class T> inline constexpr bool is_optional = false;
-template <class T> inline constexpr bool is_optional<std::optional<T>> = true;
+// What a field's C++ type means on the command line, one specialisation per
+// type: the value kind its words are read as, how many words it takes,
+// whether a record needs it, the value as the parser holds it, and how that
+// value is stored into the field.
+//
+//   kind      the reading of its words
+//   arity     one word, or every remaining word (a last positional only)
+//   required  a positional of this type must be given, unless it has a
+//             default; and a record read from matched values needs it
+//   Held      the alternative of cmdline::Value that the parser holds for it
+//   store     puts one held value into the field
+template <class T>
+struct FieldType;  // no reading for this type
 
-// The type held by an optional, or the type itself.
-template <class T> struct Unwrapped { using type = T; };
-template <class T> struct Unwrapped<std::optional<T>> { using type = T; };
-template <class T> using unwrapped = typename Unwrapped<T>::type;
+template <>
+struct FieldType<std::string> {
+    static constexpr cmdline::ValueKind kind = cmdline::ValueKind::text();
+    static constexpr cmdline::Arity arity = cmdline::Arity::one;
+    static constexpr bool required = true;
+    using Held = std::string_view;
+    static void store(std::string& field, Held word) { field = std::string(word); }
+};
+
+template <>
+struct FieldType<bool> {
+    static constexpr cmdline::ValueKind kind = cmdline::ValueKind::flag();
+    static constexpr cmdline::Arity arity = cmdline::Arity::one;
+    // Never given as a word of its own; the parser fills an absent flag with false.
+    static constexpr bool required = true;
+    using Held = bool;
+    static void store(bool& field, Held set) { field = set; }
+};
+
+template <>
+struct FieldType<std::uint64_t> {
+    static constexpr cmdline::ValueKind kind = cmdline::ValueKind::unsigned64();
+    static constexpr cmdline::Arity arity = cmdline::Arity::one;
+    static constexpr bool required = true;
+    using Held = std::uint64_t;
+    static void store(std::uint64_t& field, Held number) { field = number; }
+};
+
+// Read as a signed number and checked against the type's range, so that a
+// negative word is refused by its range rather than as a bad digit.
+template <>
+struct FieldType<std::uint32_t> {
+    static constexpr cmdline::ValueKind kind = cmdline::ValueKind::ranged(0, std::numeric_limits<std::uint32_t>::max());
+    static constexpr cmdline::Arity arity = cmdline::Arity::one;
+    static constexpr bool required = true;
+    using Held = std::int64_t;
+    static void store(std::uint32_t& field, Held number) { field = static_cast<std::uint32_t>(number); }
+};
+
+// Any non-empty bytes: a path need not be UTF-8.
+template <>
+struct FieldType<std::filesystem::path> {
+    static constexpr cmdline::ValueKind kind = cmdline::ValueKind::path();
+    static constexpr cmdline::Arity arity = cmdline::Arity::one;
+    static constexpr bool required = true;
+    using Held = std::string_view;
+    static void store(std::filesystem::path& field, Held word) { field = std::filesystem::path(std::string(word)); }
+};
+
+// Every remaining word, none at all included.
+template <>
+struct FieldType<std::vector<std::string>> {
+    static constexpr cmdline::ValueKind kind = cmdline::ValueKind::text();
+    static constexpr cmdline::Arity arity = cmdline::Arity::trailing_list;
+    static constexpr bool required = false;
+    using Held = std::string_view;
+    static void store(std::vector<std::string>& field, Held word) { field.emplace_back(word); }
+};
+
+// The optional form of a single-value type: the same reading, not required.
+template <class T>
+struct OptionalFieldType {
+    using Inner = FieldType<T>;
+    static_assert(Inner::arity == cmdline::Arity::one && Inner::kind.type != cmdline::ValueType::flag,
+                  "only a single value can be optional");
+    static constexpr cmdline::ValueKind kind = Inner::kind;
+    static constexpr cmdline::Arity arity = Inner::arity;
+    static constexpr bool required = false;
+    using Held = typename Inner::Held;
+    static void store(std::optional<T>& field, Held held) { Inner::store(field.emplace(), held); }
+};
+
+template <> struct FieldType<std::optional<std::string>> : OptionalFieldType<std::string> {};
+template <> struct FieldType<std::optional<std::uint64_t>> : OptionalFieldType<std::uint64_t> {};
+template <> struct FieldType<std::optional<std::filesystem::path>> : OptionalFieldType<std::filesystem::path> {};
+
+// Reads the field `id` of type T from `values` into `field`: false when a
+// required value is missing.
+template <class T>
+bool read_field_value(T& field, cmdline::MatchedValues& values, std::string_view id) {
+    using Type = FieldType<T>;
+    if constexpr (Type::arity == cmdline::Arity::trailing_list) {
+        for (const cmdline::Value& value : values.take_all(id)) {
+            if (const auto* held = std::get_if<typename Type::Held>(&value)) Type::store(field, *held);
+        }
+        return true;
+    } else {
+        const std::optional<cmdline::Value> value = values.take_one(id);
+        const auto* held = value ? std::get_if<typename Type::Held>(&*value) : nullptr;
+        if (held == nullptr) return !Type::required;
+        Type::store(field, *held);
+        return true;
+    }
+}
 
 template <class T>
 concept NestedCommands = requires(cmdline::Command command) {
@@ -104,30 +200,19 @@ struct Field {
         return copy;
     }
 
-    static constexpr cmdline::ValueKind kind() {
-        using Base = unwrapped<Type>;
-        if constexpr (std::is_same_v<Base, bool>) return cmdline::ValueKind::flag();
-        else if constexpr (std::is_same_v<Base, std::uint64_t>) return cmdline::ValueKind::unsigned64();
-        else if constexpr (std::is_same_v<Base, std::uint32_t>)
-            return cmdline::ValueKind::ranged(0, std::numeric_limits<std::uint32_t>::max());
-        else if constexpr (std::is_same_v<Base, std::filesystem::path>) return cmdline::ValueKind::path();
-        else return cmdline::ValueKind::text();
-    }
-
     constexpr cmdline::Argument argument() const {
+        using Reading = FieldType<Type>;
         const bool positional = form == Form::positional;
-        const bool required =
-            positional && !is_optional<Type> && !std::is_same_v<Type, std::vector<std::string>> && !default_value;
         return cmdline::Argument{
             .id = id,
             .long_name = positional ? std::string_view() : DerivedNames<Id>::long_name,
             .short_name = short_name,
             .value_name = DerivedNames<Id>::value_name,
             .help = help,
-            .required = required,
+            .required = positional && Reading::required && !default_value,
             .default_value = default_value,
-            .kind = kind(),
-            .arity = std::is_same_v<Type, std::vector<std::string>> ? cmdline::Arity::trailing_list : cmdline::Arity::one,
+            .kind = Reading::kind,
+            .arity = Reading::arity,
         };
     }
 };
@@ -135,14 +220,15 @@ struct Field {
 // A word given by its place among the record's positional fields.
 template <Name Id, class Record, class Type>
 constexpr Field<Record, Type, Id> positional(Type Record::*member) {
-    static_assert(!std::is_same_v<Type, bool>, "a flag cannot be positional");
+    static_assert(FieldType<Type>::kind.type != cmdline::ValueType::flag, "a flag cannot be positional");
     return {member, Form::positional};
 }
 
 // "--name VALUE".
 template <Name Id, class Record, class Type>
 constexpr Field<Record, Type, Id> option(Type Record::*member) {
-    static_assert(!std::is_same_v<Type, bool> && !std::is_same_v<Type, std::vector<std::string>>);
+    static_assert(FieldType<Type>::kind.type != cmdline::ValueType::flag, "a flag is declared with flag()");
+    static_assert(FieldType<Type>::arity == cmdline::Arity::one, "an option takes one value");
     return {member, Form::option};
 }
 
@@ -160,7 +246,7 @@ constexpr Field<Record, Type, Id> nested(Type Record::*member) {
 
 // How a record appears as a subcommand.
 struct Subcommand {
-    std::string_view variant;  // the record's name in its textual form
+    std::string_view display_name;  // the record's name in its textual form
     std::string_view name;     // the subcommand's name on the command line
     std::string_view about;
     bool hidden = false;
@@ -185,29 +271,15 @@ inline constexpr auto arguments_of = std::apply(
     [](const auto&... field) {
         constexpr std::size_t count = (std::size_t{fills_argument<std::remove_cvref_t<decltype(field)>>} + ... + 0);
         std::array<cmdline::Argument, count> arguments{};
-        std::size_t next = 0;
-        ((fills_argument<std::remove_cvref_t<decltype(field)>> ? void(arguments[next++] = field.argument()) : void()), ...);
+        [[maybe_unused]] std::size_t next = 0;  // unused by a record without fields
+        (
+            [&]<class F>(const F& one) {
+                if constexpr (fills_argument<F>) arguments[next++] = one.argument();
+            }(field),
+            ...);
         return arguments;
     },
     T::fields());
-
-template <Record T>
-inline constexpr auto argument_ids_of = [] {
-    std::array<std::string_view, arguments_of<T>.size()> ids{};
-    std::ranges::transform(arguments_of<T>, ids.begin(), [](const cmdline::Argument& argument) { return argument.id; });
-    return ids;
-}();
-
-// A record with fields carries one group named after it that holds all of its
-// arguments, any number together, none required: a name, not a rule.
-template <Record T>
-inline constexpr std::array<cmdline::ArgumentGroup, field_count<T> == 0 ? 0 : 1> groups_of = [] {
-    if constexpr (field_count<T> == 0) {
-        return std::array<cmdline::ArgumentGroup, 0>{};
-    } else {
-        return std::array{cmdline::ArgumentGroup{.id = T::subcommand.variant, .members = argument_ids_of<T>}};
-    }
-}();
 
 // Counts the members of an aggregate, so that a record whose field list
 // forgets a member fails to compile.

@@ -31,7 +31,6 @@ void define(cmdline::Command& command) {
     command.hidden = T::subcommand.hidden;
     command.aliases = T::subcommand.aliases;
     command.arguments = fields::arguments_of<T>;
-    command.groups = fields::groups_of<T>;
     if constexpr (has_nested_field<T>) {
         std::apply(
             [&command](const auto&... field) {
@@ -83,48 +82,19 @@ cmdline::Command add_definitions(cmdline::Command command) {
     return command;
 }
 
-ParseError missing_argument(std::string_view id) {
-    return {ErrorKind::missing_required_argument,
-            "the following required argument was not provided: " + std::string(id)};
-}
-
 template <class Owner>
 std::optional<ParseError> extract_variant(Owner& target, cmdline::MatchedValues& matches);
 
 // Reads one field; false (with `failure` set) ends the reading.
 template <class Field, class Record>
 bool read_field(const Field& field, Record& record, cmdline::MatchedValues& values, std::optional<ParseError>& failure) {
-    using Type = typename Field::value_type;
     auto& target = record.*field.member;
     if constexpr (!fields::fills_argument<Field>) {
         failure = extract_variant(target, values);
-        return !failure;
-    } else if constexpr (std::is_same_v<Type, std::vector<std::string>>) {
-        for (const cmdline::Value& value : values.take_all(Field::id)) {
-            if (const auto* text = std::get_if<std::string_view>(&value)) target.emplace_back(*text);
-        }
-        return true;
-    } else {
-        using Base = fields::unwrapped<Type>;
-        // The value as the parser holds it for this kind.
-        using Held = std::conditional_t<
-            std::is_same_v<Base, bool>, bool,
-            std::conditional_t<std::is_same_v<Base, std::uint64_t>, std::uint64_t,
-                               std::conditional_t<std::is_same_v<Base, std::uint32_t>, std::int64_t, std::string_view>>>;
-        const std::optional<cmdline::Value> value = values.take_one(Field::id);
-        const Held* held = value ? std::get_if<Held>(&*value) : nullptr;
-        if (held == nullptr) {
-            if constexpr (fields::is_optional<Type>) return true;
-            failure = missing_argument(Field::id);
-            return false;
-        }
-        if constexpr (std::is_same_v<Base, std::string> || std::is_same_v<Base, std::filesystem::path>) {
-            target = Base(std::string(*held));
-        } else {
-            target = static_cast<Base>(*held);
-        }
-        return true;
+    } else if (!fields::read_field_value(target, values, Field::id)) {
+        failure = ParseError::missing_field(Field::id);
     }
+    return !failure;
 }
 
 // Reads the record `T` into `target`, which then holds it: records are built
@@ -152,16 +122,14 @@ template <class Owner>
 std::optional<ParseError> extract_variant(Owner& target, cmdline::MatchedValues& matches) {
     using Variant = typename Owner::Variant;
     auto chosen = matches.take_subcommand();
-    if (!chosen) return ParseError{ErrorKind::missing_subcommand, "a subcommand is required but one was not provided"};
+    if (!chosen) return ParseError::no_subcommand_chosen();
     const std::size_t index = Alternatives<Variant>::index_of(chosen->name);
-    if (index == Alternatives<Variant>::count) {
-        return ParseError{ErrorKind::unknown_subcommand, "the subcommand '" + std::string(chosen->name) + "' wasn't recognized"};
-    }
+    if (index == Alternatives<Variant>::count) return ParseError::unknown_record(chosen->name);
     return Extractors<Owner, Variant>::by_index[index](target, chosen->values);
 }
 
 template <class Owner>
-Result<Owner> extract_variant(cmdline::MatchedValues& matches) {
+cmdline::Result<Owner> extract_variant(cmdline::MatchedValues& matches) {
     Owner owner;
     if (auto failure = extract_variant(owner, matches)) return std::move(*failure);
     return owner;
@@ -171,13 +139,13 @@ Result<Owner> extract_variant(cmdline::MatchedValues& matches) {
 
 cmdline::Command LiveCommands::add_subcommands(cmdline::Command command) { return add_definitions<Variant>(std::move(command)); }
 
-Result<LiveCommands> LiveCommands::from_matches(cmdline::MatchedValues& matches) {
+cmdline::Result<LiveCommands> LiveCommands::from_matches(cmdline::MatchedValues& matches) {
     return extract_variant<LiveCommands>(matches);
 }
 
 cmdline::Command Commands::add_subcommands(cmdline::Command command) { return add_definitions<Variant>(std::move(command)); }
 
-Result<Commands> Commands::from_matches(cmdline::MatchedValues& matches) { return extract_variant<Commands>(matches); }
+cmdline::Result<Commands> Commands::from_matches(cmdline::MatchedValues& matches) { return extract_variant<Commands>(matches); }
 
 bool Commands::is_subcommand_name(std::string_view name) {
     return Alternatives<Variant>::index_of(name) != Alternatives<Variant>::count;
@@ -192,7 +160,7 @@ cmdline::Command Cli::build_command() {
     });
 }
 
-Result<Cli> Cli::from_matches(cmdline::MatchedValues& matches) {
+cmdline::Result<Cli> Cli::from_matches(cmdline::MatchedValues& matches) {
     const auto name = matches.subcommand_name();
     if (!name || !Commands::is_subcommand_name(*name)) return Cli{};
     Cli cli{Commands{}};
@@ -200,19 +168,19 @@ Result<Cli> Cli::from_matches(cmdline::MatchedValues& matches) {
     return cli;
 }
 
-Result<Cli> Cli::parse_args(std::span<const std::string_view> args) {
+cmdline::Result<Cli> Cli::parse_args(std::span<const std::string_view> args) {
     const cmdline::Command definition = build_command();
     auto matches = cmdline::parse(definition, args);
     if (!matches) return std::move(matches).error();
     auto cli = from_matches(*matches);
     if (cli) return cli;
-    // The extraction's own message is completed like the parser's, against a fresh definition.
+    // The extraction's own failure is told like the parser's, against the top level.
     ParseError error = std::move(cli).error();
-    error.message = cmdline::format_failure(error.message, cmdline::render_usage(build_command()));
+    error.complete(cmdline::render_usage(definition));
     return error;
 }
 
-Result<Cli> Cli::parse_args(std::initializer_list<std::string_view> args) {
+cmdline::Result<Cli> Cli::parse_args(std::initializer_list<std::string_view> args) {
     return parse_args(std::span<const std::string_view>(args.begin(), args.size()));
 }
 

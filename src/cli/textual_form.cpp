@@ -1,15 +1,15 @@
 #include "cli/textual_form.hpp"
 
 #include "cli/unicode_properties.hpp"
-#include "cmdline/text.hpp"
+#include "utf8/utf8.hpp"
 
 namespace cli {
 namespace {
 
 // A character that is not printable, or that would merge into the character
 // before it (the opening quote, say) if written as itself.
-bool needs_unicode_escape(std::int32_t code_point) {
-    const unicode::Properties properties = unicode::properties_of(static_cast<char32_t>(code_point));
+bool needs_unicode_escape(char32_t code_point) {
+    const unicode::Properties properties = unicode::properties_of(code_point);
     return !properties.printable || properties.extends_previous;
 }
 
@@ -29,29 +29,28 @@ void append_hex(std::string& out, std::uint32_t number) {
 
 void append_quoted(std::string& out, std::string_view text) {
     out += '"';
-    for (std::size_t index = 0; index < text.size();) {
-        const cmdline::Utf8Step step = cmdline::decode_at(text, index);
-        const std::string_view sequence = text.substr(index, step.length);
-        index += step.length;
+    utf8::for_each_step(text, [&out](const utf8::Step& step, std::string_view sequence) {
+        if (!step.well_formed) {
+            utf8::append_hex_escaped(out, sequence);
+            return;
+        }
         switch (step.code_point) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case '\t': out += "\\t"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\0': out += "\\0"; continue;
+            case '"': out += "\\\""; return;
+            case '\\': out += "\\\\"; return;
+            case '\t': out += "\\t"; return;
+            case '\r': out += "\\r"; return;
+            case '\n': out += "\\n"; return;
+            case '\0': out += "\\0"; return;
             default: break;
         }
-        if (step.code_point < 0) {
-            cmdline::append_escaped_bytes(out, sequence);
-        } else if (needs_unicode_escape(step.code_point)) {
+        if (needs_unicode_escape(step.code_point)) {
             out += "\\u{";
             append_hex(out, static_cast<std::uint32_t>(step.code_point));
             out += '}';
         } else {
             out.append(sequence);
         }
-    }
+    });
     out += '"';
 }
 

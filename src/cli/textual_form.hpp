@@ -35,6 +35,8 @@ template <class T>
 void append_textual_form(std::string& out, const T& value);
 
 namespace detail {
+template <class T> inline constexpr bool is_optional = false;
+template <class T> inline constexpr bool is_optional<std::optional<T>> = true;
 template <class T> inline constexpr bool is_vector = false;
 template <class T> inline constexpr bool is_vector<std::vector<T>> = true;
 template <class T> inline constexpr bool is_variant = false;
@@ -56,7 +58,7 @@ void append_textual_form(std::string& out, const T& value) {
         append_quoted(out, value.native());
     } else if constexpr (std::is_same_v<T, std::nullopt_t>) {
         out += "None";
-    } else if constexpr (fields::is_optional<T>) {
+    } else if constexpr (detail::is_optional<T>) {
         if (!value) {
             out += "None";
             return;
@@ -72,7 +74,7 @@ void append_textual_form(std::string& out, const T& value) {
         }
         out += ']';
     } else if constexpr (fields::Record<T>) {
-        out += T::subcommand.variant;
+        out += T::subcommand.display_name;
         if constexpr (fields::field_count<T> > 0) {
             out += " { ";
             bool first = true;
@@ -95,7 +97,7 @@ void append_textual_form(std::string& out, const T& value) {
 }
 
 template <class T>
-std::string textual_form(const T& value) {
+[[nodiscard]] std::string textual_form(const T& value) {
     std::string out;
     append_textual_form(out, value);
     return out;

@@ -1,5 +1,5 @@
 #pragma once
-// The two Unicode properties that the textual form needs, looked up in a
+// The Unicode properties that the textual form needs, looked up in a
 // range table generated from ICU when the project is built: ICU decides them,
 // and nothing of ICU is needed at run time.
 
@@ -16,6 +16,6 @@ struct Properties {
 };
 
 // Any value past U+10FFFF has neither property.
-Properties properties_of(char32_t code_point);
+[[nodiscard]] Properties properties_of(char32_t code_point);
 
 }  // namespace cli::unicode

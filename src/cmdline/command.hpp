@@ -61,8 +61,8 @@ struct Argument {
     Arity arity = Arity::one;
     bool hidden = false;
 
-    constexpr bool is_positional() const { return long_name.empty() && short_name == '\0'; }
-    constexpr bool is_flag() const { return kind.type == ValueType::flag; }
+    [[nodiscard]] constexpr bool is_positional() const { return long_name.empty() && short_name == '\0'; }
+    [[nodiscard]] constexpr bool is_flag() const { return kind.type == ValueType::flag; }
 };
 
 // A named set of arguments. With `multiple` false at most one member may be
@@ -90,14 +90,14 @@ struct Command {
         subcommands.push_back(std::move(subcommand));
         return *this;
     }
-    const Command* find_subcommand(std::string_view name_or_alias) const;
-    const Argument* find_argument(std::string_view argument_id) const;
+    [[nodiscard]] const Command* find_subcommand(std::string_view name_or_alias) const;
+    [[nodiscard]] const Argument* find_argument(std::string_view argument_id) const;
 };
 
 // Describes the first inconsistency of a definition (duplicate names, a trailing
 // list that is not the last positional, a default its kind refuses, ...), or
 // nothing when the whole tree is sound. For tests of a grammar; parsing assumes
 // a sound definition.
-std::optional<std::string> check_definition(const Command& command);
+[[nodiscard]] std::optional<std::string> check_definition(const Command& command);
 
 }  // namespace cmdline

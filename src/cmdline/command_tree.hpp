@@ -45,9 +45,9 @@ struct Node {
 };
 
 // Pre-order: the root is node 0, and every command comes before its subcommands.
-std::vector<Node> flatten(const Command& root);
+[[nodiscard]] std::vector<Node> flatten(const Command& root);
 
 // The program name turned into a word that shell function names can hold.
-std::string identifier(std::string_view name);
+[[nodiscard]] std::string identifier(std::string_view name);
 
 }  // namespace cmdline::tree

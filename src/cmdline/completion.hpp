@@ -15,12 +15,12 @@
 namespace cmdline {
 
 // For bash: defines the function _NAME and registers it with `complete -F`.
-std::string bash_completion(const Command& root);
+[[nodiscard]] std::string bash_completion(const Command& root);
 
 // For zsh: the file "_NAME" of a folder in $fpath, loaded by compinit.
-std::string zsh_completion(const Command& root);
+[[nodiscard]] std::string zsh_completion(const Command& root);
 
 // For fish: the file "NAME.fish" of a completions folder.
-std::string fish_completion(const Command& root);
+[[nodiscard]] std::string fish_completion(const Command& root);
 
 }  // namespace cmdline

@@ -1,12 +1,18 @@
 #pragma once
 // Parse failures as values, and a small result type that holds either a value
 // or a failure.
+//
+// A failure is data: its kind, what went wrong, the offending word, the
+// argument concerned and the tip. The named constructors of ParseError build
+// it, and error.cpp alone turns it into the words a person reads.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace cmdline {
 
@@ -25,45 +31,131 @@ enum class ErrorKind : std::uint8_t {
 };
 
 // The stable, human-readable name of a kind, such as "help-on-empty".
-std::string_view kind_name(ErrorKind kind);
+[[nodiscard]] std::string_view kind_name(ErrorKind kind);
+
+// What went wrong, finer than the kind: each has one wording.
+enum class Problem : std::uint8_t {
+    answer,                   // help or version: the message is the text to show
+    unrecognized_subcommand,  // `word`
+    unexpected_argument,      // `word`
+    unexpected_value,         // `word` given to the flag `argument`
+    missing_value,            // `argument` got no value
+    repeated_argument,        // `argument` given twice
+    conflicting_arguments,    // `argument` and `other_argument` exclude each other
+    invalid_value,            // `word` refused for `argument`, because of `detail`
+    invalid_encoding,         // `word` for `argument` is not UTF-8
+    missing_subcommand,       // `command` needs one of `names`
+    missing_required,         // each of `missing` is one argument, or a group's members
+    refused_default,          // the default `word` of `argument`
+    // The grammar's own faults, found when records are read from matched values.
+    missing_field,            // `argument` is the field's name
+    no_subcommand_chosen,
+    unknown_record,           // `word` names no record
+};
+
+// The pointer a failure offers towards a fix.
+enum class Tip : std::uint8_t {
+    none,
+    similar_subcommand,  // `suggestion` is a subcommand's name
+    similar_option,      // `suggestion` is an option's long name, without "--"
+    pass_after_escape,   // `word` would be a value after "--"
+};
+
+struct ErrorDetails {
+    Problem problem = Problem::answer;
+    std::string word{};            // the offending word as it was given, bytes that are not UTF-8 included
+    std::string argument{};        // the argument concerned, as messages show it ("--period <PERIOD>")
+    std::string other_argument{};  // the second argument of a conflict
+    std::string detail{};          // why a value was refused
+    std::string command{};         // the command path, program name first
+    std::vector<std::string> names{};                 // the subcommands on offer
+    std::vector<std::vector<std::string>> missing{};  // the required arguments not given
+    Tip tip = Tip::none;
+    std::string suggestion{};
+
+    bool operator==(const ErrorDetails&) const = default;
+};
 
 struct ParseError {
     ErrorKind kind;
-    // For the help and version kinds, the text to show; otherwise a complete
-    // message for a person: "error: ...", the usage line and a hint.
+    // For the help and version kinds, the text to show. Otherwise what went
+    // wrong in a sentence until complete() makes it a whole message for a
+    // person: "error: ...", the tips, the usage line and a hint.
     std::string message;
+    ErrorDetails details;
+
+    ParseError(ErrorKind kind, std::string message, ErrorDetails details = {})
+        : kind(kind), message(std::move(message)), details(std::move(details)) {}
+
+    // Help, version, or the help given when nothing was.
+    [[nodiscard]] static ParseError answer(ErrorKind kind, std::string text);
+    [[nodiscard]] static ParseError unrecognized_subcommand(std::string_view word,
+                                                            std::optional<std::string_view> similar = {});
+    // An undefined option, possibly with the long name of a similar one, or a surplus word.
+    [[nodiscard]] static ParseError unexpected_argument(std::string_view word,
+                                                        std::optional<std::string_view> similar_option = {});
+    // A dashed word that names no option but would be taken as a value after "--".
+    [[nodiscard]] static ParseError unexpected_option_like_value(std::string_view word);
+    [[nodiscard]] static ParseError unexpected_value(std::string_view flag, std::string_view value);
+    [[nodiscard]] static ParseError missing_value(std::string_view argument);
+    [[nodiscard]] static ParseError repeated_argument(std::string_view argument);
+    [[nodiscard]] static ParseError conflicting_arguments(std::string_view first, std::string_view second);
+    [[nodiscard]] static ParseError invalid_value(std::string_view word, std::string_view argument,
+                                                  std::string_view detail);
+    [[nodiscard]] static ParseError invalid_encoding(std::string_view word, std::string_view argument);
+    [[nodiscard]] static ParseError missing_subcommand(std::string_view command, std::vector<std::string> offered);
+    [[nodiscard]] static ParseError missing_required(std::vector<std::vector<std::string>> missing);
+    [[nodiscard]] static ParseError refused_default(std::string_view value, std::string_view argument);
+    [[nodiscard]] static ParseError missing_field(std::string_view field);
+    [[nodiscard]] static ParseError no_subcommand_chosen();
+    [[nodiscard]] static ParseError unknown_record(std::string_view name);
+
+    // Makes the message whole, told against `usage`: the usage line of the
+    // command at hand.
+    ParseError& complete(std::string_view usage);
 
     // True for help and version requests: the message is an answer, not a
     // fault. A command line with nothing to do (help_on_empty) is a fault
     // whose message happens to be the help: nothing was asked for.
-    bool is_request() const {
+    [[nodiscard]] bool is_request() const {
         return kind == ErrorKind::help_requested || kind == ErrorKind::version_requested;
     }
     bool operator==(const ParseError&) const = default;
 };
 
+// What went wrong, in one sentence (more lines for a list): the part of a
+// message after "error: ".
+[[nodiscard]] std::string describe(const ErrorDetails& details);
+
+// The tip line, or nothing.
+[[nodiscard]] std::string tip_of(const ErrorDetails& details);
+
+// A complete failure message: "error: " and the problem, an optional block
+// of tips, the usage line, and a pointer to --help.
+[[nodiscard]] std::string format_failure(std::string_view problem, std::string_view usage, std::string_view tips = {});
+
 // Either a value or a ParseError.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     Result(ParseError error) : state_(std::in_place_index<1>, std::move(error)) {}
 
-    bool has_value() const { return state_.index() == 0; }
+    [[nodiscard]] bool has_value() const { return state_.index() == 0; }
     explicit operator bool() const { return has_value(); }
 
-    T& value() & { return std::get<0>(state_); }
-    const T& value() const& { return std::get<0>(state_); }
-    T&& value() && { return std::get<0>(std::move(state_)); }
+    [[nodiscard]] T& value() & { return std::get<0>(state_); }
+    [[nodiscard]] const T& value() const& { return std::get<0>(state_); }
+    [[nodiscard]] T&& value() && { return std::get<0>(std::move(state_)); }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
     T&& operator*() && { return std::move(*this).value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
-    ParseError& error() & { return std::get<1>(state_); }
-    const ParseError& error() const& { return std::get<1>(state_); }
-    ParseError&& error() && { return std::get<1>(std::move(state_)); }
+    [[nodiscard]] ParseError& error() & { return std::get<1>(state_); }
+    [[nodiscard]] const ParseError& error() const& { return std::get<1>(state_); }
+    [[nodiscard]] ParseError&& error() && { return std::get<1>(std::move(state_)); }
 
 private:
     std::variant<T, ParseError> state_;

@@ -135,19 +135,6 @@ std::string render_version(const Command& command) {
     return version;
 }
 
-std::string format_failure(std::string_view problem, std::string_view usage, std::string_view tips) {
-    std::string message = "error: ";
-    message += problem;
-    message += "\n\n";
-    if (!tips.empty()) {
-        message += tips;
-        message += "\n\n";
-    }
-    message += usage;
-    message += "\n\nFor more information, try '--help'.\n";
-    return message;
-}
-
 std::string display_name(const Argument& argument) {
     if (argument.is_positional()) {
         std::string name = "<";

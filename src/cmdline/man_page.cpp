@@ -9,7 +9,7 @@
 #include "cmdline/builtin.hpp"
 #include "cmdline/command_tree.hpp"
 #include "cmdline/help.hpp"
-#include "cmdline/text.hpp"
+#include "utf8/utf8.hpp"
 
 namespace cmdline {
 namespace {
@@ -19,15 +19,14 @@ namespace {
 std::string roff(std::string_view text, bool dashes = false) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const Utf8Step step = decode_at(text, at);
-        const unsigned char byte = static_cast<unsigned char>(text[at]);
-        if (step.code_point < 0) {
+    utf8::for_each_step(text, [&](const utf8::Step& step, std::string_view bytes) {
+        const unsigned char byte = static_cast<unsigned char>(bytes.front());
+        if (!step.well_formed) {
             out += "\\[uFFFD]";  // a byte that is not UTF-8: the replacement character
         } else if (step.code_point >= 0x80) {
             static constexpr char digits[] = "0123456789ABCDEF";
             std::string hex;
-            for (std::int32_t value = step.code_point; value > 0; value /= 16) hex.insert(hex.begin(), digits[value % 16]);
+            for (char32_t value = step.code_point; value > 0; value /= 16) hex.insert(hex.begin(), digits[value % 16]);
             while (hex.size() < 4) hex.insert(hex.begin(), '0');
             out += "\\[u" + hex + "]";
         } else if (byte == '\\') {
@@ -37,8 +36,7 @@ std::string roff(std::string_view text, bool dashes = false) {
         } else {
             out += static_cast<char>(byte);
         }
-        at += step.length;
-    }
+    });
     // A line that begins with a dot or a quote would be read as a request.
     if (out.starts_with('.') || out.starts_with('\'')) out.insert(0, "\\&");
     return out;

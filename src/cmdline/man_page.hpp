@@ -13,6 +13,6 @@ namespace cmdline {
 // subcommands of a subcommand right after it), each with its usage,
 // arguments and options, and VERSION when the root has one. `date` goes
 // into the page's title line.
-std::string man_page(const Command& root, std::string_view date);
+[[nodiscard]] std::string man_page(const Command& root, std::string_view date);
 
 }  // namespace cmdline

@@ -40,19 +40,19 @@ public:
     ~MatchedValues();
 
     // Takes the first value of the argument, or nothing when it has none left.
-    std::optional<Value> take_one(std::string_view id);
+    [[nodiscard]] std::optional<Value> take_one(std::string_view id);
     // Takes all values of the argument, in command-line order.
-    std::vector<Value> take_all(std::string_view id);
-    bool contains(std::string_view id) const;
-    std::optional<ValueSource> source(std::string_view id) const;
-    std::span<const MatchedValue> values() const { return values_; }
+    [[nodiscard]] std::vector<Value> take_all(std::string_view id);
+    [[nodiscard]] bool contains(std::string_view id) const;
+    [[nodiscard]] std::optional<ValueSource> source(std::string_view id) const;
+    [[nodiscard]] std::span<const MatchedValue> values() const { return values_; }
 
     // The chosen subcommand by its canonical name (an alias is reported as
     // the name it stands for), or nothing.
-    std::optional<std::string_view> subcommand_name() const;
-    const MatchedSubcommand* subcommand() const { return subcommand_.get(); }
+    [[nodiscard]] std::optional<std::string_view> subcommand_name() const;
+    [[nodiscard]] const MatchedSubcommand* subcommand() const { return subcommand_.get(); }
     // Moves the chosen subcommand out; afterwards this level has none.
-    std::optional<MatchedSubcommand> take_subcommand();
+    [[nodiscard]] std::optional<MatchedSubcommand> take_subcommand();
 
     // For the parser and for tests that build matched values by hand.
     void add(MatchedValue value) { values_.push_back(value); }

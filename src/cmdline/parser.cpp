@@ -21,16 +21,9 @@ constexpr std::size_t letters_per_edit = 3;
 
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
 
-std::string quoted(std::string_view word) {
-    std::string text(1, '\'');
-    text += printable(word);
-    text += '\'';
-    return text;
-}
-
-// The most alike of `candidates` to `word`, as a tip line, or nothing.
+// The most alike of `candidates` to `word`, or nothing.
 template <class Candidates>
-std::string suggestion(std::string_view word, const Candidates& candidates, std::string_view what) {
+std::optional<std::string_view> most_alike(std::string_view word, const Candidates& candidates) {
     std::optional<std::size_t> best;
     std::string_view found;
     for (const std::string_view candidate : candidates) {
@@ -41,8 +34,8 @@ std::string suggestion(std::string_view word, const Candidates& candidates, std:
             found = candidate;
         }
     }
-    if (!best) return {};
-    return concat("  tip: a similar ", what, " exists: '", found, "'");
+    if (!best) return std::nullopt;
+    return found;
 }
 
 // The option that a long name or a short letter names, or nullptr. Positionals
@@ -179,9 +172,7 @@ private:
             for (const Argument& argument : level.command.arguments) {
                 if (!argument.long_name.empty() && !argument.hidden) names.push_back(argument.long_name);
             }
-            std::string tip = suggestion(name, names, "argument");
-            if (!tip.empty()) tip.insert(tip.find('\'') + 1, "--");
-            return unexpected_word(path_, word, tip);
+            return failure(path_, ParseError::unexpected_argument(word, most_alike(name, names)));
         }
         ++next_;
         return take_option(level, *found, attached);
@@ -194,11 +185,8 @@ private:
             if (letter == 'V' && level.command.version) return version_requested();
             const Argument* found = find_option(level.command, letter);
             if (found == nullptr) {
-                std::string tip;
-                if (positional_takes(level, word)) {
-                    tip = concat("  tip: to pass ", quoted(word), " as a value, use '-- ", printable(word), "'");
-                }
-                return unexpected_word(path_, word, tip);
+                if (positional_takes(level, word)) return failure(ParseError::unexpected_option_like_value(word));
+                return unexpected_word(path_, word);
             }
             if (found->is_flag()) {
                 if (auto error = take_option(level, *found, std::nullopt)) return error;
@@ -240,8 +228,7 @@ private:
     // path the second word took: one of the two would otherwise be lost.
     Outcome refuse_refill(const Level& level, const Argument& argument) const {
         if (argument.arity == Arity::one && level.values.contains(argument.id)) {
-            return fail(ErrorKind::argument_conflict,
-                        concat("the argument '", display_name(argument), "' cannot be used multiple times"));
+            return failure(ParseError::repeated_argument(display_name(argument)));
         }
         return std::nullopt;
     }
@@ -253,11 +240,9 @@ private:
         if (auto* refusal = std::get_if<ValueRefusal>(&read)) {
             switch (refusal->kind) {
                 case ErrorKind::value_validation:
-                    return fail(refusal->kind,
-                                concat("invalid value ", quoted(word), " for '", display_name(argument), "': ", refusal->detail));
+                    return failure(ParseError::invalid_value(word, display_name(argument), refusal->detail));
                 case ErrorKind::invalid_encoding:
-                    return fail(refusal->kind,
-                                concat("invalid UTF-8 in the value ", quoted(word), " for '", display_name(argument), "'"));
+                    return failure(ParseError::invalid_encoding(word, display_name(argument)));
                 default:
                     return missing_value(argument);
             }
@@ -271,19 +256,15 @@ private:
         const Command& command = level.command;
         const bool chose_subcommand = level.values.subcommand_name().has_value();
         if (command.help_on_empty && !level.given && !chose_subcommand) {
-            return ParseError{ErrorKind::help_on_empty, render_help(path_, program_)};
+            return ParseError::answer(ErrorKind::help_on_empty, render_help(path_, program_));
         }
         if (command.subcommand_required && !chose_subcommand) {
-            std::string names;
+            std::vector<std::string> names;
             for (const Command& subcommand : command.subcommands) {
-                if (subcommand.hidden) continue;
-                names += names.empty() ? "" : ", ";
-                names += subcommand.name;
+                if (!subcommand.hidden) names.emplace_back(subcommand.name);
             }
-            names += names.empty() ? "help" : ", help";
-            return fail(ErrorKind::missing_subcommand, concat("'", command_path(),
-                                                              "' requires a subcommand but one was not provided\n",
-                                                              "  [subcommands: ", names, "]"));
+            names.emplace_back(help_subcommand_name);
+            return failure(ParseError::missing_subcommand(command_path(), std::move(names)));
         }
         for (const ArgumentGroup& group : command.groups) {
             if (group.multiple) continue;
@@ -295,30 +276,24 @@ private:
                     first = argument;
                     continue;
                 }
-                return fail(ErrorKind::argument_conflict, concat("the argument '", display_name(*first),
-                                                                 "' cannot be used with '", display_name(*argument), "'"));
+                return failure(ParseError::conflicting_arguments(display_name(*first), display_name(*argument)));
             }
         }
-        std::string missing;
+        std::vector<std::vector<std::string>> missing;
         for (const Argument& argument : command.arguments) {
-            if (argument.required && !level.values.contains(argument.id)) missing += concat("\n  ", display_name(argument));
+            if (argument.required && !level.values.contains(argument.id)) missing.push_back({display_name(argument)});
         }
         for (const ArgumentGroup& group : command.groups) {
             if (!group.required) continue;
             const bool any = std::any_of(group.members.begin(), group.members.end(),
                                          [&](std::string_view member) { return level.values.contains(member); });
             if (any) continue;
-            std::string names;
+            std::vector<std::string>& members = missing.emplace_back();
             for (const std::string_view member : group.members) {
-                names += names.empty() ? "" : "|";
-                names += display_name(*command.find_argument(member));
+                members.push_back(display_name(*command.find_argument(member)));
             }
-            missing += concat("\n  ", names);
         }
-        if (!missing.empty()) {
-            return fail(ErrorKind::missing_required_argument,
-                        concat("the following required arguments were not provided:", missing));
-        }
+        if (!missing.empty()) return failure(ParseError::missing_required(std::move(missing)));
         for (const Argument& argument : command.arguments) {
             if (level.values.contains(argument.id)) continue;
             if (argument.is_flag()) {
@@ -326,8 +301,7 @@ private:
             } else if (argument.default_value) {
                 auto read = read_value(argument.kind, *argument.default_value);
                 if (std::holds_alternative<ValueRefusal>(read)) {
-                    return fail(ErrorKind::value_validation, concat("the default ", quoted(*argument.default_value), " of '",
-                                                                    display_name(argument), "' is not a valid value"));
+                    return failure(ParseError::refused_default(*argument.default_value, display_name(argument)));
                 }
                 level.values.add({argument.id, std::get<Value>(read), ValueSource::default_value});
             }
@@ -382,40 +356,35 @@ private:
             if (!subcommand.hidden) names.push_back(subcommand.name);
         }
         names.push_back(help_subcommand_name);
-        return fail(path, ErrorKind::unknown_subcommand, concat("unrecognized subcommand ", quoted(word)),
-                    suggestion(word, names, "subcommand"));
+        return failure(path, ParseError::unrecognized_subcommand(word, most_alike(word, names)));
     }
 
-    ParseError unexpected_word(std::span<const Command* const> path, std::string_view word,
-                               std::string_view tips = {}) const {
-        return fail(path, ErrorKind::unexpected_argument, concat("unexpected argument ", quoted(word), " found"), tips);
+    ParseError unexpected_word(std::span<const Command* const> path, std::string_view word) const {
+        return failure(path, ParseError::unexpected_argument(word));
     }
 
     ParseError surplus_value(std::string_view option, std::string_view value) const {
-        return fail(ErrorKind::unexpected_argument, concat("unexpected value ", quoted(value), " for '", option,
-                                                           "' found; no more were expected"));
+        return failure(ParseError::unexpected_value(option, value));
     }
 
     ParseError missing_value(const Argument& argument) const {
-        return fail(ErrorKind::invalid_value,
-                    concat("a value is required for '", display_name(argument), "' but none was supplied"));
+        return failure(ParseError::missing_value(display_name(argument)));
     }
 
     ParseError help_requested(std::span<const Command* const> path) const {
-        return ParseError{ErrorKind::help_requested, render_help(path, program_)};
+        return ParseError::answer(ErrorKind::help_requested, render_help(path, program_));
     }
 
     ParseError version_requested() const {
-        return ParseError{ErrorKind::version_requested, render_version(*path_.back())};
+        return ParseError::answer(ErrorKind::version_requested, render_version(*path_.back()));
     }
 
-    ParseError fail(ErrorKind kind, std::string problem, std::string_view tips = {}) const {
-        return fail(path_, kind, std::move(problem), tips);
-    }
+    // A failure told against the usage of the command being parsed, or of `path`.
+    ParseError failure(ParseError error) const { return failure(path_, std::move(error)); }
 
-    ParseError fail(std::span<const Command* const> path, ErrorKind kind, std::string problem,
-                    std::string_view tips = {}) const {
-        return ParseError{kind, format_failure(problem, render_usage(path, program_), tips)};
+    ParseError failure(std::span<const Command* const> path, ParseError error) const {
+        error.complete(render_usage(path, program_));
+        return error;
     }
 };
 

@@ -18,6 +18,6 @@ namespace cmdline {
 // anything but std::bad_alloc.
 //
 // The result views `args` and the definition's texts; keep both alive.
-Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args);
+[[nodiscard]] Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args);
 
 }  // namespace cmdline

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "utf8/utf8.hpp"
+
 namespace cmdline {
 namespace {
 
@@ -17,12 +19,9 @@ constexpr std::string_view usage_lead = "Usage:";
 constexpr std::size_t least_text_width = 20;
 constexpr std::size_t text_below_indent = 10;
 
-// Columns taken on a terminal: one per character (UTF-8 continuation bytes take none).
-std::size_t columns_of(std::string_view text) {
-    std::size_t columns = 0;
-    for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
-    return columns;
-}
+// Columns taken on a terminal: one per character. The texts shown are
+// well-formed, since a failure message escapes the bytes that are not.
+std::size_t columns_of(std::string_view text) { return utf8::count_steps(text); }
 
 bool is_placeholder(std::string_view word) { return word.starts_with('<') || word.starts_with('['); }
 

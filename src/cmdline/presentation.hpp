@@ -32,7 +32,7 @@ struct StreamFacts {
 // Colour on a terminal unless NO_COLOR is non-empty or TERM is "dumb";
 // CLICOLOR_FORCE (non-empty, not "0") asks for colour anywhere, but a
 // non-empty NO_COLOR still wins. Wrapping only on a terminal of known width.
-Presentation presentation_for(const StreamFacts& facts);
+[[nodiscard]] Presentation presentation_for(const StreamFacts& facts);
 
 // `message` (a help screen, a failure message or a version line) styled and
 // wrapped; unchanged with the default Presentation. Section headings are bold
@@ -40,6 +40,6 @@ Presentation presentation_for(const StreamFacts& facts);
 // "error:" bold red. Help texts wrap with their continuation lines under
 // their column, or, when the column leaves too little room, on lines of their
 // own below the label.
-std::string present(std::string_view message, const Presentation& presentation);
+[[nodiscard]] std::string present(std::string_view message, const Presentation& presentation);
 
 }  // namespace cmdline

@@ -1,64 +1,10 @@
 #include "cmdline/text.hpp"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace cmdline {
-
-bool is_utf8(std::string_view bytes) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const auto length = static_cast<std::int32_t>(bytes.size());
-    std::int32_t index = 0;
-    while (index < length) {
-        if (data[index] < 0x80) {  // the common case, without the decoder
-            ++index;
-            continue;
-        }
-        UChar32 code_point = 0;
-        U8_NEXT(data, index, length, code_point);
-        if (code_point < 0) return false;
-    }
-    return true;
-}
-
-Utf8Step decode_at(std::string_view bytes, std::size_t index) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    auto next = static_cast<std::int32_t>(index);
-    UChar32 code_point = 0;
-    // An ill-formed sequence is skipped whole, and reported as negative.
-    U8_NEXT(data, next, static_cast<std::int32_t>(bytes.size()), code_point);
-    return {code_point, static_cast<std::size_t>(next) - index};
-}
-
-void append_escaped_bytes(std::string& out, std::string_view bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    for (const char byte : bytes) {
-        const auto value = static_cast<std::uint8_t>(byte);
-        out += "\\x";
-        out += digits[value >> 4];
-        out += digits[value & 0xF];
-    }
-}
-
-std::string printable(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::size_t index = 0; index < bytes.size();) {
-        const Utf8Step step = decode_at(bytes, index);
-        const std::string_view sequence = bytes.substr(index, step.length);
-        if (step.code_point >= 0) {
-            out.append(sequence);
-        } else {
-            append_escaped_bytes(out, sequence);
-        }
-        index += step.length;
-    }
-    return out;
-}
 
 std::optional<std::size_t> edit_distance(std::string_view first, std::string_view second, std::size_t limit) {
     if (first.size() < second.size()) std::swap(first, second);

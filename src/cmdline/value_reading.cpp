@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "cmdline/text.hpp"
+#include "utf8/utf8.hpp"
 
 namespace cmdline {
 namespace {
@@ -57,7 +57,7 @@ std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_
         case ValueType::flag:
             return Value{true};
         case ValueType::text:
-            if (!is_utf8(word)) return ValueRefusal{ErrorKind::invalid_encoding, {}};
+            if (!utf8::is_valid(word)) return ValueRefusal{ErrorKind::invalid_encoding, {}};
             return Value{word};
         case ValueType::path:
             if (word.empty()) return ValueRefusal{ErrorKind::invalid_value, {}};

@@ -21,6 +21,6 @@ struct ValueRefusal {
 
 // Integers: an optional '+' (and '-' for the signed reading) then decimal
 // digits; nothing else. A flag kind reads every word as `true`.
-std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_view word);
+[[nodiscard]] std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_view word);
 
 }  // namespace cmdline

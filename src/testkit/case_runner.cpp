@@ -11,6 +11,7 @@
 #include "testkit/backtrace.hpp"
 #include "testkit/check.hpp"
 #include "testkit/exit_guard.hpp"
+#include "utf8/utf8.hpp"
 
 namespace testkit::detail {
 namespace {
@@ -155,14 +156,8 @@ std::string thrown_description() {
 
 std::string thread_name_for(std::string_view case_name) {
     if (case_name.size() <= thread_name_limit) return std::string(case_name);
-    // Back off over UTF-8 continuation bytes (at most three follow a lead
-    // byte), so the cut never falls inside a character.
-    const auto continues = [&](std::size_t at) {
-        return (static_cast<unsigned char>(case_name[at]) & 0xC0) == 0x80;
-    };
-    std::size_t cut = thread_name_limit;
-    while (cut > thread_name_limit - 3 && continues(cut)) --cut;
-    return std::string(case_name.substr(0, cut));
+    // The cut never falls inside a character.
+    return std::string(case_name.substr(0, utf8::sequence_start(case_name, thread_name_limit)));
 }
 
 }  // namespace testkit::detail

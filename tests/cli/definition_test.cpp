@@ -83,9 +83,7 @@ TEST(Definition, TopLevelAndLiveSettings) {
     EXPECT_TRUE(live.subcommand_required);
     EXPECT_TRUE(live.help_on_empty);
     EXPECT_TRUE(live.arguments.empty());
-    ASSERT_EQ(live.groups.size(), 1u);
-    EXPECT_EQ(live.groups[0].id, "Live");
-    EXPECT_TRUE(live.groups[0].members.empty());
+    EXPECT_TRUE(live.groups.empty());
     EXPECT_EQ(names_of(live), cli_tests::live_names);
 
     // Only the top level has a version; only "live" has subcommands or answers nothing with its help.
@@ -132,10 +130,10 @@ void check_level(const Command& level, const std::vector<cli::fields::Subcommand
     for (std::size_t place = 0; place < records.size(); ++place) {
         const cli::fields::Subcommand& record = records[place];
         const Command& subcommand = level.subcommands[place];
-        SCOPED_TRACE(std::string(level.name) + " " + std::string(subcommand.name) + " (" + std::string(record.variant) + ")");
+        SCOPED_TRACE(std::string(level.name) + " " + std::string(subcommand.name) + " (" + std::string(record.display_name) + ")");
 
-        const auto explicit_name = explicit_names.find(record.variant);
-        EXPECT_EQ(subcommand.name, explicit_name == explicit_names.end() ? kebab_case(record.variant)
+        const auto explicit_name = explicit_names.find(record.display_name);
+        EXPECT_EQ(subcommand.name, explicit_name == explicit_names.end() ? kebab_case(record.display_name)
                                                                           : std::string(explicit_name->second));
 
         std::vector<std::string_view> ids;
@@ -152,17 +150,8 @@ void check_level(const Command& level, const std::vector<cli::fields::Subcommand
             EXPECT_EQ(argument.short_name, has_short ? 'm' : '\0');
         }
 
-        if (subcommand.name == "live") continue;  // its group has no members, checked with its settings
-        if (ids.empty()) {
-            EXPECT_TRUE(subcommand.groups.empty());
-            continue;
-        }
-        ASSERT_EQ(subcommand.groups.size(), 1u);
-        const cmdline::ArgumentGroup& group = subcommand.groups[0];
-        EXPECT_EQ(group.id, record.variant);
-        EXPECT_EQ(std::vector<std::string_view>(group.members.begin(), group.members.end()), ids);
-        EXPECT_TRUE(group.multiple);
-        EXPECT_FALSE(group.required);
+        // The grammar has no rule over several arguments, so no group.
+        EXPECT_TRUE(subcommand.groups.empty());
     }
 }
 

@@ -42,7 +42,7 @@ MatchedValues choosing(std::string_view name, MatchedValues values) {
 }
 
 template <class T>
-std::string outcome_of(const cli::Result<T>& result) {
+std::string outcome_of(const cmdline::Result<T>& result) {
     if (!result) {
         return "!" + std::string(cmdline::kind_name(result.error().kind)) + ": " + result.error().message;
     }
@@ -157,7 +157,7 @@ TEST(Extraction, Cli) {
     MatchedValues none;
     EXPECT_EQ(outcome_of(cli::Cli::from_matches(none)), "Cli { command: None }");
 
-    // Names outside the table of 28 leave the command absent instead of failing.
+    // Names outside the table of records leave the command absent instead of failing.
     for (const std::string_view name : {"help", "deliver", "nope"}) {
         SCOPED_TRACE(std::string(name));
         MatchedValues level = choosing(name, {});

@@ -30,7 +30,7 @@ inline const std::vector<std::string_view> live_names = {
 };
 
 // "vesk" followed by `words`, parsed.
-inline cli::Result<cli::Cli> parse(const Words& words, std::string_view program = "vesk") {
+inline cmdline::Result<cli::Cli> parse(const Words& words, std::string_view program = "vesk") {
     Words args{program};
     args.insert(args.end(), words.begin(), words.end());
     return cli::Cli::parse_args(args);
@@ -42,7 +42,7 @@ inline std::string trace_of(const Words& words) { return "vesk " + cli::textual_
 
 // What a parse gave: the textual form of the chosen command, or "!" and the
 // name of the failure kind.
-inline std::string outcome(const cli::Result<cli::Cli>& result) {
+inline std::string outcome(const cmdline::Result<cli::Cli>& result) {
     if (!result) return "!" + std::string(cmdline::kind_name(result.error().kind));
     if (!result->command) return cli::textual_form(*result);
     return cli::textual_form(*result->command);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cmdline/error.hpp"
 #include "cmdline/help.hpp"
 #include "fixture_grammar.hpp"
 

@@ -262,6 +262,33 @@ TEST(Parse, FailureMessagesNameTheArgumentAndTheWord) {
          "error: the following required arguments were not provided:\n  --red|--blue\n\n"
          "Usage: tool pick [OPTIONS]\n\n"
          "For more information, try '--help'.\n"},
+        {{"count", "x"},
+         "error: invalid value 'x' for '<NUMBER>': invalid digit found in string\n\n"
+         "Usage: tool count [OPTIONS] <NUMBER> [LIMIT]\n\n"
+         "For more information, try '--help'.\n"},
+        {{"--help=x"},
+         "error: unexpected value 'x' for '--help' found; no more were expected\n\n"
+         "Usage: tool [COMMAND]\n\n"
+         "For more information, try '--help'.\n"},
+        // After "help" the words name commands; a fault is told against the command reached.
+        {{"help", "gret"},
+         "error: unrecognized subcommand 'gret'\n\n"
+         "  tip: a similar subcommand exists: 'greet'\n\n"
+         "Usage: tool [COMMAND]\n\n"
+         "For more information, try '--help'.\n"},
+        {{"help", "group", "ad"},
+         "error: unrecognized subcommand 'ad'\n\n"
+         "  tip: a similar subcommand exists: 'add'\n\n"
+         "Usage: tool group <COMMAND>\n\n"
+         "For more information, try '--help'.\n"},
+        {{"help", "greet", "x"},
+         "error: unexpected argument 'x' found\n\n"
+         "Usage: tool greet [OPTIONS] <NAME> [GREETING]\n\n"
+         "For more information, try '--help'.\n"},
+        {{"help", "-x"},
+         "error: unexpected argument '-x' found\n\n"
+         "Usage: tool help [COMMAND]...\n\n"
+         "For more information, try '--help'.\n"},
     };
     for (const auto& [words, message] : rows) {
         SCOPED_TRACE(joined(words));
@@ -421,6 +448,22 @@ TEST(MatchedValues, ReadingTakesTheValuesOut) {
     EXPECT_EQ(values.take_one("id"), cmdline::Value{std::string_view("n1")});
     EXPECT_FALSE(values.take_one("id"));
     EXPECT_FALSE(values.contains("file"));
+}
+
+// Parsing assumes a sound definition, but a default that its kind refuses is
+// still named rather than matched.
+TEST(Parse, RefusedDefaultIsNamed) {
+    static constexpr cmdline::Argument arguments[] = {
+        {.id = "n", .long_name = "n", .value_name = "N", .default_value = "five", .kind = cmdline::ValueKind::unsigned64()}};
+    const cmdline::Command definition{.name = "root", .arguments = arguments};
+    const std::vector<std::string_view> words = {"root"};
+    auto result = cmdline::parse(definition, words);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, ErrorKind::value_validation);
+    EXPECT_EQ(result.error().message,
+              "error: the default 'five' of '--n <N>' is not a valid value\n\n"
+              "Usage: root [OPTIONS]\n\n"
+              "For more information, try '--help'.\n");
 }
 
 TEST(Parse, EmptyArgumentVectorIsHandled) {

@@ -81,18 +81,6 @@ TEST(ValueReading, TextPathAndFlag) {
     }
 }
 
-TEST(Text, Utf8ValidityAndPrintableBytes) {
-    EXPECT_TRUE(cmdline::is_utf8(""));
-    EXPECT_TRUE(cmdline::is_utf8("plain ascii"));
-    EXPECT_TRUE(cmdline::is_utf8("\xe2\x80\x94 em dash, \xf0\x9f\x98\x80"));
-    EXPECT_FALSE(cmdline::is_utf8("\xe2\x80"));          // cut short
-    EXPECT_FALSE(cmdline::is_utf8("\xed\xa0\x80"));      // surrogate
-    EXPECT_FALSE(cmdline::is_utf8("\xf4\x90\x80\x80"));  // above U+10FFFF
-    EXPECT_FALSE(cmdline::is_utf8(std::string_view("a\0\xff", 3)));
-    EXPECT_EQ(cmdline::printable("a\xff" "b\xe2\x80\x94"), "a\\xFFb\xe2\x80\x94");
-    EXPECT_EQ(cmdline::printable("\xe2\x80"), "\\xE2\\x80");
-}
-
 TEST(Text, EditDistanceCountsEditsUpToALimit) {
     EXPECT_EQ(cmdline::edit_distance("send", "send", 4), 0u);
     EXPECT_EQ(cmdline::edit_distance("sned", "send", 4), 1u);  // a swap of neighbours is one edit

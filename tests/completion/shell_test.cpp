@@ -1,5 +1,5 @@
 // Tab completion of the installed vesk in the real bash, zsh and fish: one
-// table of command lines, each run in all three shells, and the installed
+// table of command lines, each run in every shell, and the installed
 // manual page read through mandoc and man.
 
 #include <gtest/gtest.h>

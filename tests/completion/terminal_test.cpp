@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support.hpp"
+#include "utf8/utf8.hpp"
 
 namespace {
 
@@ -37,9 +38,7 @@ std::size_t widest_line(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
         const auto end = std::min(text.find('\n', at), text.size());
-        std::size_t columns = 0;
-        for (const char c : text.substr(at, end - at)) columns += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
-        widest = std::max(widest, columns);
+        widest = std::max(widest, utf8::count_steps(text.substr(at, end - at)));
         at = end + 1;
     }
     return widest;

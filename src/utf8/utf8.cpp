@@ -1,0 +1,129 @@
+#include "utf8/utf8.hpp"
+
+#include <cstdint>
+
+namespace utf8 {
+namespace {
+
+bool is_continuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// The range that the second byte of a sequence must fall in, told by its
+// first byte: narrower than a plain continuation after E0 and F0 (no
+// overlongs), ED (no surrogates) and F4 (nothing past U+10FFFF).
+struct Lead {
+    std::size_t length;  // 0 when the byte cannot start a sequence
+    std::uint8_t second_low = 0x80;
+    std::uint8_t second_high = 0xBF;
+};
+
+Lead lead_of(std::uint8_t byte) {
+    if (byte < 0x80) return {1};
+    if (byte < 0xC2) return {0};  // a continuation, or the start of an overlong two-byte form
+    if (byte < 0xE0) return {2};
+    if (byte == 0xE0) return {3, 0xA0};
+    if (byte == 0xED) return {3, 0x80, 0x9F};
+    if (byte < 0xF0) return {3};
+    if (byte == 0xF0) return {4, 0x90};
+    if (byte < 0xF4) return {4};
+    if (byte == 0xF4) return {4, 0x80, 0x8F};
+    return {0};
+}
+
+}  // namespace
+
+Step decode(std::string_view bytes, std::size_t at) {
+    const auto byte = [&](std::size_t offset) { return static_cast<std::uint8_t>(bytes[at + offset]); };
+    const std::uint8_t first = byte(0);
+    const Lead lead = lead_of(first);
+    if (lead.length == 0) return {0, 1, false};
+    if (lead.length == 1) return {first, 1, true};
+    const std::size_t available = bytes.size() - at;
+    char32_t code_point = first & (0x7F >> lead.length);
+    for (std::size_t offset = 1; offset < lead.length; ++offset) {
+        if (offset >= available) return {0, offset, false};
+        const std::uint8_t next = byte(offset);
+        const bool fits = offset == 1 ? next >= lead.second_low && next <= lead.second_high : is_continuation(next);
+        if (!fits) return {0, offset, false};
+        code_point = (code_point << 6) | (next & 0x3F);
+    }
+    return {code_point, lead.length, true};
+}
+
+std::size_t sequence_length(char byte) { return lead_of(static_cast<std::uint8_t>(byte)).length; }
+
+std::size_t sequence_start(std::string_view bytes, std::size_t at) {
+    constexpr std::size_t most_continuations = 3;
+    const std::size_t lowest = at > most_continuations ? at - most_continuations : 0;
+    while (at > lowest && is_continuation(static_cast<std::uint8_t>(bytes[at]))) --at;
+    return at;
+}
+
+std::size_t unfinished_tail(std::string_view bytes) {
+    if (bytes.empty()) return 0;
+    const std::size_t start = sequence_start(bytes, bytes.size() - 1);
+    const std::size_t left = bytes.size() - start;
+    return sequence_length(bytes[start]) > left ? left : 0;
+}
+
+bool is_valid(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (static_cast<std::uint8_t>(bytes[at]) < 0x80) {  // the common case, without the decoder
+            ++at;
+            continue;
+        }
+        const Step step = decode(bytes, at);
+        if (!step.well_formed) return false;
+        at += step.length;
+    }
+    return true;
+}
+
+std::size_t count_steps(std::string_view bytes) {
+    std::size_t steps = 0;
+    for_each_step(bytes, [&steps](const Step&, std::string_view) { ++steps; });
+    return steps;
+}
+
+void append(std::string& out, char32_t code_point) {
+    const auto put = [&out](char32_t bits) { out += static_cast<char>(bits); };
+    if (code_point < 0x80) {
+        put(code_point);
+    } else if (code_point < 0x800) {
+        put(0xC0 | (code_point >> 6));
+        put(0x80 | (code_point & 0x3F));
+    } else if (code_point < 0x10000) {
+        put(0xE0 | (code_point >> 12));
+        put(0x80 | ((code_point >> 6) & 0x3F));
+        put(0x80 | (code_point & 0x3F));
+    } else {
+        put(0xF0 | (code_point >> 18));
+        put(0x80 | ((code_point >> 12) & 0x3F));
+        put(0x80 | ((code_point >> 6) & 0x3F));
+        put(0x80 | (code_point & 0x3F));
+    }
+}
+
+void append_hex_escaped(std::string& out, std::string_view bytes) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    for (const char byte : bytes) {
+        const auto value = static_cast<std::uint8_t>(byte);
+        out += "\\x";
+        out += digits[value >> 4];
+        out += digits[value & 0xF];
+    }
+}
+
+std::string escape_ill_formed(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for_each_step(bytes, [&out](const Step& step, std::string_view sequence) {
+        if (step.well_formed) {
+            out += sequence;
+        } else {
+            append_hex_escaped(out, sequence);
+        }
+    });
+    return out;
+}
+
+}  // namespace utf8

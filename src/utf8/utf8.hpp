@@ -1,0 +1,73 @@
+#pragma once
+// UTF-8: decoding one character at a time, checking a whole text, and
+// writing the bytes that are not UTF-8 in a visible form. A leaf: it depends
+// on nothing but the standard library.
+//
+// Well-formed means the shortest form of a code point up to U+10FFFF that is
+// not a surrogate. An ill-formed stretch is taken as the longest start of a
+// sequence that could still have become well-formed (at least one byte), so
+// that one fault costs one step and a walk never swallows a byte that starts
+// the next character.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace utf8 {
+
+inline constexpr char32_t last_code_point = 0x10FFFF;
+
+// One step of a walk over UTF-8.
+struct Step {
+    char32_t code_point = 0;  // meaningful only when well-formed
+    std::size_t length = 0;   // the bytes taken: the character's, or the ill-formed stretch's
+    bool well_formed = false;
+
+    constexpr bool operator==(const Step&) const = default;
+};
+
+// The step that starts at byte `at` of `bytes`; `at` must be before the end.
+[[nodiscard]] Step decode(std::string_view bytes, std::size_t at = 0);
+
+// Calls on_step(step, the step's bytes) for each step over `bytes`, in order.
+template <class OnStep>
+void for_each_step(std::string_view bytes, OnStep&& on_step) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const Step step = decode(bytes, at);
+        on_step(step, bytes.substr(at, step.length));
+        at += step.length;
+    }
+}
+
+// The length of the sequence that `byte` begins: 1 for ASCII, 2 to 4 for a
+// lead byte, 0 for a byte that cannot begin one (a continuation byte, C0,
+// C1, F5 to FF).
+[[nodiscard]] std::size_t sequence_length(char byte);
+
+// Where the character that holds byte `at` may begin: `at` moved back over
+// continuation bytes, at most three (the most that follow a lead byte), so a
+// cut made there never falls inside a well-formed character.
+[[nodiscard]] std::size_t sequence_start(std::string_view bytes, std::size_t at);
+
+// How many bytes at the end of `bytes` begin a sequence that is longer than
+// what is left: the bytes that follow may complete it. 0 when the text ends
+// where a character may end.
+[[nodiscard]] std::size_t unfinished_tail(std::string_view bytes);
+
+// True when all of `bytes` is well-formed.
+[[nodiscard]] bool is_valid(std::string_view bytes);
+
+// The number of steps over `bytes`: its characters when it is well-formed.
+[[nodiscard]] std::size_t count_steps(std::string_view bytes);
+
+// Appends the UTF-8 form of `code_point` (at most U+10FFFF, not a surrogate).
+void append(std::string& out, char32_t code_point);
+
+// Appends each byte of `bytes` as \xHH, upper-case hex.
+void append_hex_escaped(std::string& out, std::string_view bytes);
+
+// `bytes` with its well-formed characters unchanged and every byte of an
+// ill-formed stretch written as \xHH: never dropped, never replaced.
+[[nodiscard]] std::string escape_ill_formed(std::string_view bytes);
+
+}  // namespace utf8
