@@ -1,6 +1,6 @@
-// The named cases of the suite, by family: each parses one fixed command line
-// with the vesk grammar and checks the record it yields.
-
+// The named cases of the suite, by family. Each name stays on the line that
+// the registry records, so formatting leaves this file as written.
+// clang-format off
 #include <array>
 
 #include "cli_parse/checks.hpp"
@@ -41,7 +41,8 @@ TESTKIT_CASE(parse_poll_minimal, integration) {
 }
 
 TESTKIT_CASE(parse_poll_all_flags, integration) {
-    const Commands command = CLI_PARSE_PARSED_COMMAND("vesk", "poll", "myid", "listen", "--setup", "--live", "--psyche");
+    const Commands command =
+        CLI_PARSE_PARSED_COMMAND("vesk", "poll", "myid", "listen", "--setup", "--live", "--psyche");
     const auto& [id, mode, setup, live, psyche, timeout, session_id, pulse_interval, once] =
         TESTKIT_EXPECT_VARIANT(Commands::Poll, command.value, "Poll");
     TESTKIT_CHECK_EQ(id, "myid");
@@ -96,7 +97,8 @@ TESTKIT_CASE(parse_send_without_from, integration) {
 
 TESTKIT_CASE(parse_send_with_reply_to, integration) {
     const Commands command = CLI_PARSE_PARSED_COMMAND("vesk", "send", "target", "--reply-to", "myid");
-    const auto& [target, from, reply_to, deferred] = TESTKIT_EXPECT_VARIANT(Commands::Send, command.value, "Send with --reply-to");
+    const auto& [target, from, reply_to, deferred] =
+        TESTKIT_EXPECT_VARIANT(Commands::Send, command.value, "Send with --reply-to");
     TESTKIT_CHECK_EQ(target, "target");
     TESTKIT_CHECK_EQ(from, std::nullopt);
     TESTKIT_CHECK_EQ(reply_to, some("myid"));
@@ -105,7 +107,8 @@ TESTKIT_CASE(parse_send_with_reply_to, integration) {
 
 TESTKIT_CASE(parse_send_deferred, integration) {
     const Commands command = CLI_PARSE_PARSED_COMMAND("vesk", "send", "target", "from", "--deferred");
-    const auto& [target, from, reply_to, deferred] = TESTKIT_EXPECT_VARIANT(Commands::Send, command.value, "Send with --deferred");
+    const auto& [target, from, reply_to, deferred] =
+        TESTKIT_EXPECT_VARIANT(Commands::Send, command.value, "Send with --deferred");
     TESTKIT_CHECK_EQ(target, "target");
     TESTKIT_CHECK_EQ(from, some("from"));
     TESTKIT_CHECK_EQ(reply_to, std::nullopt);
@@ -269,7 +272,8 @@ TESTKIT_CASE(parse_live_commune_no_id, integration) {
 }
 
 TESTKIT_CASE(parse_live_amend_signoff, integration) {
-    const Commands command = CLI_PARSE_PARSED_COMMAND("vesk", "live", "amend-signoff", "tovan", "extra", "work", "done");
+    const Commands command =
+        CLI_PARSE_PARSED_COMMAND("vesk", "live", "amend-signoff", "tovan", "extra", "work", "done");
     const auto& [self_id, message] = CLI_PARSE_EXPECT_LIVE(LiveCommands::AmendSignoff, command, "Live AmendSignoff");
     TESTKIT_CHECK_EQ(self_id, "tovan");
     TESTKIT_CHECK_EQ(message, list({"extra", "work", "done"}));

@@ -28,8 +28,10 @@ template <class T>
 inline constexpr bool has_textual_form =
     std::is_integral_v<T> || std::is_convertible_v<const T&, std::string_view> ||
     std::is_same_v<T, std::filesystem::path> || std::is_same_v<T, std::nullopt_t> ||
-    std::is_same_v<T, cli::ParseError> || std::is_same_v<T, cli::Cli> ||
-    requires { T::fields(); } || requires(const T& value) { value.value.index(); };
+    std::is_same_v<T, cli::ParseError> || std::is_same_v<T, cli::Cli> || requires {
+    T::fields();
+}
+|| requires(const T& value) { value.value.index(); };
 template <class T>
 inline constexpr bool has_textual_form<std::optional<T>> = has_textual_form<T>;
 template <class T>
@@ -49,12 +51,10 @@ const Alternative* live_alternative(const cli::Commands& command) {
 // A const reference into an lvalue command; a copy of the alternative from a
 // temporary, so that no reference outlives it.
 template <class Alternative, class Command>
-decltype(auto) expect_live(Command&& command, std::string_view description,
-                           testkit::SourcePosition where) {
+decltype(auto) expect_live(Command&& command, std::string_view description, testkit::SourcePosition where) {
     const auto* held = live_alternative<Alternative>(command);
     if (held == nullptr) {
-        testkit::fail("expected " + std::string(description) + ", got " + cli::textual_form(command),
-                      where);
+        testkit::fail("expected " + std::string(description) + ", got " + cli::textual_form(command), where);
     }
     if constexpr (std::is_lvalue_reference_v<Command>) {
         return static_cast<const Alternative&>(*held);
@@ -75,7 +75,7 @@ inline std::vector<std::string> list(std::initializer_list<std::string_view> wor
 // Failed checks show the grammar's records, and the values in them, in the
 // textual form.
 template <class T>
-    requires cli_parse::detail::has_textual_form<T>
+requires cli_parse::detail::has_textual_form<T>
 struct testkit::Show<T> {
     std::string operator()(const T& value) const { return cli::textual_form(value); }
 };
@@ -88,5 +88,5 @@ struct testkit::Show<T> {
 // The subcommand `Variant` of "live" in the command `command` (any
 // expression); otherwise the case fails with "expected ", the description,
 // ", got " and the whole command.
-#define CLI_PARSE_EXPECT_LIVE(Variant, command, description)                 \
+#define CLI_PARSE_EXPECT_LIVE(Variant, command, description) \
     ::cli_parse::expect_live<Variant>((command), (description), ::testkit::SourcePosition::current())

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "split_words.hpp"
 #include "testkit/case.hpp"
 #include "testkit/check.hpp"
 #include "testkit/run.hpp"
-#include "split_words.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/commands.hpp"
-#include "split_words.hpp"
 #include "cli/textual_form.hpp"
+#include "split_words.hpp"
 
 namespace {
 

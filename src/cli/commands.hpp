@@ -37,7 +37,8 @@ struct LiveCommands {
         std::string id;
         std::optional<std::uint64_t> period;
 
-        static constexpr fields::Subcommand subcommand{.display_name = "Start", .name = "start", .about = "Start a live agent"};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "Start", .name = "start", .about = "Start a live agent"};
         static constexpr auto fields() {
             return std::tuple{fields::positional<"id">(&Start::id), fields::option<"period">(&Start::period)};
         }
@@ -49,11 +50,14 @@ struct LiveCommands {
 
         static constexpr fields::Subcommand subcommand{
             .display_name = "Stop", .name = "stop", .about = "Stop a live agent or all live agents"};
-        static constexpr auto fields() { return std::tuple{fields::positional<"id">(&Stop::id), fields::flag<"all">(&Stop::all)}; }
+        static constexpr auto fields() {
+            return std::tuple{fields::positional<"id">(&Stop::id), fields::flag<"all">(&Stop::all)};
+        }
     };
 
     struct List {
-        static constexpr fields::Subcommand subcommand{.display_name = "List", .name = "list", .about = "List live agents"};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "List", .name = "list", .about = "List live agents"};
         static constexpr auto fields() { return std::tuple{}; }
     };
 
@@ -61,14 +65,17 @@ struct LiveCommands {
         std::optional<std::string> self_id;
 
         static constexpr fields::Subcommand subcommand{
-            .display_name = "Commune", .name = "commune", .about = "Send a communal update (reads message body from stdin)"};
+            .display_name = "Commune",
+            .name = "commune",
+            .about = "Send a communal update (reads message body from stdin)"};
         static constexpr auto fields() { return std::tuple{fields::positional<"self_id">(&Commune::self_id)}; }
     };
 
     struct PulseWait {
         std::uint64_t seconds;
 
-        static constexpr fields::Subcommand subcommand{.display_name = "PulseWait", .name = "pulse-wait", .about = "Wait for a pulse"};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "PulseWait", .name = "pulse-wait", .about = "Wait for a pulse"};
         static constexpr auto fields() { return std::tuple{fields::positional<"seconds">(&PulseWait::seconds)}; }
     };
 
@@ -85,7 +92,8 @@ struct LiveCommands {
         static constexpr fields::Subcommand subcommand{
             .display_name = "ContextSave", .name = "context-save", .about = "Save context for a live agent"};
         static constexpr auto fields() {
-            return std::tuple{fields::positional<"self_id">(&ContextSave::self_id), fields::positional<"summary">(&ContextSave::summary)};
+            return std::tuple{fields::positional<"self_id">(&ContextSave::self_id),
+                              fields::positional<"summary">(&ContextSave::summary)};
         }
     };
 
@@ -109,7 +117,8 @@ struct LiveCommands {
         std::string id;
         std::optional<std::uint64_t> period;
 
-        static constexpr fields::Subcommand subcommand{.display_name = "Revive", .name = "revive", .about = "Revive a live agent"};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "Revive", .name = "revive", .about = "Revive a live agent"};
         static constexpr auto fields() {
             return std::tuple{fields::positional<"id">(&Revive::id), fields::option<"period">(&Revive::period)};
         }
@@ -163,14 +172,16 @@ struct LiveCommands {
         static constexpr fields::Subcommand subcommand{
             .display_name = "Fork",
             .name = "fork",
-            .about = "Fork an existing live agent's psyche state to a new ID and start it. Copies {src}.md and "
-                     "{src}-memformat.xml from psyche_dir, then runs `live start <new_id>`. Both ids are validated "
-                     "against id_validate regex"};
+            .about =
+                "Fork an existing live agent's psyche state to a new ID and start it. Copies {src}.md and "
+                "{src}-memformat.xml from psyche_dir, then runs `live start <new_id>`. Both ids are validated "
+                "against id_validate regex"};
         static constexpr auto fields() {
             return std::tuple{
-                fields::positional<"src">(&Fork::src).with_help(
-                    "Source agent ID — must have an existing context file in psyches/tracked/"),
-                fields::positional<"new_id">(&Fork::new_id).with_help("New agent ID — must not already have an veskery perch"),
+                fields::positional<"src">(&Fork::src)
+                    .with_help("Source agent ID — must have an existing context file in psyches/tracked/"),
+                fields::positional<"new_id">(&Fork::new_id)
+                    .with_help("New agent ID — must not already have an veskery perch"),
                 fields::option<"period">(&Fork::period),
             };
         }
@@ -182,9 +193,10 @@ struct LiveCommands {
         static constexpr fields::Subcommand subcommand{
             .display_name = "PickSpec",
             .name = "pick-spec",
-            .about = "Build an AskUserQuestion-ready JSON spec for /qel:live no-arg picker. Without --resolve, emits an "
-                     "`auto`/`pick`/`prompt-new` spec based on project-local repo history. With --resolve <name>, "
-                     "emits a `resolve` spec describing cross-repo collision state for that name"};
+            .about =
+                "Build an AskUserQuestion-ready JSON spec for /qel:live no-arg picker. Without --resolve, emits an "
+                "`auto`/`pick`/`prompt-new` spec based on project-local repo history. With --resolve <name>, "
+                "emits a `resolve` spec describing cross-repo collision state for that name"};
         static constexpr auto fields() {
             return std::tuple{fields::option<"resolve">(&PickSpec::resolve)
                                   .with_help("Resolve a user-typed agent name against project + veskery state. When "
@@ -213,7 +225,8 @@ struct Commands {
         static constexpr fields::Subcommand subcommand{
             .display_name = "Setup", .name = "setup", .about = "Register a perch (listener inbox)"};
         static constexpr auto fields() {
-            return std::tuple{fields::positional<"id">(&Setup::id), fields::positional<"mode">(&Setup::mode).with_default("listen")};
+            return std::tuple{fields::positional<"id">(&Setup::id),
+                              fields::positional<"mode">(&Setup::mode).with_default("listen")};
         }
     };
 
@@ -228,7 +241,8 @@ struct Commands {
         std::optional<std::uint64_t> pulse_interval;
         bool once;
 
-        static constexpr fields::Subcommand subcommand{.display_name = "Poll", .name = "poll", .about = "Poll for incoming messages"};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "Poll", .name = "poll", .about = "Poll for incoming messages"};
         static constexpr auto fields() {
             return std::tuple{
                 fields::positional<"id">(&Poll::id),
@@ -244,9 +258,10 @@ struct Commands {
                 fields::option<"pulse_interval">(&Poll::pulse_interval)
                     .with_help("Pulse interval in seconds. Emit PULSE_TRIGGER and exit after this many seconds with "
                                "no message"),
-                fields::flag<"once">(&Poll::once).with_help(
-                    "Exit after delivering one event (legacy one-shot mode for Bash fallback callers). Default "
-                    "behavior is stream mode (long-running, one <EVENT> line per delivery)"),
+                fields::flag<"once">(&Poll::once)
+                    .with_help(
+                        "Exit after delivering one event (legacy one-shot mode for Bash fallback callers). Default "
+                        "behavior is stream mode (long-running, one <EVENT> line per delivery)"),
             };
         }
     };
@@ -259,14 +274,15 @@ struct Commands {
 
         static constexpr std::string_view aliases[] = {"deliver"};
         static constexpr fields::Subcommand subcommand{.display_name = "Send",
-                                               .name = "send",
-                                               .about = "Send a message to a target perch (fire-and-forget)",
-                                               .aliases = aliases};
+                                                       .name = "send",
+                                                       .about = "Send a message to a target perch (fire-and-forget)",
+                                                       .aliases = aliases};
         static constexpr auto fields() {
             return std::tuple{
                 fields::positional<"target">(&Send::target),
                 fields::positional<"from">(&Send::from),
-                fields::option<"reply_to">(&Send::reply_to).with_help("Reply to a sender (formerly standalone reply command)"),
+                fields::option<"reply_to">(&Send::reply_to)
+                    .with_help("Reply to a sender (formerly standalone reply command)"),
                 fields::flag<"deferred">(&Send::deferred)
                     .with_help("Deferred delivery: spool only, no TCP wake. Hooks deliver on natural cadence"),
             };
@@ -279,9 +295,9 @@ struct Commands {
 
         static constexpr std::string_view aliases[] = {"ask"};
         static constexpr fields::Subcommand subcommand{.display_name = "Ring",
-                                               .name = "ring",
-                                               .about = "Send a message and wait for reply (alias: ask)",
-                                               .aliases = aliases};
+                                                       .name = "ring",
+                                                       .about = "Send a message and wait for reply (alias: ask)",
+                                                       .aliases = aliases};
         static constexpr auto fields() {
             return std::tuple{fields::positional<"target">(&Ring::target), fields::positional<"from">(&Ring::from)};
         }
@@ -290,7 +306,8 @@ struct Commands {
     struct List {
         bool online;
 
-        static constexpr fields::Subcommand subcommand{.display_name = "List", .name = "list", .about = "List active perches"};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "List", .name = "list", .about = "List active perches"};
         static constexpr auto fields() {
             return std::tuple{fields::flag<"online">(&List::online).with_help("Show only online perches")};
         }
@@ -306,8 +323,11 @@ struct Commands {
         std::optional<std::string> id;
         bool all;
 
-        static constexpr fields::Subcommand subcommand{.display_name = "Stop", .name = "stop", .about = "Stop a perch or all perches"};
-        static constexpr auto fields() { return std::tuple{fields::positional<"id">(&Stop::id), fields::flag<"all">(&Stop::all)}; }
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "Stop", .name = "stop", .about = "Stop a perch or all perches"};
+        static constexpr auto fields() {
+            return std::tuple{fields::positional<"id">(&Stop::id), fields::flag<"all">(&Stop::all)};
+        }
     };
 
     struct CleanupSession {
@@ -315,18 +335,22 @@ struct Commands {
 
         static constexpr fields::Subcommand subcommand{
             .display_name = "CleanupSession", .name = "cleanup-session", .about = "Clean up a session"};
-        static constexpr auto fields() { return std::tuple{fields::positional<"session_id">(&CleanupSession::session_id)}; }
+        static constexpr auto fields() {
+            return std::tuple{fields::positional<"session_id">(&CleanupSession::session_id)};
+        }
     };
 
     struct KrvSetup {
-        static constexpr fields::Subcommand subcommand{.display_name = "KrvSetup", .name = "krv-setup", .about = "Set up KRV workflow"};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "KrvSetup", .name = "krv-setup", .about = "Set up KRV workflow"};
         static constexpr auto fields() { return std::tuple{}; }
     };
 
     struct Reboot {
         std::optional<std::string> id;
 
-        static constexpr fields::Subcommand subcommand{.display_name = "Reboot", .name = "reboot", .about = "Reboot an agent"};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "Reboot", .name = "reboot", .about = "Reboot an agent"};
         static constexpr auto fields() { return std::tuple{fields::positional<"id">(&Reboot::id)}; }
     };
 
@@ -334,10 +358,13 @@ struct Commands {
         std::string id;
         std::optional<std::string> has_psyche;
 
-        static constexpr fields::Subcommand subcommand{
-            .display_name = "Signoff", .name = "signoff", .about = "Deprecated: use `live signoff` instead", .hidden = true};
+        static constexpr fields::Subcommand subcommand{.display_name = "Signoff",
+                                                       .name = "signoff",
+                                                       .about = "Deprecated: use `live signoff` instead",
+                                                       .hidden = true};
         static constexpr auto fields() {
-            return std::tuple{fields::positional<"id">(&Signoff::id), fields::positional<"has_psyche">(&Signoff::has_psyche)};
+            return std::tuple{fields::positional<"id">(&Signoff::id),
+                              fields::positional<"has_psyche">(&Signoff::has_psyche)};
         }
     };
 
@@ -348,7 +375,8 @@ struct Commands {
         static constexpr fields::Subcommand subcommand{
             .display_name = "Stash", .name = "stash", .about = "Deprecated: use signoff instead", .hidden = true};
         static constexpr auto fields() {
-            return std::tuple{fields::positional<"id">(&Stash::id), fields::positional<"has_psyche">(&Stash::has_psyche)};
+            return std::tuple{fields::positional<"id">(&Stash::id),
+                              fields::positional<"has_psyche">(&Stash::has_psyche)};
         }
     };
 
@@ -356,8 +384,10 @@ struct Commands {
         std::string sender;
         std::optional<std::string> my_id;
 
-        static constexpr fields::Subcommand subcommand{
-            .display_name = "Reply", .name = "reply", .about = "Deprecated: use `send --reply-to` instead", .hidden = true};
+        static constexpr fields::Subcommand subcommand{.display_name = "Reply",
+                                                       .name = "reply",
+                                                       .about = "Deprecated: use `send --reply-to` instead",
+                                                       .hidden = true};
         static constexpr auto fields() {
             return std::tuple{fields::positional<"sender">(&Reply::sender), fields::positional<"my_id">(&Reply::my_id)};
         }
@@ -381,7 +411,8 @@ struct Commands {
     struct Live {
         LiveCommands command;
 
-        static constexpr fields::Subcommand subcommand{.display_name = "Live", .name = "live", .about = "Live agent subcommands"};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "Live", .name = "live", .about = "Live agent subcommands"};
         static constexpr auto fields() { return std::tuple{fields::nested<"command">(&Live::command)}; }
     };
 
@@ -394,8 +425,9 @@ struct Commands {
         static constexpr fields::Subcommand subcommand{
             .display_name = "NewAlarm",
             .name = "new-alarm",
-            .about = "Schedule a one-shot timed reminder (formerly the live-scoped timed-pulse subcommand; relocated "
-                     "under $VESK because the Self listener owns firing. See Phase 18.7)"};
+            .about =
+                "Schedule a one-shot timed reminder (formerly the live-scoped timed-pulse subcommand; relocated "
+                "under $VESK because the Self listener owns firing. See Phase 18.7)"};
         static constexpr auto fields() {
             return std::tuple{
                 fields::positional<"self_id">(&NewAlarm::self_id),
@@ -411,17 +443,17 @@ struct Commands {
 
     struct HookSubagentStart {
         static constexpr fields::Subcommand subcommand{.display_name = "HookSubagentStart",
-                                               .name = "hook-subagent-start",
-                                               .about = "Hidden: SubagentStart hook handler (reads stdin JSON)",
-                                               .hidden = true};
+                                                       .name = "hook-subagent-start",
+                                                       .about = "Hidden: SubagentStart hook handler (reads stdin JSON)",
+                                                       .hidden = true};
         static constexpr auto fields() { return std::tuple{}; }
     };
 
     struct HookSubagentStop {
         static constexpr fields::Subcommand subcommand{.display_name = "HookSubagentStop",
-                                               .name = "hook-subagent-stop",
-                                               .about = "Hidden: SubagentStop hook handler (reads stdin JSON)",
-                                               .hidden = true};
+                                                       .name = "hook-subagent-stop",
+                                                       .about = "Hidden: SubagentStop hook handler (reads stdin JSON)",
+                                                       .hidden = true};
         static constexpr auto fields() { return std::tuple{}; }
     };
 
@@ -440,9 +472,9 @@ struct Commands {
         std::string session_name;
 
         static constexpr fields::Subcommand subcommand{.display_name = "PsycheWrapper",
-                                               .name = "_psyche-wrapper",
-                                               .about = "Hidden: Psyche wrapper loop (spawned by live start)",
-                                               .hidden = true};
+                                                       .name = "_psyche-wrapper",
+                                                       .about = "Hidden: Psyche wrapper loop (spawned by live start)",
+                                                       .hidden = true};
         static constexpr auto fields() {
             return std::tuple{
                 fields::positional<"self_id">(&PsycheWrapper::self_id),
@@ -458,9 +490,9 @@ struct Commands {
         std::string touch_id;
 
         static constexpr fields::Subcommand subcommand{.display_name = "SpineWrapper",
-                                               .name = "_spine-wrapper",
-                                               .about = "Hidden: Spine wrapper loop (spawned by boot-spine)",
-                                               .hidden = true};
+                                                       .name = "_spine-wrapper",
+                                                       .about = "Hidden: Spine wrapper loop (spawned by boot-spine)",
+                                                       .hidden = true};
         static constexpr auto fields() {
             return std::tuple{fields::positional<"spine_id">(&SpineWrapper::spine_id),
                               fields::positional<"touch_id">(&SpineWrapper::touch_id)};
@@ -471,10 +503,11 @@ struct Commands {
         std::string spine_id;
         std::string touch_id;
 
-        static constexpr fields::Subcommand subcommand{.display_name = "TouchWrapper",
-                                               .name = "_touch-wrapper",
-                                               .about = "Hidden: Touch health-check loop (spawned by Spine wrapper)",
-                                               .hidden = true};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "TouchWrapper",
+            .name = "_touch-wrapper",
+            .about = "Hidden: Touch health-check loop (spawned by Spine wrapper)",
+            .hidden = true};
         static constexpr auto fields() {
             return std::tuple{fields::positional<"spine_id">(&TouchWrapper::spine_id),
                               fields::positional<"touch_id">(&TouchWrapper::touch_id)};
@@ -483,25 +516,27 @@ struct Commands {
 
     struct HookCheck {
         static constexpr fields::Subcommand subcommand{.display_name = "HookCheck",
-                                               .name = "hook-check",
-                                               .about = "Hidden: PreToolUse hook handler (reads stdin JSON)",
-                                               .hidden = true};
+                                                       .name = "hook-check",
+                                                       .about = "Hidden: PreToolUse hook handler (reads stdin JSON)",
+                                                       .hidden = true};
         static constexpr auto fields() { return std::tuple{}; }
     };
 
     struct HookIdle {
-        static constexpr fields::Subcommand subcommand{.display_name = "HookIdle",
-                                               .name = "hook-idle",
-                                               .about = "Hidden: Notification|idle_prompt hook handler (reads stdin JSON)",
-                                               .hidden = true};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "HookIdle",
+            .name = "hook-idle",
+            .about = "Hidden: Notification|idle_prompt hook handler (reads stdin JSON)",
+            .hidden = true};
         static constexpr auto fields() { return std::tuple{}; }
     };
 
     struct HookPrompt {
-        static constexpr fields::Subcommand subcommand{.display_name = "HookPrompt",
-                                               .name = "hook-prompt",
-                                               .about = "Hidden: UserPromptSubmit hook handler (reads stdin JSON)",
-                                               .hidden = true};
+        static constexpr fields::Subcommand subcommand{
+            .display_name = "HookPrompt",
+            .name = "hook-prompt",
+            .about = "Hidden: UserPromptSubmit hook handler (reads stdin JSON)",
+            .hidden = true};
         static constexpr auto fields() { return std::tuple{}; }
     };
 
@@ -511,7 +546,8 @@ struct Commands {
         static constexpr fields::Subcommand subcommand{
             .display_name = "Doctor", .name = "doctor", .about = "Run diagnostic checks on vesk/qel health"};
         static constexpr auto fields() {
-            return std::tuple{fields::flag<"fix">(&Doctor::fix).with_help("Auto-fix issues (clean stale perches, registry entries)")};
+            return std::tuple{
+                fields::flag<"fix">(&Doctor::fix).with_help("Auto-fix issues (clean stale perches, registry entries)")};
         }
     };
 
@@ -521,9 +557,9 @@ struct Commands {
         std::string psyche_id;
 
         static constexpr fields::Subcommand subcommand{.display_name = "EchoCommune",
-                                               .name = "_echo-commune",
-                                               .about = "Hidden: Echo commune handler (spawned by Stop hook)",
-                                               .hidden = true};
+                                                       .name = "_echo-commune",
+                                                       .about = "Hidden: Echo commune handler (spawned by Stop hook)",
+                                                       .hidden = true};
         static constexpr auto fields() {
             return std::tuple{
                 fields::positional<"session_uuid">(&EchoCommune::session_uuid),

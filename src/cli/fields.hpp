@@ -18,12 +18,12 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "cmdline/command.hpp"
@@ -49,7 +49,8 @@ struct DerivedNames {
     }();
     static constexpr auto value_storage = [] {
         std::array<char, Id.view().size()> out{};
-        std::ranges::transform(Id.view(), out.begin(), [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+        std::ranges::transform(Id.view(), out.begin(),
+                               [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
         return out;
     }();
     static constexpr std::string_view long_name{long_storage.data(), long_storage.size()};
@@ -144,9 +145,12 @@ struct OptionalFieldType {
     static void store(std::optional<T>& field, Held held) { Inner::store(field.emplace(), held); }
 };
 
-template <> struct FieldType<std::optional<std::string>> : OptionalFieldType<std::string> {};
-template <> struct FieldType<std::optional<std::uint64_t>> : OptionalFieldType<std::uint64_t> {};
-template <> struct FieldType<std::optional<std::filesystem::path>> : OptionalFieldType<std::filesystem::path> {};
+template <>
+struct FieldType<std::optional<std::string>> : OptionalFieldType<std::string> {};
+template <>
+struct FieldType<std::optional<std::uint64_t>> : OptionalFieldType<std::uint64_t> {};
+template <>
+struct FieldType<std::optional<std::filesystem::path>> : OptionalFieldType<std::filesystem::path> {};
 
 // Reads the field `id` of type T from `values` into `field`: false when a
 // required value is missing.
@@ -247,7 +251,7 @@ constexpr Field<Record, Type, Id> nested(Type Record::*member) {
 // How a record appears as a subcommand.
 struct Subcommand {
     std::string_view display_name;  // the record's name in its textual form
-    std::string_view name;     // the subcommand's name on the command line
+    std::string_view name;          // the subcommand's name on the command line
     std::string_view about;
     bool hidden = false;
     std::span<const std::string_view> aliases{};

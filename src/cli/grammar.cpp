@@ -18,7 +18,9 @@ constexpr std::string_view program_version = "1.9.13";
 // True when a field of `T` holds nested subcommands rather than filling an argument.
 template <fields::Record T>
 constexpr bool has_nested_field = std::apply(
-    [](const auto&... field) { return (!fields::fills_argument<std::remove_cvref_t<decltype(field)>> || ... || false); },
+    [](const auto&... field) {
+        return (!fields::fills_argument<std::remove_cvref_t<decltype(field)>> || ... || false);
+    },
     T::fields());
 
 // Fills `command`, a fresh element of its parent's list, with the definition
@@ -87,7 +89,8 @@ std::optional<ParseError> extract_variant(Owner& target, cmdline::MatchedValues&
 
 // Reads one field; false (with `failure` set) ends the reading.
 template <class Field, class Record>
-bool read_field(const Field& field, Record& record, cmdline::MatchedValues& values, std::optional<ParseError>& failure) {
+bool read_field(const Field& field, Record& record, cmdline::MatchedValues& values,
+                std::optional<ParseError>& failure) {
     auto& target = record.*field.member;
     if constexpr (!fields::fills_argument<Field>) {
         failure = extract_variant(target, values);
@@ -137,15 +140,21 @@ cmdline::Result<Owner> extract_variant(cmdline::MatchedValues& matches) {
 
 }  // namespace
 
-cmdline::Command LiveCommands::add_subcommands(cmdline::Command command) { return add_definitions<Variant>(std::move(command)); }
+cmdline::Command LiveCommands::add_subcommands(cmdline::Command command) {
+    return add_definitions<Variant>(std::move(command));
+}
 
 cmdline::Result<LiveCommands> LiveCommands::from_matches(cmdline::MatchedValues& matches) {
     return extract_variant<LiveCommands>(matches);
 }
 
-cmdline::Command Commands::add_subcommands(cmdline::Command command) { return add_definitions<Variant>(std::move(command)); }
+cmdline::Command Commands::add_subcommands(cmdline::Command command) {
+    return add_definitions<Variant>(std::move(command));
+}
 
-cmdline::Result<Commands> Commands::from_matches(cmdline::MatchedValues& matches) { return extract_variant<Commands>(matches); }
+cmdline::Result<Commands> Commands::from_matches(cmdline::MatchedValues& matches) {
+    return extract_variant<Commands>(matches);
+}
 
 bool Commands::is_subcommand_name(std::string_view name) {
     return Alternatives<Variant>::index_of(name) != Alternatives<Variant>::count;

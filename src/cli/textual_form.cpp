@@ -35,13 +35,26 @@ void append_quoted(std::string& out, std::string_view text) {
             return;
         }
         switch (step.code_point) {
-            case '"': out += "\\\""; return;
-            case '\\': out += "\\\\"; return;
-            case '\t': out += "\\t"; return;
-            case '\r': out += "\\r"; return;
-            case '\n': out += "\\n"; return;
-            case '\0': out += "\\0"; return;
-            default: break;
+            case '"':
+                out += "\\\"";
+                return;
+            case '\\':
+                out += "\\\\";
+                return;
+            case '\t':
+                out += "\\t";
+                return;
+            case '\r':
+                out += "\\r";
+                return;
+            case '\n':
+                out += "\\n";
+                return;
+            case '\0':
+                out += "\\0";
+                return;
+            default:
+                break;
         }
         if (needs_unicode_escape(step.code_point)) {
             out += "\\u{";

@@ -35,15 +35,23 @@ template <class T>
 void append_textual_form(std::string& out, const T& value);
 
 namespace detail {
-template <class T> inline constexpr bool is_optional = false;
-template <class T> inline constexpr bool is_optional<std::optional<T>> = true;
-template <class T> inline constexpr bool is_vector = false;
-template <class T> inline constexpr bool is_vector<std::vector<T>> = true;
-template <class T> inline constexpr bool is_variant = false;
-template <class... T> inline constexpr bool is_variant<std::variant<T...>> = true;
+template <class T>
+inline constexpr bool is_optional = false;
+template <class T>
+inline constexpr bool is_optional<std::optional<T>> = true;
+template <class T>
+inline constexpr bool is_vector = false;
+template <class T>
+inline constexpr bool is_vector<std::vector<T>> = true;
+template <class T>
+inline constexpr bool is_variant = false;
+template <class... T>
+inline constexpr bool is_variant<std::variant<T...>> = true;
 
 template <class T>
-concept VariantRecord = requires(const T& value) { value.value.index(); };
+concept VariantRecord = requires(const T& value) {
+    value.value.index();
+};
 }  // namespace detail
 
 template <class T>
@@ -75,7 +83,7 @@ void append_textual_form(std::string& out, const T& value) {
         out += ']';
     } else if constexpr (fields::Record<T>) {
         out += T::subcommand.display_name;
-        if constexpr (fields::field_count<T> > 0) {
+        if constexpr (fields::field_count < T >> 0) {
             out += " { ";
             bool first = true;
             std::apply(

@@ -23,7 +23,8 @@ inline constexpr Argument help_subcommand_arguments[] = {
 
 // The "help" subcommand as a command of its own, for its own help screen.
 inline Command help_subcommand() {
-    return Command{.name = help_subcommand_name, .about = help_subcommand_about, .arguments = help_subcommand_arguments};
+    return Command{
+        .name = help_subcommand_name, .about = help_subcommand_about, .arguments = help_subcommand_arguments};
 }
 
 }  // namespace cmdline

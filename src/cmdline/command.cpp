@@ -54,14 +54,16 @@ std::optional<std::string> check_arguments(const Command& command, const std::st
                 return name + " repeats the short name '-" + std::string(1, argument.short_name) + "'";
             }
         }
-        if (argument.long_name == "help" || argument.short_name == 'h') return name + " takes the name of the help flag";
+        if (argument.long_name == "help" || argument.short_name == 'h')
+            return name + " takes the name of the help flag";
         if (command.version && (argument.long_name == "version" || argument.short_name == 'V')) {
             return name + " takes the name of the version flag";
         }
         if (argument.is_positional()) {
             if (argument.is_flag()) return name + " is a positional flag";
             if (seen_trailing) return name + " follows a trailing list";
-            if (argument.required && seen_optional_positional) return name + " is required after an optional positional";
+            if (argument.required && seen_optional_positional)
+                return name + " is required after an optional positional";
             if (!argument.required) seen_optional_positional = true;
             if (argument.arity == Arity::trailing_list) seen_trailing = true;
         } else if (argument.arity == Arity::trailing_list) {
@@ -78,7 +80,8 @@ std::optional<std::string> check_arguments(const Command& command, const std::st
     for (const ArgumentGroup& group : command.groups) {
         for (const std::string_view member : group.members) {
             if (command.find_argument(member) == nullptr) {
-                return where + " group '" + std::string(group.id) + "' names the unknown argument '" + std::string(member) + "'";
+                return where + " group '" + std::string(group.id) + "' names the unknown argument '" +
+                       std::string(member) + "'";
             }
         }
     }
@@ -86,7 +89,8 @@ std::optional<std::string> check_arguments(const Command& command, const std::st
 }
 
 bool answers_to(const Command& command, std::string_view word) {
-    return command.name == word || std::find(command.aliases.begin(), command.aliases.end(), word) != command.aliases.end();
+    return command.name == word ||
+           std::find(command.aliases.begin(), command.aliases.end(), word) != command.aliases.end();
 }
 
 std::optional<std::string> check_command(const Command& command, const std::string& where) {

@@ -77,8 +77,8 @@ struct ArgumentGroup {
 struct Command {
     std::string_view name{};
     std::string_view about{};
-    std::optional<std::string_view> version{};  // enables -V/--version on this command only
-    bool hidden = false;                       // left out of its parent's help listing
+    std::optional<std::string_view> version{};    // enables -V/--version on this command only
+    bool hidden = false;                          // left out of its parent's help listing
     std::span<const std::string_view> aliases{};  // hidden aliases, accepted like the name
     std::span<const Argument> arguments{};
     std::span<const ArgumentGroup> groups{};

@@ -19,8 +19,8 @@ void add(std::vector<Node>& nodes, std::vector<const Command*> path) {
             if (argument.is_positional()) {
                 node.positionals.push_back({&argument, files, argument.arity == Arity::trailing_list});
             } else {
-                node.options.push_back(
-                    {&argument, argument.long_name, argument.short_name, argument.help, !argument.is_flag(), files, argument.hidden});
+                node.options.push_back({&argument, argument.long_name, argument.short_name, argument.help,
+                                        !argument.is_flag(), files, argument.hidden});
             }
         }
         node.options.push_back({nullptr, "help", 'h', help_flag_text});

@@ -15,8 +15,8 @@ namespace cmdline::tree {
 
 struct Option {
     const Argument* argument = nullptr;  // none for the parser's own flags
-    std::string_view long_name;  // without "--"; may be empty
-    char short_name = '\0';      // may be '\0'
+    std::string_view long_name;          // without "--"; may be empty
+    char short_name = '\0';              // may be '\0'
     std::string_view help;
     bool takes_value = false;
     bool completes_files = false;  // its value is a path
@@ -38,7 +38,7 @@ struct ChildWord {
 
 struct Node {
     std::vector<const Command*> path;  // from the root to this command
-    std::vector<Option> options;        // the parser's help and version flags included, last
+    std::vector<Option> options;       // the parser's help and version flags included, last
     std::vector<Positional> positionals;
     std::vector<ChildWord> children;  // in definition order
     bool has_help_subcommand = false;

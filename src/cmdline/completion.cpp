@@ -83,7 +83,7 @@ const Command& command_of(const Node& node) { return *node.path.back(); }
 
 // The visible subcommands of a node with their about texts, then "help" when it has one.
 std::vector<std::pair<std::string_view, std::string_view>> offered_subcommands(const std::vector<Node>& nodes,
-                                                                                const Node& node) {
+                                                                               const Node& node) {
     std::vector<std::pair<std::string_view, std::string_view>> offered;
     for (const tree::ChildWord& child : node.children) {
         if (child.offered) offered.emplace_back(child.word, command_of(nodes[child.node]).about);
@@ -590,9 +590,8 @@ std::string bash_completion(const Command& root) {
         offer_cases += "        " + std::to_string(index) + ") _" + id + "_subcommands=" + sh_quoted(subcommands) +
                        " _" + id + "_options=" + sh_quoted(options) + " ;;\n";
     }
-    return fill(bash_head, id, root.name) + lookups.children + fill(bash_option_head, id, root.name) +
-           lookups.options + fill(bash_positional_head, id, root.name) + lookups.positionals +
-           fill(bash_offers_head, id, root.name) +
+    return fill(bash_head, id, root.name) + lookups.children + fill(bash_option_head, id, root.name) + lookups.options +
+           fill(bash_positional_head, id, root.name) + lookups.positionals + fill(bash_offers_head, id, root.name) +
            offer_cases + fill(bash_tail, id, root.name);
 }
 
@@ -607,7 +606,8 @@ std::string zsh_completion(const Command& root) {
         const auto subcommands = offered_subcommands(nodes, node);
         if (!subcommands.empty()) {
             subcommand_cases += "    (" + std::to_string(index) + ") names=(\n";
-            for (const auto& [name, about] : subcommands) subcommand_cases += "        " + describe_item(name, about) + '\n';
+            for (const auto& [name, about] : subcommands)
+                subcommand_cases += "        " + describe_item(name, about) + '\n';
             subcommand_cases += "    ) ;;\n";
         }
         offer_cases += "    (" + std::to_string(index) + ") names=(\n";
@@ -619,9 +619,8 @@ std::string zsh_completion(const Command& root) {
         }
         offer_cases += "    ) ;;\n";
     }
-    return fill(zsh_head, id, root.name) + lookups.children + fill(zsh_option_head, id, root.name) +
-           lookups.options + fill(zsh_positional_head, id, root.name) + lookups.positionals +
-           fill(zsh_subcommands_head, id, root.name) +
+    return fill(zsh_head, id, root.name) + lookups.children + fill(zsh_option_head, id, root.name) + lookups.options +
+           fill(zsh_positional_head, id, root.name) + lookups.positionals + fill(zsh_subcommands_head, id, root.name) +
            subcommand_cases + fill(zsh_options_head, id, root.name) + offer_cases + fill(zsh_tail, id, root.name);
 }
 
@@ -644,7 +643,8 @@ std::string fish_completion(const Command& root) {
         for (const tree::Option& option : node.options) {
             if (!option.takes_value) continue;
             for_each_spelling(option, [&](const std::string& word) {
-                option_cases += fish_case(key(index, word)) + "            echo " + hint_word(option.completes_files) + '\n';
+                option_cases +=
+                    fish_case(key(index, word)) + "            echo " + hint_word(option.completes_files) + '\n';
             });
         }
         for (std::size_t place = 0; place < node.positionals.size(); ++place) {

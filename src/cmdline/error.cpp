@@ -27,17 +27,28 @@ ParseError failure(ErrorKind kind, ErrorDetails details) {
 
 std::string_view kind_name(ErrorKind kind) {
     switch (kind) {
-        case ErrorKind::help_on_empty: return "help-on-empty";
-        case ErrorKind::help_requested: return "help-requested";
-        case ErrorKind::version_requested: return "version-requested";
-        case ErrorKind::unknown_subcommand: return "unknown-subcommand";
-        case ErrorKind::unexpected_argument: return "unexpected-argument";
-        case ErrorKind::missing_required_argument: return "missing-required-argument";
-        case ErrorKind::invalid_value: return "invalid-value";
-        case ErrorKind::value_validation: return "value-validation";
-        case ErrorKind::invalid_encoding: return "invalid-encoding";
-        case ErrorKind::missing_subcommand: return "missing-subcommand";
-        case ErrorKind::argument_conflict: return "argument-conflict";
+        case ErrorKind::help_on_empty:
+            return "help-on-empty";
+        case ErrorKind::help_requested:
+            return "help-requested";
+        case ErrorKind::version_requested:
+            return "version-requested";
+        case ErrorKind::unknown_subcommand:
+            return "unknown-subcommand";
+        case ErrorKind::unexpected_argument:
+            return "unexpected-argument";
+        case ErrorKind::missing_required_argument:
+            return "missing-required-argument";
+        case ErrorKind::invalid_value:
+            return "invalid-value";
+        case ErrorKind::value_validation:
+            return "value-validation";
+        case ErrorKind::invalid_encoding:
+            return "invalid-encoding";
+        case ErrorKind::missing_subcommand:
+            return "missing-subcommand";
+        case ErrorKind::argument_conflict:
+            return "argument-conflict";
     }
     return "unknown";
 }
@@ -45,19 +56,17 @@ std::string_view kind_name(ErrorKind kind) {
 ParseError ParseError::answer(ErrorKind kind, std::string text) { return ParseError(kind, std::move(text)); }
 
 ParseError ParseError::unrecognized_subcommand(std::string_view word, std::optional<std::string_view> similar) {
-    return failure(ErrorKind::unknown_subcommand,
-                   {.problem = Problem::unrecognized_subcommand,
-                    .word = std::string(word),
-                    .tip = similar ? Tip::similar_subcommand : Tip::none,
-                    .suggestion = std::string(similar.value_or(""))});
+    return failure(ErrorKind::unknown_subcommand, {.problem = Problem::unrecognized_subcommand,
+                                                   .word = std::string(word),
+                                                   .tip = similar ? Tip::similar_subcommand : Tip::none,
+                                                   .suggestion = std::string(similar.value_or(""))});
 }
 
 ParseError ParseError::unexpected_argument(std::string_view word, std::optional<std::string_view> similar_option) {
-    return failure(ErrorKind::unexpected_argument,
-                   {.problem = Problem::unexpected_argument,
-                    .word = std::string(word),
-                    .tip = similar_option ? Tip::similar_option : Tip::none,
-                    .suggestion = std::string(similar_option.value_or(""))});
+    return failure(ErrorKind::unexpected_argument, {.problem = Problem::unexpected_argument,
+                                                    .word = std::string(word),
+                                                    .tip = similar_option ? Tip::similar_option : Tip::none,
+                                                    .suggestion = std::string(similar_option.value_or(""))});
 }
 
 ParseError ParseError::unexpected_option_like_value(std::string_view word) {
@@ -93,13 +102,15 @@ ParseError ParseError::invalid_value(std::string_view word, std::string_view arg
 }
 
 ParseError ParseError::invalid_encoding(std::string_view word, std::string_view argument) {
-    return failure(ErrorKind::invalid_encoding,
-                   {.problem = Problem::invalid_encoding, .word = std::string(word), .argument = std::string(argument)});
+    return failure(
+        ErrorKind::invalid_encoding,
+        {.problem = Problem::invalid_encoding, .word = std::string(word), .argument = std::string(argument)});
 }
 
 ParseError ParseError::missing_subcommand(std::string_view command, std::vector<std::string> offered) {
-    return failure(ErrorKind::missing_subcommand,
-                   {.problem = Problem::missing_subcommand, .command = std::string(command), .names = std::move(offered)});
+    return failure(
+        ErrorKind::missing_subcommand,
+        {.problem = Problem::missing_subcommand, .command = std::string(command), .names = std::move(offered)});
 }
 
 ParseError ParseError::missing_required(std::vector<std::vector<std::string>> missing) {
@@ -108,8 +119,9 @@ ParseError ParseError::missing_required(std::vector<std::vector<std::string>> mi
 }
 
 ParseError ParseError::refused_default(std::string_view value, std::string_view argument) {
-    return failure(ErrorKind::value_validation,
-                   {.problem = Problem::refused_default, .word = std::string(value), .argument = std::string(argument)});
+    return failure(
+        ErrorKind::value_validation,
+        {.problem = Problem::refused_default, .word = std::string(value), .argument = std::string(argument)});
 }
 
 ParseError ParseError::missing_field(std::string_view field) {
@@ -152,8 +164,9 @@ std::string describe(const ErrorDetails& details) {
         case Problem::invalid_encoding:
             return "invalid UTF-8 in the value " + quoted(details.word) + " for '" + details.argument + "'";
         case Problem::missing_subcommand:
-            return "'" + details.command + "' requires a subcommand but one was not provided\n  [subcommands: " +
-                   joined(details.names, ", ") + "]";
+            return "'" + details.command +
+                   "' requires a subcommand but one was not provided\n  [subcommands: " + joined(details.names, ", ") +
+                   "]";
         case Problem::missing_required: {
             std::string text = "the following required arguments were not provided:";
             for (const std::vector<std::string>& either : details.missing) text += "\n  " + joined(either, "|");

@@ -48,9 +48,9 @@ enum class Problem : std::uint8_t {
     missing_required,         // each of `missing` is one argument, or a group's members
     refused_default,          // the default `word` of `argument`
     // The grammar's own faults, found when records are read from matched values.
-    missing_field,            // `argument` is the field's name
+    missing_field,  // `argument` is the field's name
     no_subcommand_chosen,
-    unknown_record,           // `word` names no record
+    unknown_record,  // `word` names no record
 };
 
 // The pointer a failure offers towards a fix.
@@ -63,12 +63,12 @@ enum class Tip : std::uint8_t {
 
 struct ErrorDetails {
     Problem problem = Problem::answer;
-    std::string word{};            // the offending word as it was given, bytes that are not UTF-8 included
-    std::string argument{};        // the argument concerned, as messages show it ("--period <PERIOD>")
-    std::string other_argument{};  // the second argument of a conflict
-    std::string detail{};          // why a value was refused
-    std::string command{};         // the command path, program name first
-    std::vector<std::string> names{};                 // the subcommands on offer
+    std::string word{};                // the offending word as it was given, bytes that are not UTF-8 included
+    std::string argument{};            // the argument concerned, as messages show it ("--period <PERIOD>")
+    std::string other_argument{};      // the second argument of a conflict
+    std::string detail{};              // why a value was refused
+    std::string command{};             // the command path, program name first
+    std::vector<std::string> names{};  // the subcommands on offer
     std::vector<std::vector<std::string>> missing{};  // the required arguments not given
     Tip tip = Tip::none;
     std::string suggestion{};

@@ -102,7 +102,8 @@ std::string option_label(const tree::Option& option) {
         label += label.empty() ? "" : ", ";
         label += bold("--" + std::string(option.long_name));
     }
-    if (option.takes_value && option.argument != nullptr) label += " " + italic("<" + std::string(option.argument->value_name) + ">");
+    if (option.takes_value && option.argument != nullptr)
+        label += " " + italic("<" + std::string(option.argument->value_name) + ">");
     return label;
 }
 
@@ -130,7 +131,8 @@ std::string arguments_and_options(const tree::Node& node, bool root = false) {
         if (positional.argument->hidden) continue;
         if (!any_argument) out += root ? ".SH ARGUMENTS\n" : ".PP\n\\fBArguments:\\fR\n";
         any_argument = true;
-        out += entry(positional_label(*positional.argument), positional.argument->help, positional.argument->default_value);
+        out += entry(positional_label(*positional.argument), positional.argument->help,
+                     positional.argument->default_value);
     }
     out += root ? ".SH OPTIONS\n" : ".PP\n\\fBOptions:\\fR\n";
     for (const tree::Option& option : node.options) {

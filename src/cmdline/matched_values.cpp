@@ -10,7 +10,8 @@ MatchedValues& MatchedValues::operator=(MatchedValues&&) noexcept = default;
 MatchedValues::~MatchedValues() = default;
 
 std::optional<Value> MatchedValues::take_one(std::string_view id) {
-    const auto found = std::find_if(values_.begin(), values_.end(), [id](const MatchedValue& value) { return value.id == id; });
+    const auto found =
+        std::find_if(values_.begin(), values_.end(), [id](const MatchedValue& value) { return value.id == id; });
     if (found == values_.end()) return std::nullopt;
     Value value = found->value;
     values_.erase(found);

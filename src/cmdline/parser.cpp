@@ -49,8 +49,9 @@ const Argument* find_option(const Command& command, std::string_view long_name) 
 
 const Argument* find_option(const Command& command, char short_name) {
     if (short_name == '\0') return nullptr;
-    const auto found = std::find_if(command.arguments.begin(), command.arguments.end(),
-                                    [short_name](const Argument& argument) { return argument.short_name == short_name; });
+    const auto found =
+        std::find_if(command.arguments.begin(), command.arguments.end(),
+                     [short_name](const Argument& argument) { return argument.short_name == short_name; });
     return found == command.arguments.end() ? nullptr : &*found;
 }
 

@@ -13,7 +13,8 @@ namespace cmdline {
 // most), or nothing when that is more than `limit`. Texts whose lengths alone
 // differ by more than `limit` cost nothing to refuse. Used to suggest a name
 // for a mistyped one.
-[[nodiscard]] std::optional<std::size_t> edit_distance(std::string_view first, std::string_view second, std::size_t limit);
+[[nodiscard]] std::optional<std::size_t> edit_distance(std::string_view first, std::string_view second,
+                                                       std::size_t limit);
 
 // The file-name part of a path: what follows the last '/'.
 [[nodiscard]] std::string_view file_name_part(std::string_view path);

@@ -46,7 +46,8 @@ std::variant<Value, ValueRefusal> read_signed64(std::string_view word) {
         if (magnitude > (limit - digit) / 10) return validation(negative ? too_small_detail : too_large_detail);
         magnitude = magnitude * 10 + digit;
     }
-    const std::int64_t number = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    const std::int64_t number =
+        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     return Value{number};
 }
 

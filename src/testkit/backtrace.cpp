@@ -47,8 +47,7 @@ std::string frame_line(std::size_t index, void* frame) {
 
 std::string demangled(const char* name) {
     int status = 0;
-    const std::unique_ptr<char, FreeDeleter> readable(
-        abi::__cxa_demangle(name, nullptr, nullptr, &status));
+    const std::unique_ptr<char, FreeDeleter> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status));
     return status == 0 && readable ? std::string(readable.get()) : std::string(name);
 }
 

@@ -15,8 +15,7 @@ RoutingBuffer::int_type RoutingBuffer::overflow(int_type ch) {
         buffer->append(std::string_view(&c, 1));
         return ch;
     }
-    return original_ != nullptr ? original_->sputc(traits_type::to_char_type(ch))
-                                : traits_type::eof();
+    return original_ != nullptr ? original_->sputc(traits_type::to_char_type(ch)) : traits_type::eof();
 }
 
 std::streamsize RoutingBuffer::xsputn(const char* text, std::streamsize count) {
@@ -35,12 +34,8 @@ int RoutingBuffer::sync() {
 }
 
 CaptureRouter::CaptureRouter()
-    : redirected_{{{std::cout, std::cout.rdbuf()},
-                   {std::cerr, std::cerr.rdbuf()},
-                   {std::clog, std::clog.rdbuf()}}},
-      routing_{{{*this, redirected_[0].original},
-                {*this, redirected_[1].original},
-                {*this, redirected_[2].original}}} {
+    : redirected_{{{std::cout, std::cout.rdbuf()}, {std::cerr, std::cerr.rdbuf()}, {std::clog, std::clog.rdbuf()}}},
+      routing_{{{*this, redirected_[0].original}, {*this, redirected_[1].original}, {*this, redirected_[2].original}}} {
     std::cout.flush();
     for (std::size_t i = 0; i < redirected_.size(); ++i) {
         redirected_[i].stream.rdbuf(&routing_[i]);
@@ -60,16 +55,14 @@ CaptureRouter::Scope::Scope(CaptureRouter& router, CapturedText& buffer) : route
 
 CaptureRouter::Scope::~Scope() {
     const std::unique_lock lock(router_.mutex_);
-    std::erase_if(router_.buffers_, [id = std::this_thread::get_id()](const auto& entry) {
-        return entry.first == id;
-    });
+    std::erase_if(router_.buffers_, [id = std::this_thread::get_id()](const auto& entry) { return entry.first == id; });
 }
 
 CapturedText* CaptureRouter::buffer_of_this_thread() const {
     const std::shared_lock lock(mutex_);
     const auto id = std::this_thread::get_id();
-    const auto found = std::find_if(buffers_.begin(), buffers_.end(),
-                                    [id](const auto& entry) { return entry.first == id; });
+    const auto found =
+        std::find_if(buffers_.begin(), buffers_.end(), [id](const auto& entry) { return entry.first == id; });
     return found != buffers_.end() ? found->second : nullptr;
 }
 

@@ -11,8 +11,7 @@ constexpr std::size_t longest_sequence = 4;
 
 }  // namespace
 
-CapturedText::CapturedText(std::size_t chunk_size) noexcept
-    : chunk_size_(std::max(chunk_size, longest_sequence)) {}
+CapturedText::CapturedText(std::size_t chunk_size) noexcept : chunk_size_(std::max(chunk_size, longest_sequence)) {}
 
 void CapturedText::append(std::string_view text) {
     while (!text.empty()) {
@@ -38,9 +37,7 @@ void CapturedText::start_chunk() {
     chunks_.push_back(std::move(next));
 }
 
-bool CapturedText::ends_with(char c) const noexcept {
-    return !chunks_.empty() && chunks_.back().ends_with(c);
-}
+bool CapturedText::ends_with(char c) const noexcept { return !chunks_.empty() && chunks_.back().ends_with(c); }
 
 std::string CapturedText::str() const {
     std::string whole;

@@ -71,9 +71,7 @@ constexpr void apply_modifier(CaseEntry& entry, Ignored modifier) noexcept {
     entry.ignore_reason = modifier.reason;
 }
 
-constexpr void apply_modifier(CaseEntry& entry, ExpectsFailure /*modifier*/) noexcept {
-    entry.expects_failure = true;
-}
+constexpr void apply_modifier(CaseEntry& entry, ExpectsFailure /*modifier*/) noexcept { entry.expects_failure = true; }
 
 // Under clang the macro's position is its closing parenthesis, so the name's
 // column is found by walking back over the canonical spelling
@@ -81,14 +79,13 @@ constexpr void apply_modifier(CaseEntry& entry, ExpectsFailure /*modifier*/) noe
 // written on one line; `trailing` is what follows the name: `, kind` and
 // any `, modifiers`.
 template <class Function, class... Modifier>
-constexpr CaseEntry make_case_entry(std::string_view macro_opening, std::string_view name,
-                                    std::size_t trailing, CaseKind kind, Function* run,
-                                    SourcePosition where, Modifier... modifiers) noexcept {
+constexpr CaseEntry make_case_entry(std::string_view macro_opening, std::string_view name, std::size_t trailing,
+                                    CaseKind kind, Function* run, SourcePosition where,
+                                    Modifier... modifiers) noexcept {
     const auto name_length = static_cast<std::uint32_t>(name.size());
-    const auto first_column =
-        macro_anchor == MacroAnchor::invocation_start
-            ? where.column + static_cast<std::uint32_t>(macro_opening.size())
-            : where.column - name_length - static_cast<std::uint32_t>(trailing);
+    const auto first_column = macro_anchor == MacroAnchor::invocation_start
+                                  ? where.column + static_cast<std::uint32_t>(macro_opening.size())
+                                  : where.column - name_length - static_cast<std::uint32_t>(trailing);
     CaseEntry entry{
         .name = name,
         .ignored = false,
@@ -125,14 +122,12 @@ inline constexpr std::string_view defined_cases_section = "testkit_cases";
 
 }  // namespace testkit
 
-#define TESTKIT_DETAIL_CASE(return_type, opening, name, kind, ...)                          \
-    return_type name();                                                                     \
-    inline constexpr ::testkit::CaseEntry name##_case = ::testkit::detail::make_case_entry( \
-        opening, #name, ::testkit::detail::spelled_after_name(#kind, #__VA_ARGS__),         \
-        ::testkit::CaseKind::kind, &name,                                                   \
-        ::testkit::SourcePosition::current() __VA_OPT__(, ) __VA_ARGS__);                   \
-    [[gnu::used, gnu::section("testkit_cases")]] constexpr const ::testkit::CaseEntry*      \
-        name##_defined = &name##_case;                                                      \
+#define TESTKIT_DETAIL_CASE(return_type, opening, name, kind, ...)                                                    \
+    return_type name();                                                                                               \
+    inline constexpr ::testkit::CaseEntry name##_case = ::testkit::detail::make_case_entry(                           \
+        opening, #name, ::testkit::detail::spelled_after_name(#kind, #__VA_ARGS__), ::testkit::CaseKind::kind, &name, \
+        ::testkit::SourcePosition::current() __VA_OPT__(, ) __VA_ARGS__);                                             \
+    [[gnu::used, gnu::section("testkit_cases")]] constexpr const ::testkit::CaseEntry* name##_defined = &name##_case; \
     return_type name()
 
 // Defines a case at namespace scope:
@@ -152,6 +147,5 @@ inline constexpr std::string_view defined_cases_section = "testkit_cases";
 
 // The same for a case that returns a status: `int name()`, failing when the
 // status is not 0.
-#define TESTKIT_STATUS_CASE(name, kind, ...)                                                   \
-    TESTKIT_DETAIL_CASE(int, ::testkit::detail::status_case_macro_opening, name, kind, \
-                        __VA_ARGS__)
+#define TESTKIT_STATUS_CASE(name, kind, ...) \
+    TESTKIT_DETAIL_CASE(int, ::testkit::detail::status_case_macro_opening, name, kind, __VA_ARGS__)

@@ -96,8 +96,7 @@ CaseThread::~CaseThread() {
     if (thread_) pthread_join(*thread_, nullptr);
 }
 
-void CaseThread::start(const CaseEntry& entry, const CaseContext& context, Mailbox* mailbox,
-                       std::size_t slot) {
+void CaseThread::start(const CaseEntry& entry, const CaseContext& context, Mailbox* mailbox, std::size_t slot) {
     entry_ = &entry;
     context_ = &context;
     mailbox_ = mailbox;
@@ -145,8 +144,7 @@ std::string thrown_description() {
     } catch (const char* text) {  // also a thrown char*
         const std::type_info* type = abi::__cxa_current_exception_type();
         const bool mutable_chars = type != nullptr && *type == typeid(char*);
-        return std::string(mutable_chars ? "char*" : "const char*") + ": " +
-               (text != nullptr ? text : "(null)");
+        return std::string(mutable_chars ? "char*" : "const char*") + ": " + (text != nullptr ? text : "(null)");
     } catch (...) {
         // Any other type can only be named; the ABI still knows which it is.
         const std::type_info* type = abi::__cxa_current_exception_type();

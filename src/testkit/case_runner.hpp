@@ -44,8 +44,7 @@ class Mailbox {
 public:
     void post(std::size_t slot);
     // The slots posted since the last call, waiting for one until `deadline`.
-    [[nodiscard]] std::vector<std::size_t> collect(
-        std::optional<std::chrono::steady_clock::time_point> deadline);
+    [[nodiscard]] std::vector<std::size_t> collect(std::optional<std::chrono::steady_clock::time_point> deadline);
     [[nodiscard]] bool empty();
 
 private:
@@ -66,8 +65,7 @@ public:
     // Starts `entry` on a fresh thread, which posts `slot` to `mailbox` (if
     // any) when it is done. Throws std::system_error when no thread can be
     // started. `entry`, `context` and `mailbox` must outlive the thread.
-    void start(const CaseEntry& entry, const CaseContext& context, Mailbox* mailbox,
-               std::size_t slot);
+    void start(const CaseEntry& entry, const CaseContext& context, Mailbox* mailbox, std::size_t slot);
     [[nodiscard]] bool running() const noexcept { return thread_.has_value(); }
     // Waits for the thread to end and hands over what the case did.
     [[nodiscard]] CaseRun join();

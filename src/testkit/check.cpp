@@ -8,9 +8,7 @@ namespace testkit {
 [[gnu::noinline]] CaseFailure::CaseFailure(std::string message, SourcePosition where)
     : message_(std::move(message)), position_(where), frames_(detail::capture_stack(1)) {}
 
-void fail(std::string message, SourcePosition where) {
-    throw CaseFailure(std::move(message), where);
-}
+void fail(std::string message, SourcePosition where) { throw CaseFailure(std::move(message), where); }
 
 namespace detail {
 

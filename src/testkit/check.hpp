@@ -47,7 +47,7 @@ struct Show {
     std::string operator()(const T& value) const {
         if constexpr (std::is_same_v<T, bool>) {
             return value ? "true" : "false";
-        } else if constexpr (requires(std::ostream& out) { out << value; }) {
+        } else if constexpr (requires(std::ostream & out) { out << value; }) {
             std::ostringstream out;
             out << value;
             return std::move(out).str();
@@ -83,10 +83,8 @@ void check_equal(const Actual& actual, const Expected& expected, SourcePosition 
     }
 }
 
-inline constexpr std::string_view success_expected =
-    "expected a success, but the result holds an error: ";
-inline constexpr std::string_view value_expected =
-    "expected a value to be present, but it was empty";
+inline constexpr std::string_view success_expected = "expected a success, but the result holds an error: ";
+inline constexpr std::string_view value_expected = "expected a value to be present, but it was empty";
 
 // Moves the success value out of `result` (which is left moved-from).
 template <class Result>
@@ -122,8 +120,7 @@ template <class Optional>
 // A const reference into an lvalue variant; the alternative itself (moved
 // out) from a temporary.
 template <class Alternative, class Variant>
-[[nodiscard]] decltype(auto) expect_alternative(Variant&& value, std::string_view description,
-                                                SourcePosition where) {
+[[nodiscard]] decltype(auto) expect_alternative(Variant&& value, std::string_view description, SourcePosition where) {
     const auto* held = std::get_if<Alternative>(&value);
     if (held == nullptr) {
         fail("expected " + std::string(description) + ", got " + show(value), where);
@@ -140,48 +137,43 @@ template <class Alternative, class Variant>
 
 // Fails with `assertion failed: ` and the condition as written. Variadic so
 // that a condition with unparenthesized template commas still works.
-#define TESTKIT_CHECK(...)                                                                 \
-    do {                                                                                   \
-        if (!static_cast<bool>(__VA_ARGS__)) {                                             \
-            ::testkit::fail("assertion failed: " #__VA_ARGS__,                     \
-                                    ::testkit::SourcePosition::current());                 \
-        }                                                                                  \
+#define TESTKIT_CHECK(...)                                                                            \
+    do {                                                                                              \
+        if (!static_cast<bool>(__VA_ARGS__)) {                                                        \
+            ::testkit::fail("assertion failed: " #__VA_ARGS__, ::testkit::SourcePosition::current()); \
+        }                                                                                             \
     } while (false)
 
 // Fails with `message` alone (anything a std::string can be made from); the
 // message is only evaluated when the check fails.
-#define TESTKIT_CHECK_MSG(condition, message)                                              \
-    do {                                                                                   \
-        if (!static_cast<bool>(condition)) {                                               \
-            ::testkit::fail(::testkit::detail::to_message(message),                \
-                                    ::testkit::SourcePosition::current());                 \
-        }                                                                                  \
+#define TESTKIT_CHECK_MSG(condition, message)                                                              \
+    do {                                                                                                   \
+        if (!static_cast<bool>(condition)) {                                                               \
+            ::testkit::fail(::testkit::detail::to_message(message), ::testkit::SourcePosition::current()); \
+        }                                                                                                  \
     } while (false)
 
 // Passes when `actual == expected`; otherwise shows both through
 // testkit::show. Each argument is evaluated once.
-#define TESTKIT_CHECK_EQ(actual, expected)                                                 \
+#define TESTKIT_CHECK_EQ(actual, expected) \
     ::testkit::detail::check_equal((actual), (expected), ::testkit::SourcePosition::current())
 
 // An expression: the success value of an expected-like `result` (has_value(),
 // operator* or value(), error()), moved out of it. On an error, fails with
 // the error shown through testkit::show.
-#define TESTKIT_EXPECT_SUCCESS(result)                                                     \
-    ::testkit::detail::expect_success((result), ::testkit::SourcePosition::current())
+#define TESTKIT_EXPECT_SUCCESS(result) ::testkit::detail::expect_success((result), ::testkit::SourcePosition::current())
 
 // An expression: the value inside an optional-like (anything testable as bool
 // with operator*): a reference for an lvalue, the moved-out value for a
 // temporary.
-#define TESTKIT_EXPECT_PRESENT(optional)                                                   \
+#define TESTKIT_EXPECT_PRESENT(optional) \
     ::testkit::detail::expect_present((optional), ::testkit::SourcePosition::current())
 
 // An expression: the `Alternative` held by the std::variant `value`. Fails
 // with `expected <description>, got <the variant, shown>`.
-#define TESTKIT_EXPECT_VARIANT(Alternative, value, description)                            \
-    ::testkit::detail::expect_alternative<Alternative>((value), (description),             \
-                                                       ::testkit::SourcePosition::current())
+#define TESTKIT_EXPECT_VARIANT(Alternative, value, description) \
+    ::testkit::detail::expect_alternative<Alternative>((value), (description), ::testkit::SourcePosition::current())
 
 // Fails unconditionally with `message`.
-#define TESTKIT_FAIL(message)                                                              \
-    ::testkit::fail(::testkit::detail::to_message(message),                        \
-                            ::testkit::SourcePosition::current())
+#define TESTKIT_FAIL(message) \
+    ::testkit::fail(::testkit::detail::to_message(message), ::testkit::SourcePosition::current())

@@ -20,8 +20,7 @@ thread_local std::string_view running_case;
     const std::string line =
         running_case.empty()
             ? "error: a thread outside the tests ended the process (" + std::string(how) + ")\n"
-            : "error: test '" + std::string(running_case) + "' ended the process (" +
-                  std::string(how) + ")\n";
+            : "error: test '" + std::string(running_case) + "' ended the process (" + std::string(how) + ")\n";
     std::string_view rest = line;
     while (!rest.empty()) {
         const ssize_t written = ::write(guarded_err_fd.load(), rest.data(), rest.size());

@@ -24,15 +24,13 @@ bool stays_with_output(const Failure& failure) noexcept {
     return std::holds_alternative<DidNotFail>(failure) || std::holds_alternative<NotRun>(failure);
 }
 
-std::string failure_report(const CaseEntry& entry, int thread_id, const Failure& failure,
-                           ReportNotes notes) {
+std::string failure_report(const CaseEntry& entry, int thread_id, const Failure& failure, ReportNotes notes) {
     return std::visit(
         Overloaded{
             [&](const CheckFailed& check) {
-                std::string report =
-                    thread_line(entry.name, thread_id) + " at " +
-                    position_text(check.where.file, check.where.line, check.where.column) + ":\n" +
-                    check.message + "\n";
+                std::string report = thread_line(entry.name, thread_id) + " at " +
+                                     position_text(check.where.file, check.where.line, check.where.column) + ":\n" +
+                                     check.message + "\n";
                 if (notes.backtrace) {
                     report += "stack backtrace:\n" + symbolized(check.frames);
                 } else if (notes.hint) {
@@ -41,8 +39,8 @@ std::string failure_report(const CaseEntry& entry, int thread_id, const Failure&
                 return report;
             },
             [&](const Threw& threw) {
-                std::string report = thread_line(entry.name, thread_id) + ":\nthe case threw " +
-                                     threw.description + "\n";
+                std::string report =
+                    thread_line(entry.name, thread_id) + ":\nthe case threw " + threw.description + "\n";
                 if (notes.backtrace) {
                     report += "note: no stack trace is recorded for an exception that escapes a case\n";
                 }
@@ -56,9 +54,7 @@ std::string failure_report(const CaseEntry& entry, int thread_id, const Failure&
                 return "note: test did not fail as expected at " +
                        position_text(entry.source, entry.first_line, entry.first_column) + "\n";
             },
-            [](const NotRun& not_run) {
-                return "the harness could not run the case: " + not_run.reason + "\n";
-            },
+            [](const NotRun& not_run) { return "the harness could not run the case: " + not_run.reason + "\n"; },
         },
         failure);
 }

@@ -50,7 +50,7 @@ struct ReportNotes {
 // The report of `failure` of the case `entry` on the thread `thread_id`, as
 // it is shown after the case's output. It opens with a line break when it
 // names the thread, which then ends an unfinished last line of the output.
-[[nodiscard]] std::string failure_report(const CaseEntry& entry, int thread_id,
-                                         const Failure& failure, ReportNotes notes);
+[[nodiscard]] std::string failure_report(const CaseEntry& entry, int thread_id, const Failure& failure,
+                                         ReportNotes notes);
 
 }  // namespace testkit::detail

@@ -23,13 +23,16 @@ void Console::flush() {
     pending_.clear();
 }
 
-std::unique_ptr<Formatter> make_formatter(OutputFormat format, FormatSettings settings,
-                                          Console& console) {
+std::unique_ptr<Formatter> make_formatter(OutputFormat format, FormatSettings settings, Console& console) {
     switch (format) {
-        case OutputFormat::pretty: return pretty_formatter(std::move(settings), console);
-        case OutputFormat::terse: return terse_formatter(std::move(settings), console);
-        case OutputFormat::json: return json_formatter(std::move(settings), console);
-        case OutputFormat::junit: return junit_formatter(std::move(settings), console);
+        case OutputFormat::pretty:
+            return pretty_formatter(std::move(settings), console);
+        case OutputFormat::terse:
+            return terse_formatter(std::move(settings), console);
+        case OutputFormat::json:
+            return json_formatter(std::move(settings), console);
+        case OutputFormat::junit:
+            return junit_formatter(std::move(settings), console);
     }
     return pretty_formatter(std::move(settings), console);  // not reached: every form is named
 }

@@ -89,15 +89,12 @@ public:
     virtual void case_finished(const CaseEntry& entry, CaseResult result) = 0;
     // The case has been running for `running_for`; said once per case, and
     // only with more than one worker.
-    virtual void case_still_running(const CaseEntry& entry,
-                                    std::chrono::nanoseconds running_for) = 0;
+    virtual void case_still_running(const CaseEntry& entry, std::chrono::nanoseconds running_for) = 0;
     virtual void run_finished(const RunTotals& totals) = 0;
     // Instead of a run: the selected cases.
     virtual void listing(std::span<const CaseEntry* const> cases) = 0;
 };
 
-[[nodiscard]] std::unique_ptr<Formatter> make_formatter(OutputFormat format,
-                                                        FormatSettings settings,
-                                                        Console& console);
+[[nodiscard]] std::unique_ptr<Formatter> make_formatter(OutputFormat format, FormatSettings settings, Console& console);
 
 }  // namespace testkit::detail

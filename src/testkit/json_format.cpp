@@ -11,8 +11,7 @@ namespace {
 
 class JsonFormatter final : public Formatter {
 public:
-    JsonFormatter(FormatSettings settings, Console& console)
-        : settings_(std::move(settings)), console_(console) {}
+    JsonFormatter(FormatSettings settings, Console& console) : settings_(std::move(settings)), console_(console) {}
 
     void run_started(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) override {
         JsonLine line(console_);
@@ -78,11 +77,7 @@ public:
                 .number("last_column", entry->last_column)
                 .end();
         }
-        JsonLine(console_)
-            .text("type", "suite")
-            .text("event", "discovered")
-            .number("test_count", cases.size())
-            .end();
+        JsonLine(console_).text("type", "suite").text("event", "discovered").number("test_count", cases.size()).end();
     }
 
 private:

@@ -25,21 +25,16 @@ std::string failure_message(const Failure& failure) {
         Overloaded{
             [](const CheckFailed& check) { return check.message.substr(0, check.message.find('\n')); },
             [](const Threw& threw) { return "the case threw " + threw.description; },
-            [](const ReturnedStatus& returned) {
-                return "returned status " + std::to_string(returned.status);
-            },
+            [](const ReturnedStatus& returned) { return "returned status " + std::to_string(returned.status); },
             [](const DidNotFail&) { return std::string("did not fail as expected"); },
-            [](const NotRun& not_run) {
-                return "the harness could not run the case: " + not_run.reason;
-            },
+            [](const NotRun& not_run) { return "the harness could not run the case: " + not_run.reason; },
         },
         failure);
 }
 
 class JunitFormatter final : public Formatter {
 public:
-    JunitFormatter(FormatSettings settings, Console& console)
-        : settings_(std::move(settings)), console_(console) {}
+    JunitFormatter(FormatSettings settings, Console& console) : settings_(std::move(settings)), console_(console) {}
 
     void run_started(std::size_t /*case_count*/, std::optional<std::uint64_t> shuffle_seed) override {
         shuffle_seed_ = shuffle_seed;
@@ -61,14 +56,12 @@ public:
         console_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
         console_ << "  <testsuite" << xml_attribute("name", settings_.suite_name)
                  << xml_attribute("tests", std::to_string(records_.size()))
-                 << xml_attribute("failures", std::to_string(totals.failed))
-                 << xml_attribute("errors", "0")
+                 << xml_attribute("failures", std::to_string(totals.failed)) << xml_attribute("errors", "0")
                  << xml_attribute("skipped", std::to_string(totals.ignored))
                  << xml_attribute("time", seconds_text(totals.elapsed, 6)) << ">\n";
         if (shuffle_seed_) {
             console_ << "    <properties><property" << xml_attribute("name", "shuffle_seed")
-                     << xml_attribute("value", std::to_string(*shuffle_seed_))
-                     << "/></properties>\n";
+                     << xml_attribute("value", std::to_string(*shuffle_seed_)) << "/></properties>\n";
         }
         for (const auto& [entry, result] : records_) write_case(*entry, result);
         console_ << "  </testsuite>\n</testsuites>\n";
@@ -98,8 +91,7 @@ private:
             console_ << "/></testcase>\n";
         } else if (result.verdict == Verdict::failed) {
             const std::string message = result.failure ? failure_message(*result.failure) : "";
-            console_ << "><failure" << xml_attribute("message", message)
-                     << xml_attribute("type", "failure") << ">";
+            console_ << "><failure" << xml_attribute("message", message) << xml_attribute("type", "failure") << ">";
             write_escaped(result.output);
             console_ << "</failure></testcase>\n";
         } else if (!result.output.empty()) {

@@ -36,104 +36,170 @@ Failure set_flag(OptionsInProgress& in_progress, std::string_view /*value*/) {
 
 Failure set_format(OptionsInProgress& in_progress, std::string_view value) {
     auto& format = in_progress.options.format;
-    if (value == "pretty") format = OutputFormat::pretty;
-    else if (value == "terse") format = OutputFormat::terse;
-    else if (value == "json") format = OutputFormat::json;
-    else if (value == "junit") format = OutputFormat::junit;
-    else return "option '--format' takes pretty, terse, json or junit, not " + quoted(value);
+    if (value == "pretty")
+        format = OutputFormat::pretty;
+    else if (value == "terse")
+        format = OutputFormat::terse;
+    else if (value == "json")
+        format = OutputFormat::json;
+    else if (value == "junit")
+        format = OutputFormat::junit;
+    else
+        return "option '--format' takes pretty, terse, json or junit, not " + quoted(value);
     return std::nullopt;
 }
 
 Failure set_color(OptionsInProgress& in_progress, std::string_view value) {
     auto& color = in_progress.options.color;
-    if (value == "auto") color = ColorChoice::automatic;
-    else if (value == "always") color = ColorChoice::always;
-    else if (value == "never") color = ColorChoice::never;
-    else return "option '--color' takes auto, always or never, not " + quoted(value);
+    if (value == "auto")
+        color = ColorChoice::automatic;
+    else if (value == "always")
+        color = ColorChoice::always;
+    else if (value == "never")
+        color = ColorChoice::never;
+    else
+        return "option '--color' takes auto, always or never, not " + quoted(value);
     return std::nullopt;
 }
 
 constexpr auto options = std::to_array<OptionSpec>({
     {"--exact", {}, 0, {}, false, "a filter must equal the whole name", &set_flag<&Options::exact>},
-    {"--skip", {}, 0, "FILTER", true, "leave out cases matching FILTER (repeatable)",
+    {"--skip",
+     {},
+     0,
+     "FILTER",
+     true,
+     "leave out cases matching FILTER (repeatable)",
      [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
          in_progress.options.skips.push_back(value);
          return std::nullopt;
      }},
-    {"--test-threads", {}, 0, "N", false,
+    {"--test-threads",
+     {},
+     0,
+     "N",
+     false,
      "run up to N cases at once (N > 0; default: one\nper hardware thread)",
      [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
          const auto count = parse_whole_number<std::size_t>(value);
          if (!count || *count == 0) {
-             return "option '--test-threads' takes a whole number greater than 0, not " +
-                    quoted(value);
+             return "option '--test-threads' takes a whole number greater than 0, not " + quoted(value);
          }
          in_progress.options.threads = *count;
          return std::nullopt;
      }},
-    {"--list", {}, 0, {}, false, "list the selected cases instead of running them",
-     &set_flag<&Options::list>},
-    {"--ignored", {}, 0, {}, false, "run only the ignored cases",
+    {"--list", {}, 0, {}, false, "list the selected cases instead of running them", &set_flag<&Options::list>},
+    {"--ignored",
+     {},
+     0,
+     {},
+     false,
+     "run only the ignored cases",
      [](OptionsInProgress& in_progress, std::string_view) -> Failure {
          // Given with --include-ignored, every case runs.
          auto& ignored = in_progress.options.ignored;
          if (ignored != IgnoredChoice::include) ignored = IgnoredChoice::only;
          return std::nullopt;
      }},
-    {"--include-ignored", {}, 0, {}, false, "run the ignored cases as well",
+    {"--include-ignored",
+     {},
+     0,
+     {},
+     false,
+     "run the ignored cases as well",
      [](OptionsInProgress& in_progress, std::string_view) -> Failure {
          in_progress.options.ignored = IgnoredChoice::include;
          return std::nullopt;
      }},
-    {"--test", {}, 0, {}, false, "run the cases (the default)",
+    {"--test",
+     {},
+     0,
+     {},
+     false,
+     "run the cases (the default)",
      [](OptionsInProgress& in_progress, std::string_view) -> Failure {
          in_progress.test_asked = true;
          return std::nullopt;
      }},
-    {"--bench", {}, 0, {}, false,
+    {"--bench",
+     {},
+     0,
+     {},
+     false,
      "run the benchmarks; the harness has none, so\nwithout --test no case runs",
      [](OptionsInProgress& in_progress, std::string_view) -> Failure {
          in_progress.bench_asked = true;
          return std::nullopt;
      }},
-    {"--nocapture", "--no-capture", 0, {}, false, "let the cases' output through as it is written",
+    {"--nocapture",
+     "--no-capture",
+     0,
+     {},
+     false,
+     "let the cases' output through as it is written",
      [](OptionsInProgress& in_progress, std::string_view) -> Failure {
          in_progress.options.capture = false;
          return std::nullopt;
      }},
-    {"--show-output", {}, 0, {}, false, "also show the output of the cases that passed",
+    {"--show-output",
+     {},
+     0,
+     {},
+     false,
+     "also show the output of the cases that passed",
      &set_flag<&Options::show_output>},
     {"--format", {}, 0, "FORMAT", false, "pretty (default), terse, json or junit", &set_format},
-    {"--quiet", {}, 'q', {}, false, "same as --format terse",
+    {"--quiet",
+     {},
+     'q',
+     {},
+     false,
+     "same as --format terse",
      [](OptionsInProgress& in_progress, std::string_view) -> Failure {
          in_progress.options.format = OutputFormat::terse;
          return std::nullopt;
      }},
-    {"--color", {}, 0, "WHEN", false,
-     "auto (colour when standard output is a terminal),\nalways or never", &set_color},
-    {"--report-time", {}, 0, {}, false, "show how long each case took",
-     &set_flag<&Options::report_time>},
-    {"--shuffle", {}, 0, {}, false, "run the cases in a random order (the seed is\nprinted)",
+    {"--color", {}, 0, "WHEN", false, "auto (colour when standard output is a terminal),\nalways or never", &set_color},
+    {"--report-time", {}, 0, {}, false, "show how long each case took", &set_flag<&Options::report_time>},
+    {"--shuffle",
+     {},
+     0,
+     {},
+     false,
+     "run the cases in a random order (the seed is\nprinted)",
      &set_flag<&Options::shuffle>},
-    {"--shuffle-seed", {}, 0, "N", false, "run the cases in the order given by seed N",
+    {"--shuffle-seed",
+     {},
+     0,
+     "N",
+     false,
+     "run the cases in the order given by seed N",
      [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
          const auto seed = parse_whole_number<std::uint64_t>(value);
          if (!seed) return "option '--shuffle-seed' takes a whole number, not " + quoted(value);
          in_progress.options.shuffle_seed = *seed;
          return std::nullopt;
      }},
-    {"--fail-fast", {}, 0, {}, false, "start no further case after the first failure",
-     &set_flag<&Options::fail_fast>},
-    {"--exclude-should-panic", {}, 0, {}, false, "leave out the cases that are expected to fail",
+    {"--fail-fast", {}, 0, {}, false, "start no further case after the first failure", &set_flag<&Options::fail_fast>},
+    {"--exclude-should-panic",
+     {},
+     0,
+     {},
+     false,
+     "leave out the cases that are expected to fail",
      &set_flag<&Options::exclude_expects_failure>},
-    {"--logfile", {}, 0, "PATH", false, "deprecated: also write one line per case to PATH",
+    {"--logfile",
+     {},
+     0,
+     "PATH",
+     false,
+     "deprecated: also write one line per case to PATH",
      [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
          if (value.empty()) return "option '--logfile' needs a file path, not ''";
          in_progress.options.logfile = value;
          return std::nullopt;
      }},
-    {"--backtrace", {}, 0, {}, false, "add a stack trace to each failure report",
-     &set_flag<&Options::backtrace>},
+    {"--backtrace", {}, 0, {}, false, "add a stack trace to each failure report", &set_flag<&Options::backtrace>},
     {"--help", {}, 'h', {}, false, "show this text", &set_flag<&Options::help>},
 });
 
@@ -145,9 +211,8 @@ const OptionSpec* find_named(std::string_view name) {
 }
 
 const OptionSpec* find_letter(char letter) {
-    const auto found = std::find_if(options.begin(), options.end(), [&](const OptionSpec& spec) {
-        return spec.letter != 0 && spec.letter == letter;
-    });
+    const auto found = std::find_if(options.begin(), options.end(),
+                                    [&](const OptionSpec& spec) { return spec.letter != 0 && spec.letter == letter; });
     return found == options.end() ? nullptr : &*found;
 }
 
@@ -189,8 +254,7 @@ private:
     // `-q`, or several one-letter flags in one word: `-hq` is `-h -q`.
     Failure apply_letters(std::string_view word) {
         const auto letters = word.substr(1);
-        if (!std::all_of(letters.begin(), letters.end(),
-                         [](char letter) { return find_letter(letter) != nullptr; })) {
+        if (!std::all_of(letters.begin(), letters.end(), [](char letter) { return find_letter(letter) != nullptr; })) {
             return "unrecognized option " + quoted(word) + " (see --help)";
         }
         for (std::size_t i = 0; i < letters.size(); ++i) {
@@ -205,8 +269,7 @@ private:
     }
 
     // `name` is the spelling given, for messages.
-    Failure apply(const OptionSpec& spec, std::string_view name,
-                  std::optional<std::string_view> inline_value) {
+    Failure apply(const OptionSpec& spec, std::string_view name, std::optional<std::string_view> inline_value) {
         std::string_view value;
         if (spec.value_name.empty()) {
             if (inline_value) return "option " + quoted(name) + " takes no value";

@@ -25,8 +25,7 @@ SigpipeHeldBack::~SigpipeHeldBack() {
     if (!was_pending_) {
         // Swallows the SIGPIPE a failed write raised, if one did.
         const timespec no_wait{};
-        while (sigtimedwait(&pipe_only_, nullptr, &no_wait) == -1 && errno == EINTR) {
-        }
+        while (sigtimedwait(&pipe_only_, nullptr, &no_wait) == -1 && errno == EINTR) {}
     }
     pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
 }

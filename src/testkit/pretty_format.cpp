@@ -33,17 +33,14 @@ std::string PrettyFormatter::painted(std::string_view word, const char* color) c
 }
 
 std::string still_running_line(const CaseEntry& entry, std::chrono::nanoseconds running_for) {
-    return "test " + std::string(entry.name) + " has been running for over " +
-           seconds_phrase(running_for) + "\n";
+    return "test " + std::string(entry.name) + " has been running for over " + seconds_phrase(running_for) + "\n";
 }
 
-void PrettyFormatter::run_started(std::size_t case_count,
-                                  std::optional<std::uint64_t> shuffle_seed) {
+void PrettyFormatter::run_started(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) {
     console_ << "\nrunning " << count_of(case_count, "test") << "\n";
     if (shuffle_seed) {
         const auto seed = std::to_string(*shuffle_seed);
-        console_ << "shuffle seed: " << seed << " (run with --shuffle-seed " << seed
-                 << " to repeat this order)\n";
+        console_ << "shuffle seed: " << seed << " (run with --shuffle-seed " << seed << " to repeat this order)\n";
     }
 }
 
@@ -66,8 +63,7 @@ void PrettyFormatter::case_finished(const CaseEntry& entry, CaseResult result) {
     record(entry, std::move(result));
 }
 
-void PrettyFormatter::case_still_running(const CaseEntry& entry,
-                                         std::chrono::nanoseconds running_for) {
+void PrettyFormatter::case_still_running(const CaseEntry& entry, std::chrono::nanoseconds running_for) {
     console_ << still_running_line(entry, running_for);
 }
 
@@ -79,9 +75,7 @@ void write_listing(Console& console, std::span<const CaseEntry* const> cases) {
     console << count_of(cases.size(), "test") << ", 0 benchmarks\n";
 }
 
-void PrettyFormatter::listing(std::span<const CaseEntry* const> cases) {
-    write_listing(console_, cases);
-}
+void PrettyFormatter::listing(std::span<const CaseEntry* const> cases) { write_listing(console_, cases); }
 
 void PrettyFormatter::record(const CaseEntry& entry, CaseResult result) {
     if (result.verdict == Verdict::passed && !settings_.show_output) result.output.clear();
@@ -127,10 +121,9 @@ void PrettyFormatter::write_end(const RunTotals& totals, bool joins_marks) {
     if (sections || !joins_marks) console_ << "\n";
     const bool ok = totals.failed == 0;
     console_ << "test result: " << (ok ? painted("ok", green) : painted("FAILED", red)) << ". "
-             << std::to_string(totals.passed) << " passed; " << std::to_string(totals.failed)
-             << " failed; " << std::to_string(totals.ignored) << " ignored; 0 measured; "
-             << std::to_string(totals.filtered_out) << " filtered out; finished in "
-             << seconds_text(totals.elapsed, 2) << "s\n\n";
+             << std::to_string(totals.passed) << " passed; " << std::to_string(totals.failed) << " failed; "
+             << std::to_string(totals.ignored) << " ignored; 0 measured; " << std::to_string(totals.filtered_out)
+             << " filtered out; finished in " << seconds_text(totals.elapsed, 2) << "s\n\n";
 }
 
 std::unique_ptr<Formatter> pretty_formatter(FormatSettings settings, Console& console) {

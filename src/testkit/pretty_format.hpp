@@ -15,8 +15,7 @@
 namespace testkit::detail {
 
 // `test NAME has been running for over N seconds`, on a line of its own.
-[[nodiscard]] std::string still_running_line(const CaseEntry& entry,
-                                             std::chrono::nanoseconds running_for);
+[[nodiscard]] std::string still_running_line(const CaseEntry& entry, std::chrono::nanoseconds running_for);
 
 // `NAME: test` for each case, then the count line.
 void write_listing(Console& console, std::span<const CaseEntry* const> cases);

@@ -36,8 +36,7 @@ struct Plan {
 };
 
 int io_failure(FdWriter& err, int error) {
-    err.write("error: io error when listing tests: " + std::generic_category().message(error) +
-              "\n");
+    err.write("error: io error when listing tests: " + std::generic_category().message(error) + "\n");
     return failure_status;
 }
 
@@ -108,8 +107,8 @@ public:
             const bool hint = !backtrace_ && !hint_given_ && !entry.expects_failure &&
                               std::holds_alternative<CheckFailed>(*result.failure);
             hint_given_ = hint_given_ || hint;
-            const std::string report = failure_report(entry, run.thread_id, *result.failure,
-                                                      {.backtrace = backtrace_, .hint = hint});
+            const std::string report =
+                failure_report(entry, run.thread_id, *result.failure, {.backtrace = backtrace_, .hint = hint});
             if (capture_ || stays_with_output(*result.failure)) {
                 append_on_its_own_line(result.output, report);
             } else {
@@ -140,8 +139,8 @@ private:
 // hands each result over as its case finishes.
 class SuiteRun {
 public:
-    SuiteRun(const Options& options, Registry registry, const RunSettings& settings,
-             Formatter& formatter, Console& console, Results& results)
+    SuiteRun(const Options& options, Registry registry, const RunSettings& settings, Formatter& formatter,
+             Console& console, Results& results)
         : options_(options),
           registry_(registry),
           settings_(settings),
@@ -177,8 +176,8 @@ public:
                 formatter_.case_started(entry);
                 // All said so far is out before the case can hang or end the process.
                 console_.flush();
-                const auto free = std::find_if(slots.begin(), slots.end(),
-                                               [](const Slot& slot) { return !slot.thread.running(); });
+                const auto free =
+                    std::find_if(slots.begin(), slots.end(), [](const Slot& slot) { return !slot.thread.running(); });
                 free->plan_index = plan_index;
                 free->started = Clock::now();
                 free->noticed = false;
@@ -226,11 +225,9 @@ private:
     void mention_slow_cases(const Plan& plan, std::vector<Slot>& slots) {
         const auto now = Clock::now();
         for (auto& slot : slots) {
-            if (slot.thread.running() && !slot.noticed &&
-                now - slot.started >= settings_.slow_case_notice) {
+            if (slot.thread.running() && !slot.noticed && now - slot.started >= settings_.slow_case_notice) {
                 slot.noticed = true;
-                formatter_.case_still_running(registry_[plan.order[slot.plan_index]],
-                                              settings_.slow_case_notice);
+                formatter_.case_still_running(registry_[plan.order[slot.plan_index]], settings_.slow_case_notice);
             }
         }
     }
@@ -254,9 +251,8 @@ bool contains_any(std::string_view name, std::span<const std::string_view> filte
 bool refuse_unregistered(Registry registry, FdWriter& err) {
     const auto missing = unregistered_cases(registry);
     for (const auto* entry : missing) {
-        err.write("error: test '" + std::string(entry->name) + "' at " +
-                  std::string(entry->source) + ":" + std::to_string(entry->first_line) + ":" +
-                  std::to_string(entry->first_column) +
+        err.write("error: test '" + std::string(entry->name) + "' at " + std::string(entry->source) + ":" +
+                  std::to_string(entry->first_line) + ":" + std::to_string(entry->first_column) +
                   " is defined but missing from the suite's registry\n");
     }
     return !missing.empty();
@@ -268,12 +264,11 @@ Selection select_cases(const Options& options, Registry registry) {
     Selection selection;
     for (std::size_t i = 0; i < registry.size(); ++i) {
         const auto& entry = registry[i];
-        const bool kept =
-            options.run_cases &&
-            (options.filters.empty() || contains_any(entry.name, options.filters, options.exact)) &&
-            !contains_any(entry.name, options.skips, options.exact) &&
-            !(options.exclude_expects_failure && entry.expects_failure) &&
-            !(options.ignored == IgnoredChoice::only && !entry.ignored);
+        const bool kept = options.run_cases &&
+                          (options.filters.empty() || contains_any(entry.name, options.filters, options.exact)) &&
+                          !contains_any(entry.name, options.skips, options.exact) &&
+                          !(options.exclude_expects_failure && entry.expects_failure) &&
+                          !(options.ignored == IgnoredChoice::only && !entry.ignored);
         if (kept) selection.kept.push_back(i);
     }
     selection.filtered_out = registry.size() - selection.kept.size();
@@ -296,8 +291,7 @@ std::vector<std::size_t> shuffled(std::vector<std::size_t> order, std::uint64_t 
     return order;
 }
 
-int run_with(std::span<const std::string_view> args, Registry registry,
-             const RunSettings& settings) {
+int run_with(std::span<const std::string_view> args, Registry registry, const RunSettings& settings) {
     // For the whole run rather than each write; case threads start with the
     // mask as it was.
     const SigpipeHeldBack sigpipe_held_back;
@@ -322,13 +316,13 @@ int run_with(std::span<const std::string_view> args, Registry registry,
     std::optional<OwnedFd> log_file;
     std::optional<FdWriter> log;
     if (options.logfile) {
-        err.write("warning: option '--logfile' is deprecated and will be removed; "
-                  "redirect the standard output or use --format json instead\n");
+        err.write(
+            "warning: option '--logfile' is deprecated and will be removed; "
+            "redirect the standard output or use --format json instead\n");
         const std::string path(*options.logfile);
         auto opened = open_for_writing(path);
         if (const auto* error = std::get_if<std::error_code>(&opened)) {
-            err.write("error: io error when listing tests: " + path + ": " + error->message() +
-                      "\n");
+            err.write("error: io error when listing tests: " + path + ": " + error->message() + "\n");
             return failure_status;
         }
         log_file.emplace(std::move(std::get<OwnedFd>(opened)));
@@ -336,18 +330,18 @@ int run_with(std::span<const std::string_view> args, Registry registry,
     }
 
     Console console(out, err);
-    const auto formatter = make_formatter(
-        options.format,
-        {
-            .color = options.color == ColorChoice::always ||
-                     (options.color == ColorChoice::automatic && ::isatty(out.fd()) == 1),
-            .report_time = options.report_time,
-            .one_worker = worker_count(options) == 1,
-            .show_output = options.show_output,
-            .capture = options.capture,
-            .suite_name = suite_name(program),
-        },
-        console);
+    const auto formatter =
+        make_formatter(options.format,
+                       {
+                           .color = options.color == ColorChoice::always ||
+                                    (options.color == ColorChoice::automatic && ::isatty(out.fd()) == 1),
+                           .report_time = options.report_time,
+                           .one_worker = worker_count(options) == 1,
+                           .show_output = options.show_output,
+                           .capture = options.capture,
+                           .suite_name = suite_name(program),
+                       },
+                       console);
 
     const Selection selection = select_cases(options, registry);
     if (options.list) {

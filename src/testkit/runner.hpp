@@ -23,8 +23,7 @@ struct RunSettings {
 };
 
 // `run` with its console and notice delay made explicit.
-[[nodiscard]] int run_with(std::span<const std::string_view> args, Registry registry,
-                           const RunSettings& settings);
+[[nodiscard]] int run_with(std::span<const std::string_view> args, Registry registry, const RunSettings& settings);
 
 struct Selection {
     std::vector<std::size_t> kept;  // registry indices, in registry order

@@ -33,13 +33,11 @@ struct SourcePosition {
 
     // The position of the caller; inside a macro, see MacroAnchor.
 #if defined(__cpp_lib_source_location)
-    static constexpr SourcePosition current(
-        std::source_location here = std::source_location::current()) noexcept {
+    static constexpr SourcePosition current(std::source_location here = std::source_location::current()) noexcept {
         return {here.file_name(), here.line(), here.column()};
     }
 #else
-    static constexpr SourcePosition current(const char* file = __builtin_FILE(),
-                                            std::uint32_t line = __builtin_LINE(),
+    static constexpr SourcePosition current(const char* file = __builtin_FILE(), std::uint32_t line = __builtin_LINE(),
                                             std::uint32_t column = __builtin_COLUMN()) noexcept {
         return {file, line, column};
     }

@@ -23,9 +23,15 @@ public:
 
     void case_finished(const CaseEntry& entry, CaseResult result) override {
         switch (result.verdict) {
-            case Verdict::passed: mark('.', green); break;
-            case Verdict::failed: mark('F', red); break;
-            case Verdict::ignored: mark('i', yellow); break;
+            case Verdict::passed:
+                mark('.', green);
+                break;
+            case Verdict::failed:
+                mark('F', red);
+                break;
+            case Verdict::ignored:
+                mark('i', yellow);
+                break;
         }
         record(entry, std::move(result));
     }

@@ -64,18 +64,35 @@ std::string xml_escaped(std::string_view text) {
         text,
         [&](char32_t point, std::string_view bytes) {
             switch (point) {
-                case '&': out += "&amp;"; return;
-                case '<': out += "&lt;"; return;
-                case '>': out += "&gt;"; return;
-                case '"': out += "&quot;"; return;
-                case '\'': out += "&apos;"; return;
-                case '\t': out += "&#9;"; return;
-                case '\n': out += "&#10;"; return;
-                case '\r': out += "&#13;"; return;
-                default: break;
+                case '&':
+                    out += "&amp;";
+                    return;
+                case '<':
+                    out += "&lt;";
+                    return;
+                case '>':
+                    out += "&gt;";
+                    return;
+                case '"':
+                    out += "&quot;";
+                    return;
+                case '\'':
+                    out += "&apos;";
+                    return;
+                case '\t':
+                    out += "&#9;";
+                    return;
+                case '\n':
+                    out += "&#10;";
+                    return;
+                case '\r':
+                    out += "&#13;";
+                    return;
+                default:
+                    break;
             }
-            const bool allowed = (point >= 0x20 && point <= 0xD7FF) ||
-                                 (point >= 0xE000 && point <= 0xFFFD) || point >= 0x10000;
+            const bool allowed =
+                (point >= 0x20 && point <= 0xD7FF) || (point >= 0xE000 && point <= 0xFFFD) || point >= 0x10000;
             out += allowed ? bytes : replacement_character;
         },
         [&] { out += replacement_character; });
@@ -85,8 +102,8 @@ std::string xml_escaped(std::string_view text) {
 std::string seconds_text(std::chrono::nanoseconds elapsed, int decimals) {
     const double seconds = std::chrono::duration<double>(elapsed).count();
     std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), seconds,
-                                      std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), seconds, std::chars_format::fixed, decimals);
     return std::string(buffer.data(), result.ptr);
 }
 

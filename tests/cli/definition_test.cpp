@@ -43,7 +43,8 @@ std::string kebab_case(std::string_view variant) {
 
 std::string upper_case(std::string_view id) {
     std::string out(id);
-    std::ranges::transform(out, out.begin(), [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    std::ranges::transform(out, out.begin(),
+                           [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
     return out;
 }
 
@@ -102,15 +103,18 @@ TEST(Definition, TopLevelAndLiveSettings) {
 TEST(Definition, HiddenSubcommandsAndAliases) {
     const Command root = cli::Cli::build_command();
     const std::set<std::string_view> hidden = {
-        "signoff",    "stash",     "reply",          "hook-subagent-start", "hook-subagent-stop", "_psyche-wrapper",
-        "_spine-wrapper", "_touch-wrapper", "hook-check", "hook-idle",         "hook-prompt",        "_echo-commune",
+        "signoff",         "stash",          "reply",          "hook-subagent-start", "hook-subagent-stop",
+        "_psyche-wrapper", "_spine-wrapper", "_touch-wrapper", "hook-check",          "hook-idle",
+        "hook-prompt",     "_echo-commune",
     };
-    const std::map<std::string_view, std::vector<std::string_view>> aliases = {{"send", {"deliver"}}, {"ring", {"ask"}}};
+    const std::map<std::string_view, std::vector<std::string_view>> aliases = {{"send", {"deliver"}},
+                                                                               {"ring", {"ask"}}};
     for (const Command& subcommand : root.subcommands) {
         SCOPED_TRACE(std::string(subcommand.name));
         EXPECT_EQ(subcommand.hidden, hidden.contains(subcommand.name));
         // A deprecated or internal command says so first in its about text; a listed one does not.
-        const bool says_hidden = subcommand.about.starts_with("Deprecated: use") || subcommand.about.starts_with("Hidden: ");
+        const bool says_hidden =
+            subcommand.about.starts_with("Deprecated: use") || subcommand.about.starts_with("Hidden: ");
         EXPECT_EQ(says_hidden, subcommand.hidden) << subcommand.about;
         const auto expected = aliases.find(subcommand.name);
         const std::vector<std::string_view> actual(subcommand.aliases.begin(), subcommand.aliases.end());
@@ -130,11 +134,12 @@ void check_level(const Command& level, const std::vector<cli::fields::Subcommand
     for (std::size_t place = 0; place < records.size(); ++place) {
         const cli::fields::Subcommand& record = records[place];
         const Command& subcommand = level.subcommands[place];
-        SCOPED_TRACE(std::string(level.name) + " " + std::string(subcommand.name) + " (" + std::string(record.display_name) + ")");
+        SCOPED_TRACE(std::string(level.name) + " " + std::string(subcommand.name) + " (" +
+                     std::string(record.display_name) + ")");
 
         const auto explicit_name = explicit_names.find(record.display_name);
         EXPECT_EQ(subcommand.name, explicit_name == explicit_names.end() ? kebab_case(record.display_name)
-                                                                          : std::string(explicit_name->second));
+                                                                         : std::string(explicit_name->second));
 
         std::vector<std::string_view> ids;
         for (const cmdline::Argument& argument : subcommand.arguments) {

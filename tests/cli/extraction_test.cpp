@@ -54,9 +54,9 @@ constexpr std::string_view missing = "!missing-required-argument: the following 
 std::string missing_field(std::string_view id) { return std::string(missing) + std::string(id); }
 
 struct Row {
-    std::string_view name;              // the chosen subcommand
-    std::vector<MatchedValue> values;   // its own matched values
-    std::string expected;               // textual form, or "!kind: message"
+    std::string_view name;             // the chosen subcommand
+    std::vector<MatchedValue> values;  // its own matched values
+    std::string expected;              // textual form, or "!kind: message"
 };
 
 void check(const std::vector<Row>& rows, auto extract) {
@@ -80,7 +80,9 @@ TEST(Extraction, CommandsFromMatchedValues) {
             // The first missing field in declaration order is named.
             {"_echo-commune", {text("self_id", "s")}, missing_field("session_uuid")},
             {"_echo-commune", {text("session_uuid", "u"), text("self_id", "s")}, missing_field("psyche_id")},
-            {"_psyche-wrapper", {text("session_name", "s"), u64("period", 1), text("self_id", "me")}, missing_field("gen")},
+            {"_psyche-wrapper",
+             {text("session_name", "s"), u64("period", 1), text("self_id", "me")},
+             missing_field("gen")},
             {"_psyche-wrapper",
              {text("session_name", "s"), i64("gen", 7), u64("period", 1), text("self_id", "me")},
              R"(PsycheWrapper { self_id: "me", period: 1, gen: 7, session_name: "s" })"},

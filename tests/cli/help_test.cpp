@@ -43,14 +43,17 @@ std::string usage_line(std::string_view help) {
 bool holds(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 const std::vector<std::string> top_level_listing = {
-    "setup",      "poll",           "send",      "ring",         "list",   "whoami",
-    "stop",       "cleanup-session", "krv-setup", "reboot",       "session-resume",
-    "plugin-session-start", "live", "new-alarm", "list-working", "doctor", "help",
+    "setup",     "poll",      "send",           "ring",
+    "list",      "whoami",    "stop",           "cleanup-session",
+    "krv-setup", "reboot",    "session-resume", "plugin-session-start",
+    "live",      "new-alarm", "list-working",   "doctor",
+    "help",
 };
 
 const std::vector<std::string> live_listing = {
-    "start",       "stop",    "list",          "commune", "pulse-wait", "list-psyches", "context-save", "psyche-download",
-    "clear-psyche", "revive", "boot-spine",    "signoff", "amend-signoff", "fork",     "pick-spec",    "help",
+    "start",           "stop",         "list",   "commune",    "pulse-wait", "list-psyches",  "context-save",
+    "psyche-download", "clear-psyche", "revive", "boot-spine", "signoff",    "amend-signoff", "fork",
+    "pick-spec",       "help",
 };
 
 TEST(Help, TopLevelListsVisibleSubcommandsInDeclarationOrder) {
@@ -103,7 +106,7 @@ TEST(Help, Version) {
 TEST(Help, OfSubcommands) {
     struct Case {
         cli_tests::Words words;
-        std::string_view begins;        // the about line
+        std::string_view begins;              // the about line
         std::vector<std::string_view> holds;  // texts that the help must hold
     };
     const std::vector<Case> cases = {
@@ -116,23 +119,31 @@ TEST(Help, OfSubcommands) {
         {{"help", "signoff"}, "Deprecated: use `live signoff` instead\n", {}},
         {{"help", "live", "start"}, "Start a live agent\n", {"Usage: vesk live start", "--period <PERIOD>"}},
         {{"live", "help", "fork"},
-         "Fork an existing live agent's psyche state to a new ID and start it. Copies {src}.md and {src}-memformat.xml from psyche_dir, then runs `live start <new_id>`. Both ids are validated against id_validate regex\n",
+         "Fork an existing live agent's psyche state to a new ID and start it. Copies {src}.md and {src}-memformat.xml "
+         "from psyche_dir, then runs `live start <new_id>`. Both ids are validated against id_validate regex\n",
          {"Source agent ID — must have an existing context file in psyches/tracked/",
           "New agent ID — must not already have an veskery perch"}},
         {{"live", "pick-spec", "-h"},
-         "Build an AskUserQuestion-ready JSON spec for /qel:live no-arg picker. Without --resolve, emits an `auto`/`pick`/`prompt-new` spec based on project-local repo history. With --resolve <name>, emits a `resolve` spec describing cross-repo collision state for that name\n",
-         {"Resolve a user-typed agent name against project + veskery state. When set, output kind is \"resolve\" instead of auto/pick/prompt-new"}},
+         "Build an AskUserQuestion-ready JSON spec for /qel:live no-arg picker. Without --resolve, emits an "
+         "`auto`/`pick`/`prompt-new` spec based on project-local repo history. With --resolve <name>, emits a "
+         "`resolve` spec describing cross-repo collision state for that name\n",
+         {"Resolve a user-typed agent name against project + veskery state. When set, output kind is \"resolve\" "
+          "instead of auto/pick/prompt-new"}},
         {{"live", "signoff", "--help"},
          "Graceful signoff with INIT_SIGNOFF\n",
          {"-m, --message <MESSAGE>", "Optional final commune message bundled with signoff"}},
         {{"poll", "-h"}, "Poll for incoming messages\n", {"TCP accept timeout in milliseconds (default: 500)"}},
         {{"new-alarm", "--help"},
-         "Schedule a one-shot timed reminder (formerly the live-scoped timed-pulse subcommand; relocated under $VESK because the Self listener owns firing. See Phase 18.7)\n",
-         {"Optional path to a file whose contents are used as the alarm body. Takes precedence over stdin when set. Positional message args still win over both (MSYS-safe transports, D-14)"}},
+         "Schedule a one-shot timed reminder (formerly the live-scoped timed-pulse subcommand; relocated under $VESK "
+         "because the Self listener owns firing. See Phase 18.7)\n",
+         {"Optional path to a file whose contents are used as the alarm body. Takes precedence over stdin when set. "
+          "Positional message args still win over both (MSYS-safe transports, D-14)"}},
         {{"help", "help"},
          "Print this message or the help of the given subcommand(s)\n",
          {"[COMMAND]", "Print help for the subcommand(s)"}},
-        {{"doctor", "--help"}, "Run diagnostic checks on vesk/qel health\n", {"Auto-fix issues (clean stale perches, registry entries)"}},
+        {{"doctor", "--help"},
+         "Run diagnostic checks on vesk/qel health\n",
+         {"Auto-fix issues (clean stale perches, registry entries)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(cli_tests::trace_of(c.words));

@@ -17,16 +17,39 @@ using Words = std::vector<std::string_view>;
 
 // The canonical subcommand names in declaration order.
 inline const std::vector<std::string_view> top_level_names = {
-    "setup",           "poll",           "send",           "ring",           "list",
-    "whoami",          "stop",           "cleanup-session", "krv-setup",     "reboot",
-    "signoff",         "stash",          "reply",          "session-resume", "plugin-session-start",
-    "live",            "new-alarm",      "hook-subagent-start", "hook-subagent-stop", "list-working",
-    "_psyche-wrapper", "_spine-wrapper", "_touch-wrapper", "hook-check",     "hook-idle",
-    "hook-prompt",     "doctor",         "_echo-commune",
+    "setup",
+    "poll",
+    "send",
+    "ring",
+    "list",
+    "whoami",
+    "stop",
+    "cleanup-session",
+    "krv-setup",
+    "reboot",
+    "signoff",
+    "stash",
+    "reply",
+    "session-resume",
+    "plugin-session-start",
+    "live",
+    "new-alarm",
+    "hook-subagent-start",
+    "hook-subagent-stop",
+    "list-working",
+    "_psyche-wrapper",
+    "_spine-wrapper",
+    "_touch-wrapper",
+    "hook-check",
+    "hook-idle",
+    "hook-prompt",
+    "doctor",
+    "_echo-commune",
 };
 inline const std::vector<std::string_view> live_names = {
-    "start",        "stop",   "list",       "commune", "pulse-wait",    "list-psyches", "context-save", "psyche-download",
-    "clear-psyche", "revive", "boot-spine", "signoff", "amend-signoff", "fork",         "pick-spec",
+    "start",           "stop",         "list",   "commune",    "pulse-wait", "list-psyches",  "context-save",
+    "psyche-download", "clear-psyche", "revive", "boot-spine", "signoff",    "amend-signoff", "fork",
+    "pick-spec",
 };
 
 // "vesk" followed by `words`, parsed.
@@ -57,7 +80,8 @@ inline std::string request_message(const Words& words, std::string_view program 
         ADD_FAILURE() << trace_of(words) << " parsed as " << outcome(result);
         return {};
     }
-    EXPECT_TRUE(result.error().is_request() || result.error().kind == cmdline::ErrorKind::help_on_empty) << trace_of(words) << ": " << result.error().message;
+    EXPECT_TRUE(result.error().is_request() || result.error().kind == cmdline::ErrorKind::help_on_empty)
+        << trace_of(words) << ": " << result.error().message;
     return result.error().message;
 }
 

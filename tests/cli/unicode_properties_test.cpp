@@ -24,8 +24,7 @@ Properties from_icu(char32_t code_point) {
 std::string describe(char32_t code_point, Properties properties) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(code_point));
-    return std::string(hex) +
-           " printable=" + std::to_string(properties.printable) +
+    return std::string(hex) + " printable=" + std::to_string(properties.printable) +
            " extends_previous=" + std::to_string(properties.extends_previous);
 }
 
@@ -49,15 +48,12 @@ TEST(UnicodeTable, ReferenceSeesIcuData) {
         Properties expected;
     };
     const Row rows[] = {
-        {U'a', {true, false}},
-        {U' ', {true, false}},
-        {U'\u00e9', {true, false}},
-        {U'\u0301', {true, true}},   // combining acute accent
-        {U'\u200c', {false, true}},  // zero-width non-joiner: a format character that extends
-        {U'\u00a0', {false, false}},
-        {0x378, {false, false}},     // unassigned
-        {0x1F600, {true, false}},    // emoji
-        {0xE0100, {true, true}},     // variation selector supplement
+        {U'a', {true, false}},       {U' ', {true, false}},
+        {U'\u00e9', {true, false}},  {U'\u0301', {true, true}},  // combining acute accent
+        {U'\u200c', {false, true}},                            // zero-width non-joiner: a format character that extends
+        {U'\u00a0', {false, false}}, {0x378, {false, false}},  // unassigned
+        {0x1F600, {true, false}},                              // emoji
+        {0xE0100, {true, true}},                               // variation selector supplement
     };
     for (const Row& row : rows) {
         EXPECT_EQ(from_icu(row.code_point), row.expected) << describe(row.code_point, row.expected);
@@ -67,7 +63,8 @@ TEST(UnicodeTable, ReferenceSeesIcuData) {
 
 TEST(UnicodeTable, PastTheLastCodePointNothingHolds) {
     // 0x40000041 would wrap onto 'A' in a lookup that shifts it without a bound.
-    for (const char32_t value : {char32_t{0x110000}, char32_t{0x3FFFFFFF}, char32_t{0x40000041}, char32_t{0xFFFFFFFF}}) {
+    for (const char32_t value :
+         {char32_t{0x110000}, char32_t{0x3FFFFFFF}, char32_t{0x40000041}, char32_t{0xFFFFFFFF}}) {
         EXPECT_EQ(properties_of(value), Properties{}) << static_cast<std::uint32_t>(value);
     }
 }

@@ -1,5 +1,8 @@
 // The suite's checks show values in the grammar's textual form and report
 // where they were made; a failure message reads as the record would print.
+// These tests compare the lines and columns where checks are written:
+// formatting leaves the file as written.
+// clang-format off
 #include <gtest/gtest.h>
 
 #include <initializer_list>

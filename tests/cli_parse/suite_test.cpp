@@ -74,10 +74,17 @@ TEST(Suite, FiltersSelectByNameAndCountTheRest) {
     const FilterRow rows[] = {
         {{"parse_live"}, "running 15 tests", 15, "15 passed; 0 failed; 0 ignored; 0 measured; 28 filtered out"},
         {{"--exact", "parse_live"}, "running 0 tests", 0, "0 passed; 0 failed; 0 ignored; 0 measured; 43 filtered out"},
-        {{"reject_unknown_subcommand"}, "running 1 test", 1, "1 passed; 0 failed; 0 ignored; 0 measured; 42 filtered out"},
-        {{"--exact", "parse_send", "parse_ring"}, "running 2 tests", 2,
+        {{"reject_unknown_subcommand"},
+         "running 1 test",
+         1,
+         "1 passed; 0 failed; 0 ignored; 0 measured; 42 filtered out"},
+        {{"--exact", "parse_send", "parse_ring"},
+         "running 2 tests",
+         2,
          "2 passed; 0 failed; 0 ignored; 0 measured; 41 filtered out"},
-        {{"parse_send", "--skip", "deferred"}, "running 3 tests", 3,
+        {{"parse_send", "--skip", "deferred"},
+         "running 3 tests",
+         3,
          "3 passed; 0 failed; 0 ignored; 0 measured; 40 filtered out"},
     };
     for (const FilterRow& row : rows) {
@@ -119,8 +126,7 @@ TEST(Suite, MalformedOptionEndsWithStatus101) {
 }
 
 TEST(Suite, UnwritableOutputIsAnIoError) {
-    const auto log = std::filesystem::temp_directory_path() /
-                     ("cli_parse-log-" + std::to_string(::getpid()) + ".txt");
+    const auto log = std::filesystem::temp_directory_path() / ("cli_parse-log-" + std::to_string(::getpid()) + ".txt");
     const std::pair<std::vector<std::string>, test_support::ProcessOptions> rows[] = {
         {{}, {.stdout_path = "/dev/full"}},
         {{"--list"}, {.stdout_path = "/dev/full"}},

@@ -24,13 +24,20 @@ TEST(Error, ParseFailuresCarryTheirData) {
         ErrorDetails details;
     };
     const std::vector<Row> rows = {
-        {{"gree"}, {.problem = Problem::unrecognized_subcommand, .word = "gree", .tip = Tip::similar_subcommand, .suggestion = "greet"}},
+        {{"gree"},
+         {.problem = Problem::unrecognized_subcommand,
+          .word = "gree",
+          .tip = Tip::similar_subcommand,
+          .suggestion = "greet"}},
         {{"greet", "Ann", "--lout"},
          {.problem = Problem::unexpected_argument, .word = "--lout", .tip = Tip::similar_option, .suggestion = "loud"}},
         {{"count", "1", "-0"}, {.problem = Problem::unexpected_argument, .word = "-0", .tip = Tip::pass_after_escape}},
         {{"greet", "A\xff"}, {.problem = Problem::invalid_encoding, .word = "A\xff", .argument = "<NAME>"}},
         {{"count", "x"},
-         {.problem = Problem::invalid_value, .word = "x", .argument = "<NUMBER>", .detail = "invalid digit found in string"}},
+         {.problem = Problem::invalid_value,
+          .word = "x",
+          .argument = "<NUMBER>",
+          .detail = "invalid digit found in string"}},
         {{"pick", "--red", "--blue"},
          {.problem = Problem::conflicting_arguments, .argument = "--red", .other_argument = "--blue"}},
         {{"pick"}, {.problem = Problem::missing_required, .missing = {{"--red", "--blue"}}}},

@@ -18,7 +18,11 @@ constexpr Argument greet_arguments[] = {
     {.id = "name", .value_name = "NAME", .required = true},
     {.id = "greeting", .value_name = "GREETING", .default_value = "hello"},
     {.id = "loud", .long_name = "loud", .value_name = "LOUD", .help = "Shout it", .kind = ValueKind::flag()},
-    {.id = "times", .long_name = "times", .value_name = "TIMES", .help = "How often", .default_value = "1",
+    {.id = "times",
+     .long_name = "times",
+     .value_name = "TIMES",
+     .help = "How often",
+     .default_value = "1",
      .kind = ValueKind::unsigned64()},
     {.id = "style", .long_name = "style", .short_name = 's', .value_name = "STYLE", .help = "Wording style"},
     {.id = "secret", .long_name = "secret", .value_name = "SECRET", .hidden = true},
@@ -34,7 +38,10 @@ constexpr Argument count_arguments[] = {
 
 constexpr Argument note_arguments[] = {
     {.id = "id", .value_name = "ID", .required = true},
-    {.id = "file", .long_name = "file", .value_name = "FILE", .help = "Read the note from a file",
+    {.id = "file",
+     .long_name = "file",
+     .value_name = "FILE",
+     .help = "Read the note from a file",
      .kind = ValueKind::path()},
     {.id = "all", .long_name = "all", .value_name = "ALL", .kind = ValueKind::flag()},
     {.id = "words", .value_name = "WORDS", .arity = Arity::trailing_list},
@@ -54,20 +61,23 @@ constexpr Argument pick_arguments[] = {
     {.id = "blue", .long_name = "blue", .value_name = "BLUE", .kind = ValueKind::flag()},
 };
 constexpr std::string_view pick_members[] = {"red", "blue"};
-constexpr ArgumentGroup pick_groups[] = {{.id = "Colour", .members = pick_members, .multiple = false, .required = true}};
+constexpr ArgumentGroup pick_groups[] = {
+    {.id = "Colour", .members = pick_members, .multiple = false, .required = true}};
 
 }  // namespace
 
 Command tool() {
     Command root{.name = "tool", .about = "A tool for tests", .version = "2.0", .help_on_empty = true};
     root.subcommands.reserve(6);
-    root.add_subcommand({.name = "greet", .about = "Greet someone", .arguments = greet_arguments, .groups = greet_groups});
+    root.add_subcommand(
+        {.name = "greet", .about = "Greet someone", .arguments = greet_arguments, .groups = greet_groups});
     root.add_subcommand({.name = "count", .about = "Count to a number", .arguments = count_arguments});
     root.add_subcommand({.name = "note", .about = "Take a note", .arguments = note_arguments});
     root.add_subcommand({.name = "secret", .about = "Not listed", .hidden = true, .arguments = secret_arguments});
     Command group{.name = "group", .about = "Manage the group", .subcommand_required = true, .help_on_empty = true};
     group.add_subcommand({.name = "add", .about = "Add an item", .arguments = add_arguments});
-    group.add_subcommand({.name = "remove", .about = "Remove an item", .aliases = remove_aliases, .arguments = remove_arguments});
+    group.add_subcommand(
+        {.name = "remove", .about = "Remove an item", .aliases = remove_aliases, .arguments = remove_arguments});
     root.add_subcommand(std::move(group));
     root.add_subcommand({.name = "pick", .about = "Pick a colour", .arguments = pick_arguments, .groups = pick_groups});
     return root;

@@ -84,7 +84,8 @@ std::string entry(std::string_view script, std::string_view key) {
     const auto at = script.find(quoted);
     if (at == std::string_view::npos) return {};
     auto end = script.find('\n', at);
-    while (end != std::string_view::npos && script.substr(end + 1).starts_with("            ")) end = script.find('\n', end + 1);
+    while (end != std::string_view::npos && script.substr(end + 1).starts_with("            "))
+        end = script.find('\n', end + 1);
     return std::string(script.substr(at, end - at));
 }
 
@@ -103,9 +104,9 @@ const std::vector<Generator> generators = {
 // The fixture's nodes in pre-order: 0 tool, 1 greet, 2 count, 3 note,
 // 4 secret (hidden), 5 group, 6 add, 7 remove (alias rm), 8 pick.
 TEST(Completion, OffersVisibleMembersOnlyButAcceptsHiddenOnes) {
-    const std::set<std::string> visible = {
-        "greet", "count", "note", "group", "pick", "help", "add", "remove", "--loud", "--times", "-s", "--style",
-        "--file", "--all", "--red", "--blue", "--step", "-h", "--help", "-V", "--version"};
+    const std::set<std::string> visible = {"greet",  "count",  "note",    "group", "pick",    "help",   "add",
+                                           "remove", "--loud", "--times", "-s",    "--style", "--file", "--all",
+                                           "--red",  "--blue", "--step",  "-h",    "--help",  "-V",     "--version"};
     for (const Generator& generator : generators) {
         SCOPED_TRACE(generator.name);
         const std::string script = generator.generate(fixture::tool());
@@ -140,7 +141,10 @@ TEST(Completion, KnowsWhichValuesAreFilesAndWhichListsTakeTheRest) {
 }
 
 constexpr cmdline::Argument quoting_arguments[] = {
-    {.id = "say", .long_name = "say", .value_name = "SAY", .help = "it's \"quoted\" with $HOME, `ticks` and a \\ and\ta tab"},
+    {.id = "say",
+     .long_name = "say",
+     .value_name = "SAY",
+     .help = "it's \"quoted\" with $HOME, `ticks` and a \\ and\ta tab"},
 };
 
 TEST(Completion, QuotesTextsForEachShell) {
@@ -194,7 +198,8 @@ TEST(ManPage, HasItsSectionsAndASubsectionPerVisibleSubcommandInHelpOrder) {
 }
 
 TEST(ManPage, EscapesWhatRoffWouldReadAsRequests) {
-    const cmdline::Command root{.name = "t", .about = ".dot first, a \\ backslash, an em dash \xe2\x80\x94 and 'quotes'"};
+    const cmdline::Command root{.name = "t",
+                                .about = ".dot first, a \\ backslash, an em dash \xe2\x80\x94 and 'quotes'"};
     const std::string page = cmdline::man_page(root, "2024-05-06");
     EXPECT_TRUE(holds(page, ".SH DESCRIPTION\n\\&.dot first, a \\e backslash, an em dash \\[u2014] and \\&'quotes'\n"))
         << page;

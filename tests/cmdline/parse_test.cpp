@@ -90,7 +90,8 @@ TEST(Parse, IntegerFailuresCarryTheDetail) {
         {{"count", ""}, "error: invalid value '' for '<NUMBER>': cannot parse integer from empty string"},
         {{"count", "+"}, "error: invalid value '+' for '<NUMBER>': invalid digit found in string"},
         {{"count", "--", "-1"}, "error: invalid value '-1' for '<NUMBER>': invalid digit found in string"},
-        {{"count", "1", "4294967296"}, "error: invalid value '4294967296' for '<LIMIT>': 4294967296 is not in 0..=4294967295"},
+        {{"count", "1", "4294967296"},
+         "error: invalid value '4294967296' for '<LIMIT>': 4294967296 is not in 0..=4294967295"},
         {{"count", "1", "--", "-1"}, "error: invalid value '-1' for '<LIMIT>': -1 is not in 0..=4294967295"},
         {{"count", "1", "9223372036854775808"},
          "error: invalid value '9223372036854775808' for '<LIMIT>': number too large to fit in target type"},
@@ -407,7 +408,8 @@ TEST(Parse, ProgramNameIsTheFileNamePartOfTheFirstWord) {
     const std::vector<std::string_view> args = {"/usr/local/bin/tool-x", "greet"};
     auto result = cmdline::parse(definition, args);
     ASSERT_FALSE(result);
-    EXPECT_NE(result.error().message.find("Usage: tool-x greet [OPTIONS]"), std::string::npos) << result.error().message;
+    EXPECT_NE(result.error().message.find("Usage: tool-x greet [OPTIONS]"), std::string::npos)
+        << result.error().message;
 
     const std::vector<std::string_view> version = {"./tool-x", "-V"};
     EXPECT_EQ(cmdline::parse(definition, version).error().message, "tool 2.0\n");
@@ -425,8 +427,9 @@ TEST(Parse, HelpSubcommandShowsTheNamedCommand) {
     EXPECT_EQ(help_of({"help", "group", "rm"}), help_of({"group", "remove", "--help"}));
     EXPECT_EQ(help_of({"group", "help", "add"}), help_of({"group", "add", "-h"}));
     EXPECT_EQ(help_of({"help", "secret"}), help_of({"secret", "-h"}));  // hidden, yet it has its own help
-    EXPECT_TRUE(help_of({"help", "help"}).starts_with("Print this message or the help of the given subcommand(s)\n\n"
-                                                      "Usage: tool help [COMMAND]...\n"));
+    EXPECT_TRUE(help_of({"help", "help"})
+                    .starts_with("Print this message or the help of the given subcommand(s)\n\n"
+                                 "Usage: tool help [COMMAND]...\n"));
     EXPECT_EQ(help_of({"help", "help"}), help_of({"help", "--help"}));
 }
 
@@ -453,8 +456,11 @@ TEST(MatchedValues, ReadingTakesTheValuesOut) {
 // Parsing assumes a sound definition, but a default that its kind refuses is
 // still named rather than matched.
 TEST(Parse, RefusedDefaultIsNamed) {
-    static constexpr cmdline::Argument arguments[] = {
-        {.id = "n", .long_name = "n", .value_name = "N", .default_value = "five", .kind = cmdline::ValueKind::unsigned64()}};
+    static constexpr cmdline::Argument arguments[] = {{.id = "n",
+                                                       .long_name = "n",
+                                                       .value_name = "N",
+                                                       .default_value = "five",
+                                                       .kind = cmdline::ValueKind::unsigned64()}};
     const cmdline::Command definition{.name = "root", .arguments = arguments};
     const std::vector<std::string_view> words = {"root"};
     auto result = cmdline::parse(definition, words);

@@ -35,8 +35,8 @@ std::string without_escapes(std::string_view text) {
 
 // Help screens and failures of every layout the parser produces.
 const std::vector<std::vector<std::string_view>> command_lines = {
-    {},          {"greet", "-h"}, {"note", "--help"}, {"group"}, {"group", "remove", "-h"}, {"help", "help"},
-    {"nope"},    {"greet"},       {"count", "x"},     {"pick"},  {"greet", "--lod"},        {"--version"},
+    {},       {"greet", "-h"}, {"note", "--help"}, {"group"}, {"group", "remove", "-h"}, {"help", "help"},
+    {"nope"}, {"greet"},       {"count", "x"},     {"pick"},  {"greet", "--lod"},        {"--version"},
 };
 
 TEST(Presentation, DefaultLeavesEveryMessageAsItIs) {
@@ -76,7 +76,10 @@ TEST(Presentation, StylesHeadingsNamesAndTheErrorLead) {
 }
 
 constexpr cmdline::Argument wrap_arguments[] = {
-    {.id = "mode", .long_name = "mode", .value_name = "MODE", .help = "one two three four five six seven eight nine ten"},
+    {.id = "mode",
+     .long_name = "mode",
+     .value_name = "MODE",
+     .help = "one two three four five six seven eight nine ten"},
     {.id = "name", .value_name = "NAME", .required = true},
 };
 

@@ -25,21 +25,24 @@ const std::filesystem::path prefix = VESK_PREFIX;
 const std::filesystem::path drivers = DRIVERS;
 
 struct Row {
-    std::string_view line;                 // typed before Tab
+    std::string_view line;                  // typed before Tab
     std::vector<std::string_view> offered;  // must be among the candidates
     std::vector<std::string_view> absent;   // must not be
     bool only = false;                      // and nothing besides `offered`
 };
 
-const std::vector<std::string_view> top_level = {
-    "setup",  "poll",           "send",   "ring",      "list",         "whoami", "stop",
-    "cleanup-session", "krv-setup", "reboot", "session-resume", "plugin-session-start",
-    "live",   "new-alarm",      "list-working", "doctor", "help"};
-const std::vector<std::string_view> hidden_top_level = {
-    "signoff", "stash", "reply", "deliver", "ask", "hook-subagent-start", "_psyche-wrapper", "hook-check", "_echo-commune"};
-const std::vector<std::string_view> live_level = {
-    "start",   "stop",       "list",       "commune", "pulse-wait",    "list-psyches", "context-save", "psyche-download",
-    "clear-psyche", "revive", "boot-spine", "signoff", "amend-signoff", "fork",         "pick-spec"};
+const std::vector<std::string_view> top_level = {"setup",     "poll",      "send",           "ring",
+                                                 "list",      "whoami",    "stop",           "cleanup-session",
+                                                 "krv-setup", "reboot",    "session-resume", "plugin-session-start",
+                                                 "live",      "new-alarm", "list-working",   "doctor",
+                                                 "help"};
+const std::vector<std::string_view> hidden_top_level = {"signoff",         "stash",      "reply",
+                                                        "deliver",         "ask",        "hook-subagent-start",
+                                                        "_psyche-wrapper", "hook-check", "_echo-commune"};
+const std::vector<std::string_view> live_level = {"start",         "stop",         "list",         "commune",
+                                                  "pulse-wait",    "list-psyches", "context-save", "psyche-download",
+                                                  "clear-psyche",  "revive",       "boot-spine",   "signoff",
+                                                  "amend-signoff", "fork",         "pick-spec"};
 
 std::vector<std::string_view> with_help(std::vector<std::string_view> names) {
     names.push_back("help");
@@ -148,7 +151,8 @@ TEST_P(Completion, OffersWhatEveryRowExpects) {
     }
     if (shell == "fish") {
         // fish shows the help texts beside the candidates.
-        EXPECT_NE(result.out.find("--reply-to\tReply to a sender (formerly standalone reply command)\n"), std::string::npos)
+        EXPECT_NE(result.out.find("--reply-to\tReply to a sender (formerly standalone reply command)\n"),
+                  std::string::npos)
             << result.out;
         EXPECT_NE(result.out.find("live\tLive agent subcommands\n"), std::string::npos) << result.out;
     }
@@ -192,7 +196,8 @@ std::string compact(std::string_view text) {
 
 // Every visible subcommand, with its about text, in the order of the help:
 // each command's list, the subcommands of a subcommand right after it.
-void listed(const cmdline::Command& command, const std::string& path, std::vector<std::pair<std::string, std::string>>& out) {
+void listed(const cmdline::Command& command, const std::string& path,
+            std::vector<std::pair<std::string, std::string>>& out) {
     for (const cmdline::Command& subcommand : command.subcommands) {
         if (subcommand.hidden) continue;
         const std::string name = path + " " + std::string(subcommand.name);
@@ -225,7 +230,8 @@ TEST(ManPage, ShowsEveryVisibleSubcommandWithItsAboutInHelpOrder) {
             shell_tests::run(*program, reader.arguments, {.environment = {"LC_ALL=C", "MANWIDTH=80", "MANPAGER=cat"}});
         ASSERT_EQ(result.status, 0) << result.err;
         const std::string page = without_overstrike(result.out);
-        for (const std::string_view section : {"\nNAME\n", "\nSYNOPSIS\n", "\nDESCRIPTION\n", "\nOPTIONS\n", "\nCOMMANDS\n", "\nVERSION\n"}) {
+        for (const std::string_view section :
+             {"\nNAME\n", "\nSYNOPSIS\n", "\nDESCRIPTION\n", "\nOPTIONS\n", "\nCOMMANDS\n", "\nVERSION\n"}) {
             EXPECT_NE(page.find(section), std::string::npos) << section << page;
         }
         const std::string compacted = compact(page);
@@ -238,7 +244,8 @@ TEST(ManPage, ShowsEveryVisibleSubcommandWithItsAboutInHelpOrder) {
             if (heading != std::string::npos) at = heading;
         }
         EXPECT_NE(compacted.find("VERSION1.9.13", at), std::string::npos) << page;
-        for (const std::string_view hidden : {"vesk signoff", "vesk stash", "vesk reply", "vesk _psyche-wrapper", "vesk hook-check"}) {
+        for (const std::string_view hidden :
+             {"vesk signoff", "vesk stash", "vesk reply", "vesk _psyche-wrapper", "vesk hook-check"}) {
             EXPECT_EQ(page.find(hidden), std::string::npos) << hidden;
         }
     }

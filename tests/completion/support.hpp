@@ -16,10 +16,10 @@ namespace shell_tests {
 bool tools_required();
 
 // Skips the running test, or fails it when tools are required.
-#define SHELL_TESTS_MISSING(what)                                                 \
-    do {                                                                          \
+#define SHELL_TESTS_MISSING(what)                                                   \
+    do {                                                                            \
         if (shell_tests::tools_required()) FAIL() << (what) << " is not installed"; \
-        GTEST_SKIP() << (what) << " is not installed";                            \
+        GTEST_SKIP() << (what) << " is not installed";                              \
     } while (false)
 
 // The absolute path of `name` on PATH, or nothing.

@@ -18,7 +18,8 @@ constexpr std::string_view red_error = "\x1b[1;31merror:\x1b[0m";
 
 // Runs vesk with `arguments`, on a terminal `columns` wide or through a pipe;
 // returns what it wrote to standard output and standard error together.
-std::string vesk_output(const std::vector<std::string>& arguments, bool terminal, const std::vector<std::string>& environment) {
+std::string vesk_output(const std::vector<std::string>& arguments, bool terminal,
+                        const std::vector<std::string>& environment) {
     std::vector<std::string> settings = {"-NO_COLOR", "-CLICOLOR_FORCE", "TERM=xterm"};
     settings.insert(settings.end(), environment.begin(), environment.end());
     if (!terminal) {
@@ -29,7 +30,8 @@ std::string vesk_output(const std::vector<std::string>& arguments, bool terminal
     if (!script) return {};
     std::string command = "stty cols 40 rows 60; exec " + std::string(VESK_PROGRAM);
     for (const std::string& argument : arguments) command += " '" + argument + "'";
-    const test_support::ProcessResult result = shell_tests::run(*script, {"-qec", command, "/dev/null"}, {.environment = settings});
+    const test_support::ProcessResult result =
+        shell_tests::run(*script, {"-qec", command, "/dev/null"}, {.environment = settings});
     return result.out;
 }
 

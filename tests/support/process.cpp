@@ -94,8 +94,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
         }
     }
     int wait_status = 0;
-    while (::waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {}
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     return result;
 }

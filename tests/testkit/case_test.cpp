@@ -1,5 +1,8 @@
 // TESTKIT_CASE records where the case's name is, and registries are checked
 // for order at compile time.
+// These tests compare the lines and columns where checks are written:
+// formatting leaves the file as written.
+// clang-format off
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>

@@ -1,5 +1,8 @@
 // The check macros: their exact messages, where they say they failed, and
 // that a failed check ends the case at once.
+// These tests compare the lines and columns where checks are written:
+// formatting leaves the file as written.
+// clang-format off
 #include <gtest/gtest.h>
 
 #include <memory>

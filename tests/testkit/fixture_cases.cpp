@@ -36,7 +36,9 @@ TESTKIT_CASE(expected_failure_happens, unit, testkit::expects_failure) { TESTKIT
 
 TESTKIT_CASE(expected_failure_missing, unit, testkit::expects_failure) {}
 
-TESTKIT_CASE(ignored_with_reason, unit, testkit::ignored("needs a network")) { TESTKIT_FAIL("an ignored case must not run"); }
+TESTKIT_CASE(ignored_with_reason, unit, testkit::ignored("needs a network")) {
+    TESTKIT_FAIL("an ignored case must not run");
+}
 
 TESTKIT_STATUS_CASE(returns_status, unit) {
     std::cout << "returning 3";
@@ -86,6 +88,4 @@ static_assert(testkit::is_sorted_and_unique(registry));
 }  // namespace
 }  // namespace fixture
 
-int main(int argc, char** argv) {
-    return testkit::run(testkit::arguments(argc, argv), fixture::registry);
-}
+int main(int argc, char** argv) { return testkit::run(testkit::arguments(argc, argv), fixture::registry); }

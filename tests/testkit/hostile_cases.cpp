@@ -63,6 +63,4 @@ static_assert(testkit::is_sorted_and_unique(registry));
 }  // namespace
 }  // namespace hostile
 
-int main(int argc, char** argv) {
-    return testkit::run(testkit::arguments(argc, argv), hostile::registry);
-}
+int main(int argc, char** argv) { return testkit::run(testkit::arguments(argc, argv), hostile::registry); }

@@ -53,8 +53,7 @@ TEST(OptionParsing, ValuesComeAfterTheOptionOrAfterAnEqualsSign) {
 
 TEST(OptionParsing, FiltersAreWhateverIsNotAnOption) {
     const auto options = parsed({"alpha", "--exact", "-", "beta", "--", "--list", "-q"});
-    EXPECT_EQ(options.filters,
-              (std::vector<std::string_view>{"alpha", "-", "beta", "--list", "-q"}));
+    EXPECT_EQ(options.filters, (std::vector<std::string_view>{"alpha", "-", "beta", "--list", "-q"}));
     EXPECT_TRUE(options.exact);
     EXPECT_FALSE(options.list);
     EXPECT_EQ(options.format, OutputFormat::pretty);
@@ -86,8 +85,7 @@ TEST(OptionParsing, IgnoredChoices) {
 // The README's option table, row by row: the option column as the README
 // spells it (`-q`, `--quiet` and `--skip FILTER`).
 std::vector<std::string> readme_option_column() {
-    const auto lines =
-        lines_of(read_file(std::string(tests_source_dir) + "/../../src/testkit/README.md"));
+    const auto lines = lines_of(read_file(std::string(tests_source_dir) + "/../../src/testkit/README.md"));
     std::vector<std::string> column;
     auto row = std::find(lines.begin(), lines.end(), "| option | effect |");
     if (row == lines.end()) return column;
@@ -145,13 +143,22 @@ TEST(Escaping, JsonAndXmlCarryAnyBytes) {
         EscapeCase{"\"q\" \\ /", "\\\"q\\\" \\\\ /", "&quot;q&quot; \\ /"},
         EscapeCase{"<a & 'b'>", "<a & 'b'>", "&lt;a &amp; &apos;b&apos;&gt;"},
         EscapeCase{"tab\tline\nret\r", "tab\\u0009line\\u000aret\\u000d", "tab&#9;line&#10;ret&#13;"},
-        EscapeCase{std::string_view("nul\0bel\x07" "del\x7f", 12), "nul\\u0000bel\\u0007del\\u007f",
-                   "nul\xEF\xBF\xBD" "bel\xEF\xBF\xBD" "del\x7f"},
+        EscapeCase{std::string_view("nul\0bel\x07"
+                                    "del\x7f",
+                                    12),
+                   "nul\\u0000bel\\u0007del\\u007f",
+                   "nul\xEF\xBF\xBD"
+                   "bel\xEF\xBF\xBD"
+                   "del\x7f"},
         EscapeCase{"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
                    "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
         // Not UTF-8: a stray continuation, a cut sequence, an overlong '/',
         // an encoded surrogate, a code point past U+10FFFF, and 0xFF.
-        EscapeCase{"a\x80" "b", "a\\ufffdb", "a\xEF\xBF\xBD" "b"},
+        EscapeCase{"a\x80"
+                   "b",
+                   "a\\ufffdb",
+                   "a\xEF\xBF\xBD"
+                   "b"},
         EscapeCase{"\xE2\x82", "\\ufffd\\ufffd", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         EscapeCase{"\xC0\xAF", "\\ufffd\\ufffd", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         EscapeCase{"\xED\xA0\x80", "\\ufffd\\ufffd\\ufffd", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -185,8 +192,8 @@ TEST(CapturedText, ChunksHoldTheTextOnceAndNeverSplitACharacter) {
     for (const auto text : texts) {
         for (const std::size_t chunk_size : {1U, 4U, 5U, 6U, 7U, 64U}) {
             for (const std::size_t piece : {1U, 3U, 1000U}) {
-                SCOPED_TRACE(testing::PrintToString(std::string(text)) + " chunk " +
-                             std::to_string(chunk_size) + " piece " + std::to_string(piece));
+                SCOPED_TRACE(testing::PrintToString(std::string(text)) + " chunk " + std::to_string(chunk_size) +
+                             " piece " + std::to_string(piece));
                 testkit::detail::CapturedText captured(chunk_size);
                 for (std::size_t at = 0; at < text.size(); at += piece) {
                     captured.append(text.substr(at, piece));
@@ -284,8 +291,7 @@ void quick() {}
 void names_its_thread_after_the_case() {
     std::array<char, 16> name{};
     pthread_getname_np(pthread_self(), name.data(), name.size());
-    TESTKIT_CHECK_MSG(std::string_view(name.data()) == "names_its_threa",
-                      "thread name: " + std::string(name.data()));
+    TESTKIT_CHECK_MSG(std::string_view(name.data()) == "names_its_threa", "thread name: " + std::string(name.data()));
 }
 
 // Cut inside the second 'é' at 15 bytes, the name would not be UTF-8.
@@ -330,8 +336,8 @@ RunHere run_here(std::vector<std::string_view> args, std::chrono::nanoseconds no
     const int out = ::memfd_create("testkit-out", MFD_CLOEXEC);
     const int err = ::memfd_create("testkit-err", MFD_CLOEXEC);
     args.insert(args.begin(), "suite");
-    const int status = testkit::detail::run_with(
-        args, registry, {.out_fd = out, .err_fd = err, .slow_case_notice = notice});
+    const int status =
+        testkit::detail::run_with(args, registry, {.out_fd = out, .err_fd = err, .slow_case_notice = notice});
     std::string text(static_cast<std::size_t>(::lseek(out, 0, SEEK_CUR)), '\0');
     if (::pread(out, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
         ADD_FAILURE() << "cannot read the output back";

@@ -31,8 +31,7 @@ public:
 
 private:
     void skip_space() {
-        while (!rest_.empty() && (rest_[0] == ' ' || rest_[0] == '\t' || rest_[0] == '\n' ||
-                                  rest_[0] == '\r')) {
+        while (!rest_.empty() && (rest_[0] == ' ' || rest_[0] == '\t' || rest_[0] == '\n' || rest_[0] == '\r')) {
             rest_.remove_prefix(1);
         }
     }
@@ -48,14 +47,20 @@ private:
         skip_space();
         std::optional<Json> value;
         if (rest_.empty()) return std::nullopt;
-        if (take("null")) value = Json{nullptr};
-        else if (take("true")) value = Json{true};
-        else if (take("false")) value = Json{false};
+        if (take("null"))
+            value = Json{nullptr};
+        else if (take("true"))
+            value = Json{true};
+        else if (take("false"))
+            value = Json{false};
         else if (rest_[0] == '"') {
             if (auto text = read_string()) value = Json{std::move(*text)};
-        } else if (rest_[0] == '[') value = read_array();
-        else if (rest_[0] == '{') value = read_object();
-        else value = read_number();
+        } else if (rest_[0] == '[')
+            value = read_array();
+        else if (rest_[0] == '{')
+            value = read_object();
+        else
+            value = read_number();
         --depth_;
         return value;
     }
@@ -119,14 +124,30 @@ private:
             const char escape = rest_[0];
             rest_.remove_prefix(1);
             switch (escape) {
-                case '"': text += '"'; break;
-                case '\\': text += '\\'; break;
-                case '/': text += '/'; break;
-                case 'b': text += '\b'; break;
-                case 'f': text += '\f'; break;
-                case 'n': text += '\n'; break;
-                case 'r': text += '\r'; break;
-                case 't': text += '\t'; break;
+                case '"':
+                    text += '"';
+                    break;
+                case '\\':
+                    text += '\\';
+                    break;
+                case '/':
+                    text += '/';
+                    break;
+                case 'b':
+                    text += '\b';
+                    break;
+                case 'f':
+                    text += '\f';
+                    break;
+                case 'n':
+                    text += '\n';
+                    break;
+                case 'r':
+                    text += '\r';
+                    break;
+                case 't':
+                    text += '\t';
+                    break;
                 case 'u': {
                     auto unit = read_hex4();
                     if (!unit) return std::nullopt;
@@ -142,7 +163,8 @@ private:
                     append_utf8(text, point);
                     break;
                 }
-                default: return std::nullopt;
+                default:
+                    return std::nullopt;
             }
         }
         return std::nullopt;
@@ -189,13 +211,13 @@ private:
 };
 
 bool xml_char(char32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 bool name_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-' || c == '.' || c == ':';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.' || c == ':';
 }
 
 class XmlReader {
@@ -220,8 +242,7 @@ public:
 
 private:
     void skip_space() {
-        while (!rest_.empty() && (rest_[0] == ' ' || rest_[0] == '\n' || rest_[0] == '\t' ||
-                                  rest_[0] == '\r')) {
+        while (!rest_.empty() && (rest_[0] == ' ' || rest_[0] == '\n' || rest_[0] == '\t' || rest_[0] == '\r')) {
             rest_.remove_prefix(1);
         }
     }

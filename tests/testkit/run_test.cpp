@@ -118,8 +118,7 @@ std::string in_fixed_order(const std::string& text, int& hints) {
     // Blocks run from a `---- NAME stdout ----` line to the next one or to the
     // empty line before the closing `failures:` list.
     const auto opening = std::find(lines.begin(), lines.end(), "failures:");
-    const auto closing = std::find(opening == lines.end() ? opening : opening + 1, lines.end(),
-                                   "failures:");
+    const auto closing = std::find(opening == lines.end() ? opening : opening + 1, lines.end(), "failures:");
     if (opening != lines.end() && closing != lines.end()) {
         std::vector<std::vector<std::string>> blocks;
         for (auto line = opening + 2; line != closing - 1; ++line) {
@@ -145,12 +144,10 @@ TEST(Console, OneWorkerPrintsEachCaseInRegistryOrderThenFailuresAndSummary) {
 TEST(Console, ManyWorkersPrintTheSameResultsInFinishingOrder) {
     for (const char* workers : {"2", "4", "16"}) {
         SCOPED_TRACE(workers);
-        const auto run = run_fixture({"--test-threads=" + std::string(workers), "--skip",
-                                      "megabytes"});
+        const auto run = run_fixture({"--test-threads=" + std::string(workers), "--skip", "megabytes"});
         int hints = 0;
         int expected_hints = 0;
-        EXPECT_EQ(in_fixed_order(masked(run.out), hints),
-                  in_fixed_order(full_run_text(), expected_hints));
+        EXPECT_EQ(in_fixed_order(masked(run.out), hints), in_fixed_order(full_run_text(), expected_hints));
         EXPECT_EQ(hints, 1);
         EXPECT_EQ(run.status, 101);
     }
@@ -180,8 +177,8 @@ TEST(Console, SingularAndEmptyRuns) {
 }
 
 TEST(Console, ReportTimeAppendsEachCaseDuration) {
-    const auto run = run_fixture({"--report-time", "--test-threads=1", "--exact", "alpha_passes",
-                                  "check_fails", "ignored_with_reason"});
+    const auto run = run_fixture(
+        {"--report-time", "--test-threads=1", "--exact", "alpha_passes", "check_fails", "ignored_with_reason"});
     const auto lines = lines_of(masked(run.out));
     ASSERT_GE(lines.size(), 5U);
     EXPECT_EQ(lines[2], "test alpha_passes ... ok <T>");
@@ -190,8 +187,8 @@ TEST(Console, ReportTimeAppendsEachCaseDuration) {
 }
 
 TEST(Console, ColorPaintsOnlyTheOutcomeWords) {
-    const auto painted = run_fixture({"--color", "always", "--test-threads=1", "--exact",
-                                      "alpha_passes", "ignored_with_reason"});
+    const auto painted =
+        run_fixture({"--color", "always", "--test-threads=1", "--exact", "alpha_passes", "ignored_with_reason"});
     EXPECT_EQ(masked(painted.out),
               "\nrunning 2 tests\ntest alpha_passes ... \x1b[32mok\x1b[0m\n"
               "test ignored_with_reason ... \x1b[33mignored\x1b[0m, needs a network\n\n"
@@ -229,8 +226,8 @@ TEST(Console, FailFastStartsNothingAfterTheFirstFailure) {
 }
 
 TEST(Console, ShowOutputAddsASuccessesSectionBeforeTheFailures) {
-    const auto run = run_fixture({"--show-output", "--test-threads=1", "--exact", "alpha_passes",
-                                  "expected_failure_happens", "check_fails"});
+    const auto run = run_fixture(
+        {"--show-output", "--test-threads=1", "--exact", "alpha_passes", "expected_failure_happens", "check_fails"});
     EXPECT_EQ(masked(run.out),
               "\nrunning 3 tests\n"
               "test alpha_passes ... ok\n"
@@ -246,8 +243,7 @@ TEST(Console, ShowOutputAddsASuccessesSectionBeforeTheFailures) {
                   "---- check_fails stdout ----\n"
                   "before the check\n\n"
                   "thread 'check_fails' (TID) failed at " +
-                  fixture_position("TESTKIT_CHECK(1 + 1 == 3)") +
-                  ":\nassertion failed: 1 + 1 == 3\n" + hint +
+                  fixture_position("TESTKIT_CHECK(1 + 1 == 3)") + ":\nassertion failed: 1 + 1 == 3\n" + hint +
                   "\n\nfailures:\n    check_fails\n\n"
                   "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 9 filtered "
                   "out; finished in T\n\n");
@@ -256,9 +252,8 @@ TEST(Console, ShowOutputAddsASuccessesSectionBeforeTheFailures) {
 TEST(Console, NoCaptureLetsOutputThroughAndReportsFailuresOnStderr) {
     for (const char* option : {"--nocapture", "--no-capture"}) {
         SCOPED_TRACE(option);
-        const auto run = run_fixture({option, "--test-threads=1", "--exact", "check_fails",
-                                      "expected_failure_happens", "expected_failure_missing",
-                                      "returns_status", "writes_output"});
+        const auto run = run_fixture({option, "--test-threads=1", "--exact", "check_fails", "expected_failure_happens",
+                                      "expected_failure_missing", "returns_status", "writes_output"});
         // The note of a case that did not fail as expected is no report: it
         // goes into the failures section like captured output.
         EXPECT_EQ(masked(run.out),
@@ -278,19 +273,17 @@ TEST(Console, NoCaptureLetsOutputThroughAndReportsFailuresOnStderr) {
                       "test result: FAILED. 1 passed; 4 failed; 0 ignored; 0 measured; 7 "
                       "filtered out; finished in T\n\n");
         // Every failure report, an expected one too, goes to stderr as it happens.
-        EXPECT_EQ(masked(run.err),
-                  "\nthread 'check_fails' (TID) failed at " +
-                      fixture_position("TESTKIT_CHECK(1 + 1 == 3)") +
-                      ":\nassertion failed: 1 + 1 == 3\n" + hint +
-                      "\nthread 'expected_failure_happens' (TID) failed at " +
-                      fixture_position(R"(TESTKIT_FAIL("this failure is expected"))") +
-                      ":\nthis failure is expected\n"
-                      "note: the test returned a termination value with a non-zero status code "
-                      "(3) which indicates a failure\n"
-                      "to stderr\t\x01 \xff end\nto clog"
-                      "\nthread 'writes_output' (TID) failed at " +
-                      fixture_position(R"(TESTKIT_FAIL("failing to show the output"))") +
-                      ":\nfailing to show the output\n");
+        EXPECT_EQ(
+            masked(run.err),
+            "\nthread 'check_fails' (TID) failed at " + fixture_position("TESTKIT_CHECK(1 + 1 == 3)") +
+                ":\nassertion failed: 1 + 1 == 3\n" + hint + "\nthread 'expected_failure_happens' (TID) failed at " +
+                fixture_position(R"(TESTKIT_FAIL("this failure is expected"))") +
+                ":\nthis failure is expected\n"
+                "note: the test returned a termination value with a non-zero status code "
+                "(3) which indicates a failure\n"
+                "to stderr\t\x01 \xff end\nto clog"
+                "\nthread 'writes_output' (TID) failed at " +
+                fixture_position(R"(TESTKIT_FAIL("failing to show the output"))") + ":\nfailing to show the output\n");
     }
 }
 
@@ -368,8 +361,7 @@ TEST(Listing, ShowsTheSelectedCasesAndTheirCount) {
         {{"passes", "--skip", "beta"}, "alpha_passes: test\n\n1 test, 0 benchmarks\n"},
         {{"--exact", "--skip", "check", "alpha_passes", "check_fails"},
          "alpha_passes: test\ncheck_fails: test\n\n2 tests, 0 benchmarks\n"},
-        {{"--skip=writes", "--skip", "e"},
-         "throws_unknown: test\n\n1 test, 0 benchmarks\n"},
+        {{"--skip=writes", "--skip", "e"}, "throws_unknown: test\n\n1 test, 0 benchmarks\n"},
         {{"--ignored"}, "ignored_with_reason: test\n\n1 test, 0 benchmarks\n"},
         {{"--exclude-should-panic", "expected"}, "0 tests, 0 benchmarks\n"},
         {{"--bench"}, "0 tests, 0 benchmarks\n"},
@@ -418,16 +410,12 @@ struct MalformedCase {
 
 TEST(Options, MalformedOnesAreRefusedWithStatus101) {
     const std::vector<MalformedCase> table{
-        {{"--test-threads", "0"},
-         "error: option '--test-threads' takes a whole number greater than 0, not '0'\n"},
-        {{"--test-threads=many"},
-         "error: option '--test-threads' takes a whole number greater than 0, not 'many'\n"},
-        {{"--test-threads", "-3"},
-         "error: option '--test-threads' takes a whole number greater than 0, not '-3'\n"},
+        {{"--test-threads", "0"}, "error: option '--test-threads' takes a whole number greater than 0, not '0'\n"},
+        {{"--test-threads=many"}, "error: option '--test-threads' takes a whole number greater than 0, not 'many'\n"},
+        {{"--test-threads", "-3"}, "error: option '--test-threads' takes a whole number greater than 0, not '-3'\n"},
         {{"--test-threads"}, "error: option '--test-threads' needs a value\n"},
         {{"--skip"}, "error: option '--skip' needs a value\n"},
-        {{"--format", "xml"},
-         "error: option '--format' takes pretty, terse, json or junit, not 'xml'\n"},
+        {{"--format", "xml"}, "error: option '--format' takes pretty, terse, json or junit, not 'xml'\n"},
         {{"--color=blue"}, "error: option '--color' takes auto, always or never, not 'blue'\n"},
         {{"--shuffle-seed", "soon"}, "error: option '--shuffle-seed' takes a whole number, not 'soon'\n"},
         {{"--frobnicate"}, "error: unrecognized option '--frobnicate' (see --help)\n"},
@@ -435,16 +423,13 @@ TEST(Options, MalformedOnesAreRefusedWithStatus101) {
         {{"--exact=yes"}, "error: option '--exact' takes no value\n"},
         // A second value would silently replace the first; only --skip adds up.
         {{"--exact", "--exact"}, "error: option '--exact' is given more than once\n"},
-        {{"--test-threads=1", "--test-threads=2"},
-         "error: option '--test-threads' is given more than once\n"},
-        {{"--format", "json", "--format", "terse"},
-         "error: option '--format' is given more than once\n"},
+        {{"--test-threads=1", "--test-threads=2"}, "error: option '--test-threads' is given more than once\n"},
+        {{"--format", "json", "--format", "terse"}, "error: option '--format' is given more than once\n"},
         {{"--nocapture", "--no-capture"}, "error: option '--no-capture' is given more than once\n"},
         {{"-q", "--quiet"}, "error: option '--quiet' is given more than once\n"},
         {{"-qq"}, "error: option '-q' is given more than once\n"},
         {{"-qx"}, "error: unrecognized option '-qx' (see --help)\n"},
-        {{"--test-threads=+0"},
-         "error: option '--test-threads' takes a whole number greater than 0, not '+0'\n"},
+        {{"--test-threads=+0"}, "error: option '--test-threads' takes a whole number greater than 0, not '+0'\n"},
         {{"--shuffle-seed=+"}, "error: option '--shuffle-seed' takes a whole number, not '+'\n"},
         {{"--shuffle-seed=++5"}, "error: option '--shuffle-seed' takes a whole number, not '++5'\n"},
     };
@@ -462,11 +447,28 @@ TEST(Options, HelpNamesEveryOptionAndExitsZero) {
         const auto run = run_fixture({option});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
-        for (const char* name :
-             {"--exact", "--skip", "--test-threads", "--list", "--ignored", "--include-ignored",
-              "--test", "--bench", "--nocapture", "--no-capture", "--show-output", "--format",
-              "-q, --quiet", "--color", "--report-time", "--shuffle", "--shuffle-seed",
-              "--fail-fast", "--exclude-should-panic", "--logfile", "--backtrace", "-h, --help"}) {
+        for (const char* name : {"--exact",
+                                 "--skip",
+                                 "--test-threads",
+                                 "--list",
+                                 "--ignored",
+                                 "--include-ignored",
+                                 "--test",
+                                 "--bench",
+                                 "--nocapture",
+                                 "--no-capture",
+                                 "--show-output",
+                                 "--format",
+                                 "-q, --quiet",
+                                 "--color",
+                                 "--report-time",
+                                 "--shuffle",
+                                 "--shuffle-seed",
+                                 "--fail-fast",
+                                 "--exclude-should-panic",
+                                 "--logfile",
+                                 "--backtrace",
+                                 "-h, --help"}) {
             EXPECT_NE(run.out.find(name), std::string::npos) << name;
         }
     }
@@ -475,8 +477,7 @@ TEST(Options, HelpNamesEveryOptionAndExitsZero) {
 TEST(Options, IgnoredCasesRunWhenAskedFor) {
     for (const char* option : {"--ignored", "--include-ignored"}) {
         const auto run = run_fixture({option, "--exact", "ignored_with_reason"});
-        EXPECT_NE(run.out.find("test ignored_with_reason ... FAILED\n"), std::string::npos)
-            << option;
+        EXPECT_NE(run.out.find("test ignored_with_reason ... FAILED\n"), std::string::npos) << option;
         EXPECT_NE(run.out.find("an ignored case must not run"), std::string::npos);
     }
 }
@@ -494,8 +495,7 @@ TEST(Options, ShuffleSeedReplaysTheSameOrder) {
     const auto [first, first_seed] = order_of({"--shuffle-seed=12345", "--test-threads=1"});
     const auto [again, again_seed] = order_of({"--shuffle-seed", "12345", "--test-threads=1"});
     EXPECT_EQ(first, again);
-    EXPECT_EQ(first_seed,
-              "shuffle seed: 12345 (run with --shuffle-seed 12345 to repeat this order)");
+    EXPECT_EQ(first_seed, "shuffle seed: 12345 (run with --shuffle-seed 12345 to repeat this order)");
     EXPECT_FALSE(std::is_sorted(first.begin(), first.end()));
     auto sorted = first;
     std::sort(sorted.begin(), sorted.end());
@@ -510,8 +510,7 @@ TEST(Options, ShuffleSeedReplaysTheSameOrder) {
 }
 
 TEST(Formats, JsonIsOneWellFormedEventPerLine) {
-    const auto run = run_fixture({"--format", "json", "--test-threads=3", "--report-time",
-                                  "--skip", "megabytes"});
+    const auto run = run_fixture({"--format", "json", "--test-threads=3", "--report-time", "--skip", "megabytes"});
     EXPECT_EQ(run.status, 101);
     std::vector<JsonObject> events;
     for (const auto& line : lines_of(run.out)) {
@@ -522,9 +521,7 @@ TEST(Formats, JsonIsOneWellFormedEventPerLine) {
     const auto text = [](const JsonObject& event, const char* key) {
         return std::get<std::string>(event.at(key).value);
     };
-    const auto number = [](const JsonObject& event, const char* key) {
-        return std::get<double>(event.at(key).value);
-    };
+    const auto number = [](const JsonObject& event, const char* key) { return std::get<double>(event.at(key).value); };
     ASSERT_EQ(events.size(), 1U + 11U * 2U + 1U);
     EXPECT_EQ(text(events.front(), "type"), "suite");
     EXPECT_EQ(text(events.front(), "event"), "started");
@@ -562,8 +559,9 @@ TEST(Formats, JsonIsOneWellFormedEventPerLine) {
                             {"writes_output", "failed"},
                         }));
     // The byte that is not UTF-8 arrives as U+FFFD; everything else as written.
-    EXPECT_TRUE(captured.starts_with("to stdout \"quoted\" \\ <tag> & done\n"
-                                     "to stderr\t\x01 \xEF\xBF\xBD end\nto clog\n"))
+    EXPECT_TRUE(
+        captured.starts_with("to stdout \"quoted\" \\ <tag> & done\n"
+                             "to stderr\t\x01 \xEF\xBF\xBD end\nto clog\n"))
         << captured;
 
     const auto& last = events.back();
@@ -587,15 +585,13 @@ TEST(Formats, JunitIsOneWellFormedDocument) {
     EXPECT_NE(run.out.find(R"(name="ignored_with_reason" time="0"><skipped )"
                            R"(message="needs a network"/></testcase>)"),
               std::string::npos);
-    EXPECT_NE(run.out.find(R"(<failure message="assertion failed: 1 + 1 == 3" type="failure">)"),
-              std::string::npos);
-    EXPECT_NE(run.out.find("to stdout &quot;quoted&quot; \\ &lt;tag&gt; &amp; done&#10;"),
-              std::string::npos);
+    EXPECT_NE(run.out.find(R"(<failure message="assertion failed: 1 + 1 == 3" type="failure">)"), std::string::npos);
+    EXPECT_NE(run.out.find("to stdout &quot;quoted&quot; \\ &lt;tag&gt; &amp; done&#10;"), std::string::npos);
 
     // A second opinion where the machine has one.
     if (::access("/usr/bin/xmllint", X_OK) == 0) {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("testkit-junit-" + std::to_string(::getpid()) + ".xml");
+        const auto path =
+            std::filesystem::temp_directory_path() / ("testkit-junit-" + std::to_string(::getpid()) + ".xml");
         {
             std::FILE* file = std::fopen(path.c_str(), "wb");
             ASSERT_NE(file, nullptr);
@@ -616,21 +612,18 @@ TEST(Errors, UnwritableOutputIsAnIoError) {
             << testing::PrintToString(args);
         EXPECT_EQ(full.status, 101);
         const auto closed = run_fixture(args, StdoutTo::closed_pipe);
-        EXPECT_EQ(closed.err, "error: io error when listing tests: Broken pipe\n")
-            << testing::PrintToString(args);
+        EXPECT_EQ(closed.err, "error: io error when listing tests: Broken pipe\n") << testing::PrintToString(args);
         EXPECT_EQ(closed.status, 101);
     }
 }
 
 TEST(Errors, NoFileOfTheRunTakesAClosedConsoleDescriptor) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("testkit-closed-" + std::to_string(::getpid()) + ".txt");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("testkit-closed-" + std::to_string(::getpid()) + ".txt");
     // With standard output closed, the log file would become it and take the
     // console's text; a closed standard output is an io error, log or not.
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--logfile", path.string(), "--exact", "alpha_passes"},
-             {"--exact", "alpha_passes"},
-             {"--list"}}) {
+             {"--logfile", path.string(), "--exact", "alpha_passes"}, {"--exact", "alpha_passes"}, {"--list"}}) {
         SCOPED_TRACE(testing::PrintToString(args));
         const auto run = run_fixture(args, StdoutTo::closed);
         EXPECT_EQ(run.err, "error: io error when listing tests: Bad file descriptor\n");
@@ -640,24 +633,21 @@ TEST(Errors, NoFileOfTheRunTakesAClosedConsoleDescriptor) {
 
     // With standard error closed, what a case writes to it uncaptured would
     // land in the log file.
-    const auto run = test_support::run_process(
-        std::string(fixture_program),
-        {"--nocapture", "--logfile", path.string(), "--exact", "writes_output"},
-        {.close_stderr = true});
+    const auto run = test_support::run_process(std::string(fixture_program),
+                                               {"--nocapture", "--logfile", path.string(), "--exact", "writes_output"},
+                                               {.close_stderr = true});
     EXPECT_EQ(run.status, 101);
     EXPECT_EQ(read_file(path.string()), "failed writes_output\n");
     std::filesystem::remove(path);
 }
 
 TEST(Errors, LogfileIsDeprecatedButWritesOneLinePerCase) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("testkit-log-" + std::to_string(::getpid()) + ".txt");
-    const auto run = run_fixture({"--logfile", path.string(), "--test-threads=1", "--exact",
-                                  "alpha_passes", "check_fails", "ignored_with_reason"});
+    const auto path = std::filesystem::temp_directory_path() / ("testkit-log-" + std::to_string(::getpid()) + ".txt");
+    const auto run = run_fixture({"--logfile", path.string(), "--test-threads=1", "--exact", "alpha_passes",
+                                  "check_fails", "ignored_with_reason"});
     EXPECT_EQ(run.status, 101);
     EXPECT_TRUE(run.err.starts_with("warning: option '--logfile' is deprecated")) << run.err;
-    EXPECT_EQ(read_file(path.string()),
-              "ok alpha_passes\nfailed check_fails\nignored ignored_with_reason\n");
+    EXPECT_EQ(read_file(path.string()), "ok alpha_passes\nfailed check_fails\nignored ignored_with_reason\n");
     std::filesystem::remove(path);
 
     const auto unopenable = run_fixture({"--logfile=/nonexistent-dir/log.txt", "alpha"});
@@ -681,22 +671,26 @@ TEST(Ending, ACaseThatEndsTheProcessFailsTheRun) {
         // Exiting with 0 after another case failed must not pass for success.
         {{"--test-threads=1", "--exact", "check_fails", "exits_with_status_0"},
          "\nrunning 2 tests\ntest check_fails ... FAILED\ntest exits_with_status_0 ... ",
-         "error: test 'exits_with_status_0' ended the process (exit status 0)\n", 101},
+         "error: test 'exits_with_status_0' ended the process (exit status 0)\n",
+         101},
         {{"--test-threads=1", "--exact", "exits_with_status_7"},
          "\nrunning 1 test\ntest exits_with_status_7 ... ",
-         "error: test 'exits_with_status_7' ended the process (exit status 7)\n", 101},
+         "error: test 'exits_with_status_7' ended the process (exit status 7)\n",
+         101},
         {{"--test-threads=4", "--nocapture", "--exact", "exits_with_status_0"},
          "\nrunning 1 test\n",
-         "error: test 'exits_with_status_0' ended the process (exit status 0)\n", 101},
+         "error: test 'exits_with_status_0' ended the process (exit status 0)\n",
+         101},
         {{"--test-threads=1", "--exact", "quick_exits"},
          "\nrunning 1 test\ntest quick_exits ... ",
-         "error: test 'quick_exits' ended the process (quick_exit)\n", 101},
+         "error: test 'quick_exits' ended the process (quick_exit)\n",
+         101},
         {{"--test-threads=1", "--exact", "exits_from_its_own_thread"},
          "\nrunning 1 test\ntest exits_from_its_own_thread ... ",
-         "error: a thread outside the tests ended the process (exit status 0)\n", 101},
+         "error: a thread outside the tests ended the process (exit status 0)\n",
+         101},
         // A crash ends the process as it always did.
-        {{"--test-threads=1", "--exact", "aborts"}, "\nrunning 1 test\ntest aborts ... ", "",
-         128 + SIGABRT},
+        {{"--test-threads=1", "--exact", "aborts"}, "\nrunning 1 test\ntest aborts ... ", "", 128 + SIGABRT},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(testing::PrintToString(row.args));
@@ -710,8 +704,7 @@ TEST(Ending, ACaseThatEndsTheProcessFailsTheRun) {
 TEST(Streams, EachCaseStartsWithTheStreamsAsTheRunFoundThem) {
     // breaks_the_streams leaves hex, precision 2, fill '*', width 9, and
     // std::cout and std::cerr failed.
-    const auto run = run_hostile(
-        {"--test-threads=1", "--exact", "breaks_the_streams", "writes_numbers"});
+    const auto run = run_hostile({"--test-threads=1", "--exact", "breaks_the_streams", "writes_numbers"});
     EXPECT_EQ(masked(run.out),
               "\nrunning 2 tests\n"
               "test breaks_the_streams ... ok\n"
@@ -720,19 +713,16 @@ TEST(Streams, EachCaseStartsWithTheStreamsAsTheRunFoundThem) {
               "---- writes_numbers stdout ----\n"
               "255 3.14159\n-7 2.5\nx10\n\n"
               "thread 'writes_numbers' (TID) failed at " +
-                  fixture_position(R"(TESTKIT_FAIL("showing what was written"))",
-                                   "hostile_cases.cpp") +
+                  fixture_position(R"(TESTKIT_FAIL("showing what was written"))", "hostile_cases.cpp") +
                   ":\nshowing what was written\n" + hint +
                   "\n\nfailures:\n    writes_numbers\n\n"
                   "test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 6 filtered "
                   "out; finished in T\n\n");
 
     // Uncaptured, the same streams write to the console.
-    const auto through = run_hostile({"--nocapture", "--test-threads=1", "--exact",
-                                      "breaks_the_streams", "writes_numbers"});
-    EXPECT_NE(through.out.find("test writes_numbers ... 255 3.14159\nFAILED\n"),
-              std::string::npos)
-        << through.out;
+    const auto through =
+        run_hostile({"--nocapture", "--test-threads=1", "--exact", "breaks_the_streams", "writes_numbers"});
+    EXPECT_NE(through.out.find("test writes_numbers ... 255 3.14159\nFAILED\n"), std::string::npos) << through.out;
     EXPECT_TRUE(through.err.starts_with("-7 2.5\nx10\n")) << through.err;
 }
 
@@ -741,12 +731,14 @@ TEST(Stress, ManyCasesOnManyWorkersAllReport) {
     // 200 cases: every 17th from 1 ignored (12), failing ones: i%7==3 or i%11==5.
     std::size_t ignored = 0, failed = 0;
     for (std::size_t i = 0; i < 200; ++i) {
-        if (i % 17 == 1) ++ignored;
-        else if (i % 7 == 3 || i % 11 == 5) ++failed;
+        if (i % 17 == 1)
+            ++ignored;
+        else if (i % 7 == 3 || i % 11 == 5)
+            ++failed;
     }
-    const std::string summary = "test result: FAILED. " + std::to_string(200 - ignored - failed) +
-                                " passed; " + std::to_string(failed) + " failed; " +
-                                std::to_string(ignored) + " ignored; 0 measured; 0 filtered out";
+    const std::string summary = "test result: FAILED. " + std::to_string(200 - ignored - failed) + " passed; " +
+                                std::to_string(failed) + " failed; " + std::to_string(ignored) +
+                                " ignored; 0 measured; 0 filtered out";
     EXPECT_NE(run.out.find(summary), std::string::npos) << run.out.substr(run.out.size() - 300);
     EXPECT_EQ(run.status, 101);
 }

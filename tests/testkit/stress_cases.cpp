@@ -21,8 +21,14 @@ constexpr std::size_t name_length = 8;  // case_NNN
 constexpr auto names = [] {
     std::array<std::array<char, name_length>, case_count> all{};
     for (std::size_t i = 0; i < case_count; ++i) {
-        all[i] = {'c', 'a', 's', 'e', '_', static_cast<char>('0' + i / 100),
-                  static_cast<char>('0' + i / 10 % 10), static_cast<char>('0' + i % 10)};
+        all[i] = {'c',
+                  'a',
+                  's',
+                  'e',
+                  '_',
+                  static_cast<char>('0' + i / 100),
+                  static_cast<char>('0' + i / 10 % 10),
+                  static_cast<char>('0' + i % 10)};
     }
     return all;
 }();
@@ -66,6 +72,4 @@ static_assert(testkit::is_sorted_and_unique(registry));
 }  // namespace
 }  // namespace stress
 
-int main(int argc, char** argv) {
-    return testkit::run(testkit::arguments(argc, argv), stress::registry);
-}
+int main(int argc, char** argv) { return testkit::run(testkit::arguments(argc, argv), stress::registry); }

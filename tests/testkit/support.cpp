@@ -9,8 +9,7 @@
 
 namespace testkit_tests {
 
-Finished run_program(const std::string& program, const std::vector<std::string>& args,
-                     StdoutTo stdout_to) {
+Finished run_program(const std::string& program, const std::vector<std::string>& args, StdoutTo stdout_to) {
     test_support::ProcessOptions options;
     if (stdout_to == StdoutTo::dev_full) options.stdout_path = "/dev/full";
     options.broken_pipe = stdout_to == StdoutTo::closed_pipe;
@@ -22,13 +21,9 @@ Finished run_fixture(const std::vector<std::string>& args, StdoutTo stdout_to) {
     return run_program(std::string(fixture_program), args, stdout_to);
 }
 
-Finished run_stress(const std::vector<std::string>& args) {
-    return run_program(std::string(stress_program), args);
-}
+Finished run_stress(const std::vector<std::string>& args) { return run_program(std::string(stress_program), args); }
 
-Finished run_hostile(const std::vector<std::string>& args) {
-    return run_program(std::string(hostile_program), args);
-}
+Finished run_hostile(const std::vector<std::string>& args) { return run_program(std::string(hostile_program), args); }
 
 std::string read_file(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -43,8 +38,8 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Replaces each `opening DIGITS[.DIGITS] closing` with `replacement`.
-std::string replace_numbers(std::string_view text, std::string_view opening,
-                            std::string_view closing, std::string_view replacement) {
+std::string replace_numbers(std::string_view text, std::string_view opening, std::string_view closing,
+                            std::string_view replacement) {
     std::string out;
     while (!text.empty()) {
         const auto at = text.find(opening);
@@ -77,14 +72,11 @@ namespace {
 
 // `FILE:LINE:` and the 0-based offset of `text` in the first line of the
 // fixture source `source` that holds it.
-std::pair<std::string, std::size_t> fixture_line_of(std::string_view text,
-                                                    std::string_view source) {
+std::pair<std::string, std::size_t> fixture_line_of(std::string_view text, std::string_view source) {
     // The path as the project's -fmacro-prefix-map makes it: beside this file.
     const std::string_view this_file = testkit::SourcePosition::current().file;
-    const std::string relative =
-        std::string(this_file.substr(0, this_file.rfind('/') + 1)) + std::string(source);
-    const auto lines =
-        lines_of(read_file(std::string(tests_source_dir) + "/" + std::string(source)));
+    const std::string relative = std::string(this_file.substr(0, this_file.rfind('/') + 1)) + std::string(source);
+    const auto lines = lines_of(read_file(std::string(tests_source_dir) + "/" + std::string(source)));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto at = lines[i].find(text);
         if (at != std::string::npos) return {relative + ":" + std::to_string(i + 1) + ":", at};
@@ -96,9 +88,8 @@ std::pair<std::string, std::size_t> fixture_line_of(std::string_view text,
 
 std::string fixture_position(std::string_view invocation, std::string_view source) {
     const auto [line, at] = fixture_line_of(invocation, source);
-    const auto column = testkit::macro_anchor == testkit::MacroAnchor::invocation_start
-                            ? at + 1
-                            : at + invocation.size();
+    const auto column =
+        testkit::macro_anchor == testkit::MacroAnchor::invocation_start ? at + 1 : at + invocation.size();
     return line + std::to_string(column);
 }
 

@@ -40,8 +40,7 @@ std::string masked(std::string text);
 // `FILE:LINE:COLUMN` of the check whose invocation is `invocation` in a
 // fixture's source (beside this file), as the harness reports it for this
 // compiler.
-std::string fixture_position(std::string_view invocation,
-                             std::string_view source = "fixture_cases.cpp");
+std::string fixture_position(std::string_view invocation, std::string_view source = "fixture_cases.cpp");
 
 // `FILE:LINE:COLUMN` of the name of the fixture's case `name`, as its entry
 // records it.

@@ -58,7 +58,10 @@ TEST(Utf8, StepsOverWellAndIllFormedSequences) {
         {"lone continuation", "\x80", {bad(1)}},
         {"two of three, at the end", "\xE2\x80", {bad(2)}},
         {"three of four, at the end", "\xF0\x9F\x98", {bad(3)}},
-        {"cut short by ASCII", "\xE2\x80" "a", {bad(2), ok('a', 1)}},
+        {"cut short by ASCII",
+         "\xE2\x80"
+         "a",
+         {bad(2), ok('a', 1)}},
         {"cut short by a new lead", "\xF0\x9F\xE2\x80\x94", {bad(2), ok(0x2014, 3)}},
         {"lead alone", "\xC3", {bad(1)}},
     };
@@ -84,7 +87,10 @@ TEST(Utf8, AppendAndDecodeAgreeOnEveryCodePoint) {
         if (code_point >= 0xD800 && code_point <= 0xDFFF) continue;
         std::string bytes;
         utf8::append(bytes, code_point);
-        const std::size_t expected_length = code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
+        const std::size_t expected_length = code_point < 0x80      ? 1
+                                            : code_point < 0x800   ? 2
+                                            : code_point < 0x10000 ? 3
+                                                                   : 4;
         const Step step = utf8::decode(bytes);
         if (step != ok(code_point, expected_length) || bytes.size() != expected_length) {
             ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(code_point);
@@ -159,7 +165,8 @@ TEST(Utf8, CutsFallBetweenCharacters) {
     EXPECT_EQ(utf8::sequence_length('\xC2'), 2u);
     EXPECT_EQ(utf8::sequence_length('\xED'), 3u);
     EXPECT_EQ(utf8::sequence_length('\xF4'), 4u);
-    for (const char cannot : {'\x80', '\xBF', '\xC0', '\xC1', '\xF5', '\xFF'}) EXPECT_EQ(utf8::sequence_length(cannot), 0u);
+    for (const char cannot : {'\x80', '\xBF', '\xC0', '\xC1', '\xF5', '\xFF'})
+        EXPECT_EQ(utf8::sequence_length(cannot), 0u);
 }
 
 TEST(Utf8, EscapedFormShowsEveryIllFormedByte) {
@@ -171,7 +178,9 @@ TEST(Utf8, EscapedFormShowsEveryIllFormedByte) {
         {"", ""},
         {"plain ascii", "plain ascii"},
         {"\xe2\x80\x94 em dash, \xf0\x9f\x98\x80", "\xe2\x80\x94 em dash, \xf0\x9f\x98\x80"},
-        {"a\xff" "b\xe2\x80\x94", "a\\xFFb\xe2\x80\x94"},
+        {"a\xff"
+         "b\xe2\x80\x94",
+         "a\\xFFb\xe2\x80\x94"},
         {"\xe2\x80", "\\xE2\\x80"},
         {"\xed\xa0\x80", "\\xED\\xA0\\x80"},
         {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},

@@ -95,11 +95,15 @@ TEST(Vesk, PrintsTheParsedCommand) {
     const std::vector<Case> cases = {
         {{"live", "amend-signoff", "tovan", "extra", "work", "done"},
          "Live { command: AmendSignoff { self_id: \"tovan\", message: [\"extra\", \"work\", \"done\"] } }\n"},
-        {{"live", "start", "waffle", "--period", "600"}, "Live { command: Start { id: \"waffle\", period: Some(600) } }\n"},
-        {{"deliver", "target", "from"}, "Send { target: \"target\", from: Some(\"from\"), reply_to: None, deferred: false }\n"},
+        {{"live", "start", "waffle", "--period", "600"},
+         "Live { command: Start { id: \"waffle\", period: Some(600) } }\n"},
+        {{"deliver", "target", "from"},
+         "Send { target: \"target\", from: Some(\"from\"), reply_to: None, deferred: false }\n"},
         {{"whoami"}, "Whoami\n"},
         {{"reboot", ""}, "Reboot { id: Some(\"\") }\n"},
-        {{"new-alarm", "me", "10m", "--message-file", "/tmp/a\xff" "b"},
+        {{"new-alarm", "me", "10m", "--message-file",
+          "/tmp/a\xff"
+          "b"},
          R"(NewAlarm { self_id: "me", time_spec: "10m", message_file: Some("/tmp/a\xFFb"), message: [] })"
          "\n"},
     };

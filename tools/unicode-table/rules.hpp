@@ -27,8 +27,6 @@ inline bool printable(UChar32 code_point) {
 }
 
 // Combines with the character before it (Grapheme_Extend).
-inline bool extends_previous(UChar32 code_point) {
-    return u_hasBinaryProperty(code_point, UCHAR_GRAPHEME_EXTEND) != 0;
-}
+inline bool extends_previous(UChar32 code_point) { return u_hasBinaryProperty(code_point, UCHAR_GRAPHEME_EXTEND) != 0; }
 
 }  // namespace unicode_rules
