@@ -19,27 +19,6 @@
 #include "testkit/check.hpp"
 
 namespace cli_parse {
-namespace detail {
-
-// Whether cli::textual_form can show a T; it mirrors the forms that function
-// knows, since it refuses anything else with a static_assert instead of
-// stepping aside.
-template <class T>
-inline constexpr bool has_textual_form =
-    std::is_integral_v<T> || std::is_convertible_v<const T&, std::string_view> ||
-    std::is_same_v<T, std::filesystem::path> || std::is_same_v<T, std::nullopt_t> ||
-    std::is_same_v<T, cli::ParseError> || std::is_same_v<T, cli::Cli> || requires {
-    T::fields();
-}
-|| requires(const T& value) { value.value.index(); };
-template <class T>
-inline constexpr bool has_textual_form<std::optional<T>> = has_textual_form<T>;
-template <class T>
-inline constexpr bool has_textual_form<std::vector<T>> = has_textual_form<T>;
-template <class... T>
-inline constexpr bool has_textual_form<std::variant<T...>> = (has_textual_form<T> && ...);
-
-}  // namespace detail
 
 // The live subcommand `Alternative` when `command` is `Live` holding one.
 template <class Alternative>
@@ -75,7 +54,7 @@ inline std::vector<std::string> list(std::initializer_list<std::string_view> wor
 // Failed checks show the grammar's records, and the values in them, in the
 // textual form.
 template <class T>
-requires cli_parse::detail::has_textual_form<T>
+requires cli::has_textual_form<T>
 struct testkit::Show<T> {
     std::string operator()(const T& value) const { return cli::textual_form(value); }
 };

@@ -183,9 +183,10 @@ cmdline::Result<Cli> Cli::parse_args(std::span<const std::string_view> args) {
     if (!matches) return std::move(matches).error();
     auto cli = from_matches(*matches);
     if (cli) return cli;
-    // The extraction's own failure is told like the parser's, against the top level.
+    // The extraction's own failure is told like the parser's, against the top
+    // level of a fresh definition: nothing of the one used to parse is reused.
     ParseError error = std::move(cli).error();
-    error.complete(cmdline::render_usage(definition));
+    error.complete(cmdline::render_usage(build_command()));
     return error;
 }
 

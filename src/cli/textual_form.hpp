@@ -54,6 +54,20 @@ concept VariantRecord = requires(const T& value) {
 };
 }  // namespace detail
 
+// Whether a T has a textual form: the cases that append_textual_form handles,
+// kept beside it so that a suite can ask instead of keeping a list of its own.
+template <class T>
+inline constexpr bool has_textual_form =
+    std::is_integral_v<T> || std::is_convertible_v<const T&, std::string_view> ||
+    std::is_same_v<T, std::filesystem::path> || std::is_same_v<T, std::nullopt_t> || fields::Record<T> ||
+    detail::VariantRecord<T> || std::is_same_v<T, ParseError> || std::is_same_v<T, Cli>;
+template <class T>
+inline constexpr bool has_textual_form<std::optional<T>> = has_textual_form<T>;
+template <class T>
+inline constexpr bool has_textual_form<std::vector<T>> = has_textual_form<T>;
+template <class... T>
+inline constexpr bool has_textual_form<std::variant<T...>> = (has_textual_form<T> && ...);
+
 template <class T>
 void append_textual_form(std::string& out, const T& value) {
     if constexpr (std::is_same_v<T, bool>) {
@@ -83,7 +97,7 @@ void append_textual_form(std::string& out, const T& value) {
         out += ']';
     } else if constexpr (fields::Record<T>) {
         out += T::subcommand.display_name;
-        if constexpr (fields::field_count < T >> 0) {
+        if constexpr (fields::field_count<T> != 0) {
             out += " { ";
             bool first = true;
             std::apply(
@@ -100,7 +114,8 @@ void append_textual_form(std::string& out, const T& value) {
     } else if constexpr (detail::VariantRecord<T>) {
         append_textual_form(out, value.value);
     } else {
-        static_assert(sizeof(T) == 0, "no textual form for this type");
+        static_assert(!has_textual_form<T>, "has_textual_form names a type that this function does not handle");
+        static_assert(has_textual_form<T>, "no textual form for this type");
     }
 }
 
