@@ -172,8 +172,10 @@ cmdline::Command Cli::build_command() {
 cmdline::Result<Cli> Cli::from_matches(cmdline::MatchedValues& matches) {
     const auto name = matches.subcommand_name();
     if (!name || !Commands::is_subcommand_name(*name)) return Cli{};
-    Cli cli{Commands{}};
-    if (auto failure = extract_variant(*cli.command, matches)) return std::move(*failure);
+    Cli cli;
+    // Made where it stays: moving a record moves every field of its variant.
+    Commands& command = cli.command.emplace();
+    if (auto failure = extract_variant(command, matches)) return std::move(*failure);
     return cli;
 }
 

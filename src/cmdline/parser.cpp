@@ -27,7 +27,10 @@ std::optional<std::string_view> most_alike(std::string_view word, const Candidat
     std::optional<std::size_t> best;
     std::string_view found;
     for (const std::string_view candidate : candidates) {
-        const std::size_t limit = std::max(word.size(), candidate.size()) / letters_per_edit;
+        if (best == 0u) break;
+        // Only a nearer candidate than the best so far can win: the first of equals stays.
+        std::size_t limit = std::max(word.size(), candidate.size()) / letters_per_edit;
+        if (best) limit = std::min(limit, *best - 1);
         const auto distance = edit_distance(word, candidate, limit);
         if (distance && (!best || *distance < *best)) {
             best = distance;
@@ -63,6 +66,14 @@ struct Level {
     const Argument* trailing = nullptr;  // once set, every remaining word is one of its values
     bool escaped = false;                // after "--": words are values only
     bool given = false;                  // something was given explicitly
+    std::size_t room = 0;                // the most values this level can take
+
+    // Reserves at the first value only: a level that takes none, such as
+    // one that only leads to a subcommand, allocates nothing.
+    void record(MatchedValue value) {
+        if (values.values().empty()) values.reserve(room);
+        values.add(value);
+    }
 };
 
 class Parser {
@@ -91,7 +102,7 @@ private:
 
     Outcome parse_level(MatchedValues& values) {
         Level level{*path_.back(), values};
-        values.reserve(level.command.arguments.size() + (args_.size() - next_));
+        level.room = level.command.arguments.size() + (args_.size() - next_);
         while (next_ < args_.size()) {
             const std::string_view word = args_[next_];
             if (level.trailing != nullptr) {
@@ -210,7 +221,7 @@ private:
         if (auto error = refuse_refill(level, argument)) return error;
         if (argument.is_flag()) {
             if (attached) return surplus_value(display_name(argument), *attached);
-            level.values.add({argument.id, Value{true}, ValueSource::command_line});
+            level.record({argument.id, Value{true}, ValueSource::command_line});
             level.given = true;
             return std::nullopt;
         }
@@ -248,7 +259,7 @@ private:
                     return missing_value(argument);
             }
         }
-        level.values.add({argument.id, std::get<Value>(read), ValueSource::command_line});
+        level.record({argument.id, std::get<Value>(read), ValueSource::command_line});
         level.given = true;
         return std::nullopt;
     }
@@ -298,13 +309,13 @@ private:
         for (const Argument& argument : command.arguments) {
             if (level.values.contains(argument.id)) continue;
             if (argument.is_flag()) {
-                level.values.add({argument.id, Value{false}, ValueSource::default_value});
+                level.record({argument.id, Value{false}, ValueSource::default_value});
             } else if (argument.default_value) {
                 auto read = read_value(argument.kind, *argument.default_value);
                 if (std::holds_alternative<ValueRefusal>(read)) {
                     return failure(ParseError::refused_default(*argument.default_value, display_name(argument)));
                 }
-                level.values.add({argument.id, std::get<Value>(read), ValueSource::default_value});
+                level.record({argument.id, std::get<Value>(read), ValueSource::default_value});
             }
         }
         return std::nullopt;

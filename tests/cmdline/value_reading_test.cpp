@@ -90,6 +90,13 @@ TEST(Text, EditDistanceCountsEditsUpToALimit) {
     EXPECT_EQ(cmdline::edit_distance("foobar", "doctor", 6), 4u);
     EXPECT_EQ(cmdline::edit_distance("", "x", 4), 1u);
     EXPECT_EQ(cmdline::edit_distance("foobar", "doctor", 3), std::nullopt);
+    // A distance equal to the limit is still counted, however early the walk may stop.
+    EXPECT_EQ(cmdline::edit_distance("kitten", "sitting", 3), 3u);
+    EXPECT_EQ(cmdline::edit_distance("kitten", "sitting", 2), std::nullopt);
+    // Names longer than the usual ones are measured the same way.
+    const std::string long_name = std::string(40, 'a') + "xy";
+    EXPECT_EQ(cmdline::edit_distance(long_name, std::string(40, 'a') + "yx", 1), 1u);
+    EXPECT_EQ(cmdline::edit_distance(long_name, std::string(40, 'b') + "xy", 45), 40u);
     // Past the limit by length alone, without the quadratic walk.
     EXPECT_EQ(cmdline::edit_distance(std::string(100000, 'a'), "a", 10), std::nullopt);
     EXPECT_EQ(cmdline::file_name_part("/usr/bin/vesk"), "vesk");
