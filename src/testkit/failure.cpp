@@ -1,14 +1,10 @@
 #include "testkit/failure.hpp"
 
 #include "testkit/backtrace.hpp"
+#include "testkit/overloaded.hpp"
 
 namespace testkit::detail {
 namespace {
-
-template <class... Handler>
-struct Overloaded : Handler... {
-    using Handler::operator()...;
-};
 
 std::string thread_line(std::string_view name, int thread_id) {
     return "\nthread '" + std::string(name) + "' (" + std::to_string(thread_id) + ") failed";

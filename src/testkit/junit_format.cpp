@@ -4,16 +4,12 @@
 #include <vector>
 
 #include "testkit/forms.hpp"
+#include "testkit/overloaded.hpp"
 #include "testkit/pretty_format.hpp"
 #include "testkit/text.hpp"
 
 namespace testkit::detail {
 namespace {
-
-template <class... Handler>
-struct Overloaded : Handler... {
-    using Handler::operator()...;
-};
 
 std::string xml_attribute(std::string_view name, std::string_view value) {
     return " " + std::string(name) + "=\"" + xml_escaped(value) + "\"";
