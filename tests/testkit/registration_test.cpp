@@ -1,7 +1,6 @@
 // End-to-end: suites whose cases register themselves, run as subprocesses.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "support.hpp"
@@ -36,10 +35,13 @@ TEST(Registration, TwoCasesOfOneNameAreRefused) {
         const auto run = run_program(std::string(duplicate_program), args);
         EXPECT_EQ(run.status, 101);
         EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(std::regex_match(run.err, std::regex("error: test 'zeta_last' is defined twice, at "
-                                                         "tests/testkit/duplicate_case\\.cpp:8:[0-9]+ and at "
-                                                         "tests/testkit/registered_cases\\.cpp:9:[0-9]+\n")))
-            << run.err;
+        // Both places, in a fixed order; the columns depend on the compiler.
+        const std::string first = "error: test 'zeta_last' is defined twice, at tests/testkit/duplicate_case.cpp:8:";
+        const std::string second = " and at tests/testkit/registered_cases.cpp:9:";
+        EXPECT_TRUE(run.err.starts_with(first)) << run.err;
+        EXPECT_NE(run.err.find(second, first.size()), std::string::npos) << run.err;
+        EXPECT_TRUE(run.err.ends_with("\n")) << run.err;
+        EXPECT_EQ(lines_of(run.err).size(), 1U) << run.err;
     }
 }
 

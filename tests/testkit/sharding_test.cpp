@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -200,11 +199,11 @@ TEST(Sharding, StatusFileIsCreatedOrTouchedAndKeepsItsText) {
                                   ": No such file or directory\n");
 }
 
-// Times and thread ids replaced by fixed text.
+// Times and thread ids replaced by fixed text, in every form.
 std::string without_times(const std::string& text) {
-    const auto times = std::regex_replace(text, std::regex(R"(time="[0-9.]+")"), R"(time="T")");
-    const auto exec_times = std::regex_replace(times, std::regex(R"("exec_time": [0-9.e-]+)"), R"("exec_time": T)");
-    return std::regex_replace(exec_times, std::regex(R"(\([0-9]+\) failed)"), "(TID) failed");
+    const auto times = replace_numbers(masked(text), R"(time=")", R"(")", R"(time="T")");
+    const auto threads = replace_numbers(times, "&apos; (", ") failed", "&apos; (TID) failed");
+    return replace_numbers(threads, R"("exec_time": )", " }", R"("exec_time": T })");
 }
 
 TEST(Sharding, XmlOutputFileHoldsTheJunitDocumentWhateverTheConsoleShows) {
@@ -217,7 +216,7 @@ TEST(Sharding, XmlOutputFileHoldsTheJunitDocumentWhateverTheConsoleShows) {
         const auto run = run_fixture_with({"XML_OUTPUT_FILE=" + path},
                                           {"--format=" + form, "--skip", "megabytes", "--test-threads=1"});
         EXPECT_EQ(run.status, 101);
-        EXPECT_EQ(without_times(masked(run.out)), without_times(masked(console.out)));
+        EXPECT_EQ(without_times(run.out), without_times(console.out));
         EXPECT_EQ(without_times(read_file(path)), without_times(junit.out));
     }
     // A shard's document holds the shard's cases only.

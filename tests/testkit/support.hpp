@@ -35,6 +35,10 @@ Finished run_hostile(const std::vector<std::string>& args);
 
 std::string read_file(const std::string& path);
 
+// Each `opening DIGITS[.DIGITS] closing` replaced with `replacement`.
+std::string replace_numbers(std::string_view text, std::string_view opening, std::string_view closing,
+                            std::string_view replacement);
+
 // Times and thread ids replaced by fixed text: `finished in T`, `<T>`,
 // `(TID)`.
 std::string masked(std::string text);
