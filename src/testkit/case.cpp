@@ -1,6 +1,8 @@
 #include "testkit/case.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 // The linker gathers the `testkit_cases` section that every TESTKIT_CASE adds
 // a pointer to, and names its bounds; weak, since a program may define no case.
@@ -11,9 +13,45 @@ extern "C" {
 
 namespace testkit {
 
+namespace {
+
+std::span<const CaseEntry* const> defined_cases() noexcept {
+    if (__start_testkit_cases == nullptr || __stop_testkit_cases == nullptr) return {};
+    return {__start_testkit_cases, __stop_testkit_cases};
+}
+
+std::string position(const CaseEntry& entry) {
+    return std::string(entry.source) + ":" + std::to_string(entry.first_line) + ":" +
+           std::to_string(entry.first_column);
+}
+
+}  // namespace
+
+std::variant<std::vector<CaseEntry>, RegistrationError> registered_cases() {
+    std::vector<const CaseEntry*> defined(defined_cases().begin(), defined_cases().end());
+    // A case defined in a header is recorded once per file that includes it,
+    // always with the same address.
+    std::sort(defined.begin(), defined.end(), std::less<>());
+    defined.erase(std::unique(defined.begin(), defined.end()), defined.end());
+    // By name, then by place, so that the error is the same on every link.
+    std::sort(defined.begin(), defined.end(), [](const CaseEntry* left, const CaseEntry* right) {
+        if (left->name != right->name) return left->name < right->name;
+        return position(*left) < position(*right);
+    });
+    std::vector<CaseEntry> cases;
+    cases.reserve(defined.size());
+    for (const CaseEntry* entry : defined) {
+        if (!cases.empty() && cases.back().name == entry->name) {
+            return RegistrationError{"test '" + std::string(entry->name) + "' is defined twice, at " +
+                                     position(cases.back()) + " and at " + position(*entry)};
+        }
+        cases.push_back(*entry);
+    }
+    return cases;
+}
+
 std::vector<const CaseEntry*> unregistered_cases(Registry registry) {
     std::vector<const CaseEntry*> missing;
-    if (__start_testkit_cases == nullptr || __stop_testkit_cases == nullptr) return missing;
     const auto in_registry = [&](const CaseEntry& entry) {
         return std::any_of(registry.begin(), registry.end(), [&](const CaseEntry& listed) {
             return listed.name == entry.name && listed.source == entry.source;
@@ -23,8 +61,7 @@ std::vector<const CaseEntry*> unregistered_cases(Registry registry) {
         return std::any_of(registry.begin(), registry.end(),
                            [&](const CaseEntry& listed) { return listed.source == entry.source; });
     };
-    for (const CaseEntry* const* at = __start_testkit_cases; at != __stop_testkit_cases; ++at) {
-        const CaseEntry* entry = *at;
+    for (const CaseEntry* entry : defined_cases()) {
         // A case defined in a header is recorded once per file that includes it.
         if (std::find(missing.begin(), missing.end(), entry) != missing.end()) continue;
         if (from_registry_source(*entry) && !in_registry(*entry)) missing.push_back(entry);

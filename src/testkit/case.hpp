@@ -1,9 +1,11 @@
-// The cases a suite offers: a fixed table of entries, sorted by name.
+// The cases a suite offers: a fixed table of entries, sorted by name, or
+// every case the executable defines, gathered at run time.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -119,6 +121,15 @@ inline constexpr std::string_view defined_cases_section = "testkit_cases";
 // draws its entries from, but missing from it: such a case would silently
 // never run. `run` refuses to run a suite that has any.
 [[nodiscard]] std::vector<const CaseEntry*> unregistered_cases(Registry registry);
+
+struct RegistrationError {
+    std::string message;  // without the leading `error: `
+};
+
+// Every case defined with TESTKIT_CASE or TESTKIT_STATUS_CASE anywhere in the
+// executable, sorted by name: a suite needs no hand-kept table. Two cases of
+// one name are an error that names both places.
+[[nodiscard]] std::variant<std::vector<CaseEntry>, RegistrationError> registered_cases();
 
 }  // namespace testkit
 

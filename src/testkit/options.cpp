@@ -10,21 +10,6 @@ namespace {
 
 using Failure = std::optional<std::string>;
 
-template <class Number>
-std::optional<Number> parse_whole_number(std::string_view text) {
-    // from_chars takes no sign; a '+' before the digits is still a number.
-    if (text.size() > 1 && text[0] == '+' && text[1] >= '0' && text[1] <= '9') {
-        text.remove_prefix(1);
-    }
-    Number number{};
-    const auto* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, number);
-    if (text.empty() || error != std::errc{} || stop != end) {
-        return std::nullopt;
-    }
-    return number;
-}
-
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // A flag that sets one member of the options.
@@ -200,6 +185,32 @@ constexpr auto options = std::to_array<OptionSpec>({
          return std::nullopt;
      }},
     {"--backtrace", {}, 0, {}, false, "add a stack trace to each failure report", &set_flag<&Options::backtrace>},
+    {"--shard-index",
+     {},
+     0,
+     "N",
+     false,
+     "run only shard N (from 0) of the selected cases;\nneeds --shard-count",
+     [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
+         const auto index = parse_whole_number<std::size_t>(value);
+         if (!index) return "option '--shard-index' takes a whole number, not " + quoted(value);
+         in_progress.options.shard_index = *index;
+         return std::nullopt;
+     }},
+    {"--shard-count",
+     {},
+     0,
+     "M",
+     false,
+     "split the selected cases into M shards: case i\nof the selection is in shard i mod M",
+     [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
+         const auto count = parse_whole_number<std::size_t>(value);
+         if (!count || *count == 0) {
+             return "option '--shard-count' takes a whole number greater than 0, not " + quoted(value);
+         }
+         in_progress.options.shard_count = *count;
+         return std::nullopt;
+     }},
     {"--help", {}, 'h', {}, false, "show this text", &set_flag<&Options::help>},
 });
 
@@ -347,6 +358,11 @@ Options:
 An option's value may also be given as --option=VALUE. Each option may be
 given once, except --skip. One-letter flags combine: -hq is -h -q. A FILTER
 that starts with '-' can follow '--'.
+
+Environment: TEST_TOTAL_SHARDS and TEST_SHARD_INDEX, set together, do what
+--shard-count and --shard-index do (the options win). The harness creates or
+touches the file TEST_SHARD_STATUS_FILE names, and also writes the results in
+the junit form to the file XML_OUTPUT_FILE names.
 
 Exit status: 0 when every case passed, 101 when a case failed, an option was
 malformed, or the results could not be written.

@@ -2,16 +2,34 @@
 // the parsing and the usage text read.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
 namespace testkit::detail {
+
+// A whole number in decimal, as options and environment variables give it.
+template <class Number>
+std::optional<Number> parse_whole_number(std::string_view text) {
+    // from_chars takes no sign; a '+' before the digits is still a number.
+    if (text.size() > 1 && text[0] == '+' && text[1] >= '0' && text[1] <= '9') {
+        text.remove_prefix(1);
+    }
+    Number number{};
+    const auto* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (text.empty() || error != std::errc{} || stop != end) {
+        return std::nullopt;
+    }
+    return number;
+}
 
 enum class OutputFormat { pretty, terse, json, junit };
 enum class ColorChoice { automatic, always, never };
@@ -40,6 +58,9 @@ struct Options {
     bool exclude_expects_failure = false;
     std::optional<std::string_view> logfile;
     bool backtrace = false;
+    // This run's part of the cases, when the suite is spread over machines.
+    std::optional<std::size_t> shard_index;
+    std::optional<std::size_t> shard_count;
 };
 
 // What parsing has gathered so far: the options, and what only the whole

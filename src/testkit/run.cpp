@@ -2,9 +2,13 @@
 // its own and its result to the formatter.
 #include "testkit/run.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <random>
@@ -241,6 +245,47 @@ private:
     std::size_t workers_;
 };
 
+// The run's events for two forms: the console's, and the junit document
+// written to a file beside it.
+class BothForms final : public Formatter {
+public:
+    BothForms(Formatter& console_form, Formatter& file_form) noexcept : console_(console_form), file_(file_form) {}
+
+    void run_started(std::size_t case_count, std::optional<std::uint64_t> shuffle_seed) override {
+        console_.run_started(case_count, shuffle_seed);
+        file_.run_started(case_count, shuffle_seed);
+    }
+    void case_started(const CaseEntry& entry) override {
+        console_.case_started(entry);
+        file_.case_started(entry);
+    }
+    void case_finished(const CaseEntry& entry, CaseResult result) override {
+        file_.case_finished(entry, result);
+        console_.case_finished(entry, std::move(result));
+    }
+    void case_still_running(const CaseEntry& entry, std::chrono::nanoseconds running_for) override {
+        console_.case_still_running(entry, running_for);
+        file_.case_still_running(entry, running_for);
+    }
+    void run_finished(const RunTotals& totals) override {
+        console_.run_finished(totals);
+        file_.run_finished(totals);
+    }
+    // A listing is no result: the file is left alone.
+    void listing(std::span<const CaseEntry* const> cases) override { console_.listing(cases); }
+
+private:
+    Formatter& console_;
+    Formatter& file_;
+};
+
+// Creates the file, or updates its time, without changing what it holds.
+std::error_code touch(const std::string& path) {
+    const OwnedFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
+    if (file.get() < 0 || ::futimens(file.get(), nullptr) != 0) return {errno, std::generic_category()};
+    return {};
+}
+
 bool contains_any(std::string_view name, std::span<const std::string_view> filters, bool exact) {
     return std::any_of(filters.begin(), filters.end(), [&](std::string_view filter) {
         return exact ? name == filter : name.find(filter) != name.npos;
@@ -259,6 +304,56 @@ bool refuse_unregistered(Registry registry, FdWriter& err) {
 }
 
 }  // namespace
+
+Environment read_environment() {
+    const auto variable = [](const char* name) -> std::optional<std::string_view> {
+        const char* value = std::getenv(name);
+        if (value == nullptr) return std::nullopt;
+        return value;
+    };
+    return {
+        .total_shards = variable("TEST_TOTAL_SHARDS"),
+        .shard_index = variable("TEST_SHARD_INDEX"),
+        .shard_status_file = variable("TEST_SHARD_STATUS_FILE"),
+        .xml_output_file = variable("XML_OUTPUT_FILE"),
+    };
+}
+
+std::variant<std::optional<Shard>, std::string> resolve_shard(const Options& options, const Environment& environment) {
+    const auto quoted = [](std::string_view text) { return "'" + std::string(text) + "'"; };
+    if (options.shard_index || options.shard_count) {
+        if (!options.shard_count) return std::string("option '--shard-index' needs '--shard-count'");
+        if (!options.shard_index) return std::string("option '--shard-count' needs '--shard-index'");
+        if (*options.shard_index >= *options.shard_count) {
+            return "option '--shard-index' takes a number below the shard count (" +
+                   std::to_string(*options.shard_count) + "), not " + std::to_string(*options.shard_index);
+        }
+        return Shard{*options.shard_index, *options.shard_count};
+    }
+    if (!environment.total_shards && !environment.shard_index) return std::nullopt;
+    // One without the other would run the whole suite on every machine.
+    if (!environment.total_shards) return std::string("TEST_SHARD_INDEX is set but TEST_TOTAL_SHARDS is not");
+    if (!environment.shard_index) return std::string("TEST_TOTAL_SHARDS is set but TEST_SHARD_INDEX is not");
+    const auto count = parse_whole_number<std::size_t>(*environment.total_shards);
+    if (!count || *count == 0) {
+        return "TEST_TOTAL_SHARDS takes a whole number greater than 0, not " + quoted(*environment.total_shards);
+    }
+    const auto index = parse_whole_number<std::size_t>(*environment.shard_index);
+    if (!index) return "TEST_SHARD_INDEX takes a whole number, not " + quoted(*environment.shard_index);
+    if (*index >= *count) {
+        return "TEST_SHARD_INDEX takes a number below TEST_TOTAL_SHARDS (" + std::to_string(*count) + "), not " +
+               std::to_string(*index);
+    }
+    return Shard{*index, *count};
+}
+
+Selection in_shard(Selection selection, Shard shard) {
+    std::vector<std::size_t> kept;
+    for (std::size_t i = shard.index; i < selection.kept.size(); i += shard.count) kept.push_back(selection.kept[i]);
+    selection.filtered_out += selection.kept.size() - kept.size();
+    selection.kept = std::move(kept);
+    return selection;
+}
 
 Selection select_cases(const Options& options, Registry registry) {
     Selection selection;
@@ -312,6 +407,20 @@ int run_with(std::span<const std::string_view> args, Registry registry, const Ru
         return out.error() == 0 ? 0 : io_failure(err, out.error());
     }
     if (refuse_unregistered(registry, err)) return failure_status;
+    const Environment& environment = settings.environment;
+    const auto shard = resolve_shard(options, environment);
+    if (const auto* error = std::get_if<std::string>(&shard)) {
+        err.write("error: " + *error + "\n");
+        return failure_status;
+    }
+    // Says that the harness understood the sharding variables.
+    if (environment.shard_status_file) {
+        const std::string path(*environment.shard_status_file);
+        if (const auto failed = touch(path)) {
+            err.write("error: io error when touching the shard status file: " + path + ": " + failed.message() + "\n");
+            return failure_status;
+        }
+    }
 
     std::optional<OwnedFd> log_file;
     std::optional<FdWriter> log;
@@ -343,7 +452,8 @@ int run_with(std::span<const std::string_view> args, Registry registry, const Ru
                        },
                        console);
 
-    const Selection selection = select_cases(options, registry);
+    Selection selection = select_cases(options, registry);
+    if (const auto& chosen = std::get<std::optional<Shard>>(shard)) selection = in_shard(std::move(selection), *chosen);
     if (options.list) {
         std::vector<const CaseEntry*> listed;
         listed.reserve(selection.kept.size());
@@ -354,23 +464,50 @@ int run_with(std::span<const std::string_view> args, Registry registry, const Ru
         return 0;
     }
 
+    // The junit document also goes to XML_OUTPUT_FILE, whatever the console shows.
+    std::optional<OwnedFd> xml_file;
+    std::optional<FdWriter> xml_writer;
+    std::optional<Console> xml_console;
+    std::unique_ptr<Formatter> xml_formatter;
+    std::optional<BothForms> both_forms;
+    if (environment.xml_output_file) {
+        const std::string path(*environment.xml_output_file);
+        auto opened = open_for_writing(path);
+        if (const auto* error = std::get_if<std::error_code>(&opened)) {
+            err.write("error: io error when writing the results: " + path + ": " + error->message() + "\n");
+            return failure_status;
+        }
+        xml_file.emplace(std::move(std::get<OwnedFd>(opened)));
+        xml_writer.emplace(xml_file->get(), sigpipe_held_back);
+        xml_console.emplace(*xml_writer, err);
+        xml_formatter = make_formatter(OutputFormat::junit,
+                                       {.one_worker = worker_count(options) == 1,
+                                        .show_output = options.show_output,
+                                        .capture = options.capture,
+                                        .suite_name = suite_name(program)},
+                                       *xml_console);
+        both_forms.emplace(*formatter, *xml_formatter);
+    }
+    Formatter& form = both_forms ? static_cast<Formatter&>(*both_forms) : *formatter;
+
     const Plan plan = make_plan(options, selection);
-    Results results(*formatter, console, log ? &*log : nullptr, options);
+    Results results(form, console, log ? &*log : nullptr, options);
     const auto started = Clock::now();
-    formatter->run_started(plan.order.size(), plan.seed);
+    form.run_started(plan.order.size(), plan.seed);
     try {
-        SuiteRun(options, registry, settings, *formatter, console, results)
-            .execute(plan, sigpipe_held_back.previous_mask());
+        SuiteRun(options, registry, settings, form, console, results).execute(plan, sigpipe_held_back.previous_mask());
     } catch (const std::exception&) {
         console.flush();  // what was said before a thread could not be started
         throw;
     }
     const RunTotals totals = results.totals(selection.filtered_out, Clock::now() - started);
-    formatter->run_finished(totals);
+    form.run_finished(totals);
     console.flush();
+    if (xml_console) xml_console->flush();
 
     if (out.error() != 0) return io_failure(err, out.error());
     if (log && log->error() != 0) return io_failure(err, log->error());
+    if (xml_writer && xml_writer->error() != 0) return io_failure(err, xml_writer->error());
     return totals.failed > 0 ? failure_status : 0;
 }
 
@@ -384,7 +521,7 @@ std::vector<std::string_view> arguments(int argc, char** argv) {
 }
 
 int run(std::span<const std::string_view> args, Registry registry) {
-    const detail::RunSettings settings;
+    const detail::RunSettings settings{.environment = detail::read_environment()};
     try {
         return detail::run_with(args, registry, settings);
     } catch (const std::exception& error) {
@@ -392,6 +529,15 @@ int run(std::span<const std::string_view> args, Registry registry) {
         detail::FdWriter(settings.err_fd).write(std::string("error: ") + error.what() + "\n");
         return detail::failure_status;
     }
+}
+
+int run_registered(std::span<const std::string_view> args) {
+    const auto cases = registered_cases();
+    if (const auto* error = std::get_if<RegistrationError>(&cases)) {
+        detail::FdWriter(detail::RunSettings{}.err_fd).write("error: " + error->message + "\n");
+        return detail::failure_status;
+    }
+    return run(args, std::get<std::vector<CaseEntry>>(cases));
 }
 
 }  // namespace testkit

@@ -4,13 +4,20 @@
 //         return testkit::run(testkit::arguments(argc, argv), my_suite::registry);
 //     }
 //
+// or, for a suite whose cases register themselves (no table to keep):
+//
+//     int main(int argc, char** argv) {
+//         return testkit::run_registered(testkit::arguments(argc, argv));
+//     }
+//
 // `run` parses the harness's options (see README.md beside this file or
 // `--help`), runs the selected cases each on a fresh thread, and returns the
 // exit status: 0 when every case passed (or for --list / --help), 101 when a
 // case failed, an option was malformed, or writing the list or the results
-// failed. It writes to file descriptors 1 and 2 and reads no environment
-// variable. While cases run, a case that calls std::exit or std::quick_exit
-// ends the process with status 101 and a line on stderr naming it.
+// failed. It writes to file descriptors 1 and 2. It reads the sharding
+// variables TEST_TOTAL_SHARDS, TEST_SHARD_INDEX and TEST_SHARD_STATUS_FILE,
+// and XML_OUTPUT_FILE, a file to write the junit document to as well. While cases run, a case that calls std::exit or
+// std::quick_exit ends the process with status 101 and a line on stderr naming it.
 //
 // Each case starts with std::cout, std::cerr and std::clog formatted and in
 // the error state as the run found them, and the run leaves them so.
@@ -36,5 +43,8 @@ namespace testkit {
 
 // args[0] is the program path; the rest are options and name filters.
 [[nodiscard]] int run(std::span<const std::string_view> args, Registry registry);
+
+// `run` over registered_cases(); two cases of one name end it with status 101.
+[[nodiscard]] int run_registered(std::span<const std::string_view> args);
 
 }  // namespace testkit

@@ -37,7 +37,8 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Replaces each `opening DIGITS[.DIGITS] closing` with `replacement`.
+}  // namespace
+
 std::string replace_numbers(std::string_view text, std::string_view opening, std::string_view closing,
                             std::string_view replacement) {
     std::string out;
@@ -59,8 +60,6 @@ std::string replace_numbers(std::string_view text, std::string_view opening, std
     out += text;
     return out;
 }
-
-}  // namespace
 
 std::string masked(std::string text) {
     text = replace_numbers(text, "finished in ", "s", "finished in T");

@@ -25,6 +25,8 @@ Finished run_program(const std::string& program, const std::vector<std::string>&
 constexpr std::string_view fixture_program = TESTKIT_FIXTURE_PROGRAM;
 constexpr std::string_view stress_program = TESTKIT_STRESS_PROGRAM;
 constexpr std::string_view hostile_program = TESTKIT_HOSTILE_PROGRAM;
+constexpr std::string_view registered_program = TESTKIT_REGISTERED_PROGRAM;
+constexpr std::string_view duplicate_program = TESTKIT_DUPLICATE_PROGRAM;
 constexpr std::string_view tests_source_dir = TESTKIT_TESTS_SOURCE_DIR;
 
 Finished run_fixture(const std::vector<std::string>& args, StdoutTo stdout_to = StdoutTo::pipe);
@@ -32,6 +34,10 @@ Finished run_stress(const std::vector<std::string>& args);
 Finished run_hostile(const std::vector<std::string>& args);
 
 std::string read_file(const std::string& path);
+
+// Each `opening DIGITS[.DIGITS] closing` replaced with `replacement`.
+std::string replace_numbers(std::string_view text, std::string_view opening, std::string_view closing,
+                            std::string_view replacement);
 
 // Times and thread ids replaced by fixed text: `finished in T`, `<T>`,
 // `(TID)`.
