@@ -102,7 +102,10 @@ TEST(OptionTable, TheReadmeListsEveryOptionInTheTablesOrder) {
         if (spec.letter != 0) names.push_back(std::string("-") + spec.letter);
         names.emplace_back(spec.name);
         if (!spec.alias.empty()) names.emplace_back(spec.alias);
-        if (!spec.value_name.empty()) names.back() += " " + std::string(spec.value_name);
+        // A value that may only follow '=' is written on to the name: `--backtrace[=full]`.
+        if (!spec.value_name.empty()) {
+            names.back() += (spec.value_name.starts_with('[') ? "" : " ") + std::string(spec.value_name);
+        }
         std::string cell;
         for (const auto& name : names) cell += (cell.empty() ? "`" : ", `") + name + "`";
         expected.push_back(cell);

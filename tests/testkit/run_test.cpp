@@ -664,6 +664,7 @@ struct EndingCase {
     std::string out;
     std::string err;
     int status;
+    bool err_goes_on = false;  // `err` is how the standard error starts
 };
 
 TEST(Ending, ACaseThatEndsTheProcessFailsTheRun) {
@@ -689,14 +690,19 @@ TEST(Ending, ACaseThatEndsTheProcessFailsTheRun) {
          "\nrunning 1 test\ntest exits_from_its_own_thread ... ",
          "error: a thread outside the tests ended the process (exit status 0)\n",
          101},
-        // A crash ends the process as it always did.
-        {{"--test-threads=1", "--exact", "aborts"}, "\nrunning 1 test\ntest aborts ... ", "", 128 + SIGABRT},
+        // A crash names the case (its stack follows) and still ends the
+        // process by its signal.
+        {{"--test-threads=1", "--exact", "aborts"},
+         "\nrunning 1 test\ntest aborts ... ",
+         "error: test 'aborts' crashed: SIGABRT (abort)\nstack backtrace:\n",
+         128 + SIGABRT,
+         true},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(testing::PrintToString(row.args));
         const auto run = run_hostile(row.args);
         EXPECT_EQ(run.out, row.out);
-        EXPECT_EQ(run.err, row.err);
+        EXPECT_EQ(row.err_goes_on ? run.err.substr(0, row.err.size()) : run.err, row.err);
         EXPECT_EQ(run.status, row.status);
     }
 }
