@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::size_t line_width = 100;  // a template list longer than this is shortened
 constexpr std::string_view harness = "testkit::";
+// A stack overflow's trace would otherwise run to thousands of frames.
+constexpr std::uintmax_t most_crash_frames = 64;
 
 struct FreeDeleter {
     void operator()(char* text) const noexcept { std::free(text); }
@@ -39,40 +41,40 @@ bool starts_with(const char* text, std::string_view prefix) noexcept {
 }
 
 // The directory of the harness's sources as the line tables name it (empty
-// without them), found once from a function of this file. Line tables name
-// an inlined function by its short name only, so its file tells whether it
-// is the harness's. Read by the signal handler: filled before any handler
-// is installed, and never changed after.
-std::string_view harness_directory() noexcept {
-    static const auto directory = [] {
-        std::array<char, 4096> path{};
-        std::size_t size = 0;
-        auto* state = symbolizer();
-        if (state == nullptr) return std::pair{path, size};
-        struct Found {
-            std::array<char, 4096>* path;
-            std::size_t* size;
-        } found{&path, &size};
+// without them), found from a function of this file: line tables name an
+// inlined function by its short name only, so its file tells whether it is
+// the harness's. Allocates nothing, for the signal handler.
+using Path = std::array<char, 1024>;
+std::string_view find_harness_directory(Path& path) noexcept {
+    struct Found {
+        Path* path;
+        std::size_t size;
+    } found{&path, 0};
+    if (auto* state = symbolizer()) {
         backtrace_pcinfo(
-            state, reinterpret_cast<std::uintptr_t>(&harness_directory),
+            state, reinterpret_cast<std::uintptr_t>(&find_harness_directory),
             [](void* data, std::uintptr_t, const char* file, int, const char*) {
-                const auto& into = *static_cast<Found*>(data);
+                auto& into = *static_cast<Found*>(data);
                 const char* slash = file != nullptr ? std::strrchr(file, '/') : nullptr;
                 if (slash == nullptr) return 0;
-                const auto length = std::min(static_cast<std::size_t>(slash - file + 1), into.path->size());
-                std::memcpy(into.path->data(), file, length);
-                *into.size = length;
+                into.size = std::min(static_cast<std::size_t>(slash - file + 1), into.path->size());
+                std::memcpy(into.path->data(), file, into.size);
                 return 1;
             },
             &ignore_error, &found);
-        return std::pair{path, size};
-    }();
-    return {directory.first.data(), directory.second};
+    }
+    return {path.data(), found.size};
+}
+
+// Outside signal handlers, looked up once.
+std::string_view harness_directory() {
+    static Path path{};
+    static const std::string_view directory = find_harness_directory(path);
+    return directory;
 }
 
 // Whether a frame is the harness's: by where its code is, or by its name.
-bool is_harness(const char* file, const char* function) noexcept {
-    const std::string_view directory = harness_directory();
+bool is_harness(const char* file, const char* function, std::string_view directory) noexcept {
     return (!directory.empty() && starts_with(file, directory)) || starts_with(function, harness) ||
            starts_with(function, "_ZN7testkit") || starts_with(function, "_ZNK7testkit");
 }
@@ -83,7 +85,7 @@ int add_pcinfo(void* data, std::uintptr_t /*pc*/, const char* file, int line, co
     auto& frames = *static_cast<std::vector<Frame>*>(data);
     if (file == nullptr && function == nullptr) return 0;
     frames.push_back({function != nullptr ? demangled(function) : std::string(), file != nullptr ? file : "", line,
-                      is_harness(file, function)});
+                      is_harness(file, function, harness_directory())});
     return 0;
 }
 
@@ -150,6 +152,7 @@ struct CrashTrace {
     int fd;
     std::uintptr_t interrupted_pc;
     bool full;
+    std::string_view harness_directory;
     bool reached = false;  // the interrupted frame has been seen
     bool started = false;  // a frame has been shown (after trimming)
     bool ended = false;
@@ -186,6 +189,12 @@ int crash_frame(void* data, std::uintptr_t pc, const char* file, int line, const
     auto& trace = *static_cast<CrashTrace*>(data);
     if (!trace.reached) trace.reached = pc == trace.interrupted_pc || trace.interrupted_pc == 0;
     if (!trace.reached || trace.ended) return 0;
+    if (trace.index == most_crash_frames) {
+        constexpr std::string_view rest = "   ... (the rest left out)\n";
+        write_all(trace.fd, rest.data(), rest.size());
+        trace.ended = true;
+        return 0;
+    }
     if (trace.full) {
         if (function == nullptr && file == nullptr) {
             backtrace_syminfo(symbolizer(), pc, &crash_syminfo, &ignore_error, data);
@@ -197,7 +206,7 @@ int crash_frame(void* data, std::uintptr_t pc, const char* file, int line, const
     // From where the signal struck (system frames such as abort's included),
     // the harness's frames before the crashing code left out; the harness
     // after it is where the case was called from.
-    const bool in_harness = is_harness(file, function);
+    const bool in_harness = is_harness(file, function, trace.harness_directory);
     if (!trace.started && in_harness) return 0;
     if (in_harness) {
         trace.ended = true;
@@ -242,7 +251,7 @@ std::vector<Frame> resolved(std::span<void* const> addresses) {
         Frame& outermost = frames.back();
         if (!symbol.empty()) {
             outermost.function = demangled(symbol.c_str());
-            outermost.harness = outermost.harness || is_harness(nullptr, symbol.c_str());
+            outermost.harness = outermost.harness || is_harness(nullptr, symbol.c_str(), {});
         }
     }
     for (auto& frame : frames) frame.function = shortened_templates(frame.function);
@@ -315,23 +324,20 @@ std::string shortened_templates(std::string_view name) {
 }
 
 void prepare_symbolizer() noexcept {
-    backtrace_state* state = symbolizer();
-    if (state == nullptr) return;
-    static_cast<void>(harness_directory());
-    const auto here = reinterpret_cast<std::uintptr_t>(&prepare_symbolizer);
-    backtrace_pcinfo(
-        state, here, [](void*, std::uintptr_t, const char*, int, const char*) { return 0; }, &ignore_error, nullptr);
-    backtrace_syminfo(
-        state, here, [](void*, std::uintptr_t, const char*, std::uintptr_t, std::uintptr_t) {}, &ignore_error, nullptr);
+    // Only the state: its tables are read on first use, with libbacktrace's
+    // own mmap-based allocation, which a signal handler may use.
+    static_cast<void>(symbolizer());
 }
 
 void write_crash_trace(int fd, std::uintptr_t interrupted_pc, bool full) noexcept {
     backtrace_state* state = symbolizer();
     if (state == nullptr) return;
-    CrashTrace trace{fd, interrupted_pc, full};
+    Path path{};
+    const std::string_view directory = find_harness_directory(path);
+    CrashTrace trace{fd, interrupted_pc, full, directory};
     backtrace_full(state, 0, &crash_frame, &ignore_error, &trace);
     if (!trace.reached) {  // the interrupted frame was not found: all of it
-        trace = CrashTrace{fd, 0, full};
+        trace = CrashTrace{fd, 0, full, directory};
         backtrace_full(state, 0, &crash_frame, &ignore_error, &trace);
     }
 }

@@ -49,8 +49,8 @@ struct Frame {
 std::size_t shorten_templates(char* text, std::size_t size) noexcept;
 [[nodiscard]] std::string shortened_templates(std::string_view name);
 
-// Loads the symbol and line tables now, so that a crash later needs no
-// allocation to read them. Safe to call more than once.
+// Sets up the symbolizer's state, so that a crash need not. Safe to call
+// more than once.
 void prepare_symbolizer() noexcept;
 
 // Writes the calling thread's stack to `fd` with write(2) only, for a signal

@@ -31,6 +31,20 @@ TESTKIT_CASE(never_ends, unit) {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
+// Deep enough to overflow any thread's stack; the limit only keeps the
+// compiler from calling the recursion endless.
+int recurse(int depth, int limit) {
+    std::array<volatile char, 1024> frame{};
+    frame[0] = static_cast<char>(depth);
+    if (depth == limit) return frame[0];
+    return recurse(depth + 1, limit) + frame[0];
+}
+
+TESTKIT_CASE(overflows_the_stack, unit) {
+    volatile int limit = 1 << 30;
+    TESTKIT_CHECK(recurse(0, limit) != 0);
+}
+
 TESTKIT_CASE(passes, unit) { TESTKIT_CHECK(1 + 1 == 2); }
 
 TESTKIT_CASE(printf_then_fails, unit) {
@@ -38,8 +52,9 @@ TESTKIT_CASE(printf_then_fails, unit) {
     check_positive(-1);  // the call of the failing check
 }
 
-constexpr std::array registry{aborts_case,     derefs_null_case, exits_with_status_3_case,
-                              never_ends_case, passes_case,      printf_then_fails_case};
+constexpr std::array registry{aborts_case,           derefs_null_case,         exits_with_status_3_case,
+                              never_ends_case,       overflows_the_stack_case, passes_case,
+                              printf_then_fails_case};
 static_assert(testkit::is_sorted_and_unique(registry));
 
 }  // namespace

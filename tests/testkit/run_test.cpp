@@ -432,6 +432,14 @@ TEST(Options, MalformedOnesAreRefusedWithStatus101) {
         {{"--test-threads=+0"}, "error: option '--test-threads' takes a whole number greater than 0, not '+0'\n"},
         {{"--shuffle-seed=+"}, "error: option '--shuffle-seed' takes a whole number, not '+'\n"},
         {{"--shuffle-seed=++5"}, "error: option '--shuffle-seed' takes a whole number, not '++5'\n"},
+        {{"--backtrace=fully"}, "error: option '--backtrace' takes only =full, not 'fully'\n"},
+        {{"--backtrace", "--backtrace=full"}, "error: option '--backtrace' is given more than once\n"},
+        {{"--isolate", "--timeout", "0"},
+         "error: option '--timeout' takes a whole number of seconds greater than 0, not '0'\n"},
+        {{"--isolate", "--timeout=soon"},
+         "error: option '--timeout' takes a whole number of seconds greater than 0, not 'soon'\n"},
+        {{"--timeout", "2"}, "error: option '--timeout' needs '--isolate': only a process of its own can be stopped\n"},
+        {{"--isolate=yes"}, "error: option '--isolate' takes no value\n"},
     };
     for (const auto& row : table) {
         const auto run = run_fixture(row.args);
