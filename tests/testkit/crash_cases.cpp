@@ -21,6 +21,8 @@ void check_positive(int value) {
 TESTKIT_CASE(aborts, unit) { std::abort(); }
 
 TESTKIT_CASE(derefs_null, unit) {
+    // Long enough for a case started beside it to be running when it crashes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     volatile int* volatile pointer = nullptr;
     *pointer = 1;  // the null dereference
 }

@@ -106,11 +106,14 @@ TEST(Crash, InOneProcessTheCrashNamesTheCaseAndTheProcessEndsByTheSignal) {
 
 TEST(Crash, EveryCaseStillRunningIsNamed) {
     if (sanitized) GTEST_SKIP() << "the sanitizer's own handler reports fatal signals";
-    // never_ends starts first and is still running when derefs_null
-    // crashes, as --shuffle-seed 0 does not matter for two workers: both
-    // start at once, and derefs_null waits for nothing.
+    // Both start at once; derefs_null waits a moment before it crashes. The
+    // crashing case is named first, then each other case that was running.
     const auto run = run_crash({"--test-threads=2", "--exact", "never_ends", "derefs_null"});
-    EXPECT_TRUE(run.err.starts_with("error: test 'derefs_null' crashed: SIGSEGV (segmentation fault)\n")) << run.err;
+    EXPECT_TRUE(
+        run.err.starts_with("error: test 'derefs_null' crashed: SIGSEGV (segmentation fault)\n"
+                            "error: test 'never_ends' crashed: SIGSEGV (segmentation fault)\n"
+                            "stack backtrace:\n"))
+        << run.err;
     EXPECT_EQ(run.status, 128 + SIGSEGV);
 }
 
