@@ -307,7 +307,7 @@ TEST(Console, BacktraceReplacesTheHintWithTheStackOfTheCheck) {
     EXPECT_EQ(run.out.find("note: run with"), std::string::npos);
     const auto trace = run.out.find("assertion failed: 1 + 1 == 3\nstack backtrace:\n");
     ASSERT_NE(trace, std::string::npos) << run.out;
-    // The frame of the case function itself, named through -rdynamic.
+    // The frame of the case function itself, named from the symbol table.
     const auto frames = lines_of(run.out.substr(trace));
     EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const std::string& line) {
         return line.find(": fixture::check_fails()") != std::string::npos;
