@@ -199,12 +199,15 @@ TEST(Backtrace, AFailedCheckShowsTheCasesFunctionWithItsLineAndNoHarnessFrame) {
         SCOPED_TRACE(testing::PrintToString(args));
         const auto run = run_crash(args);
         const auto frames = trace_of(run.out);
+        // The helper that holds the check, then the case; each with its line.
+        // Inlined (under optimization) the helper has its short name only.
         ASSERT_EQ(frames.size(), 4U) << run.out;
-        EXPECT_EQ(frames[0], "   0: check_positive");
+        EXPECT_TRUE(frames[0].starts_with("   0: ") && frames[0].find("check_positive") != std::string::npos)
+            << frames[0];
         EXPECT_TRUE(frames[1].ends_with(line_of("TESTKIT_CHECK(value > 0)"))) << frames[1];
         EXPECT_EQ(frames[2], "   1: crash::(anonymous namespace)::printf_then_fails()");
-        EXPECT_TRUE(frames[3].ends_with(line_of("check_positive(-1);"))) << frames[3];
         EXPECT_TRUE(frames[3].starts_with("             at ")) << frames[3];
+        EXPECT_TRUE(frames[3].ends_with(line_of("check_positive(-1);"))) << frames[3];
     }
     // =full keeps what was left out: the harness that threw and called.
     const auto full = run_crash({"--backtrace=full", "--exact", "printf_then_fails"});
