@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,14 +48,22 @@ std::string section_of(const std::string& out, const std::string& name) {
     return section;
 }
 
+// Each run of digits and dots right after `prefix` replaced by `mask`.
+std::string number_masked(std::string text, std::string_view prefix, std::string_view mask) {
+    for (auto at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + prefix.size())) {
+        const auto from = at + prefix.size();
+        auto to = from;
+        while (to < text.size() && ((text[to] >= '0' && text[to] <= '9') || text[to] == '.')) ++to;
+        if (to > from) text.replace(from, to - from, mask);
+    }
+    return text;
+}
+
 // Also the times and thread ids of the JSON and JUnit forms.
 std::string all_masked(const std::string& text) {
-    static const std::regex exec_time(R"("exec_time": [0-9.]+)");
-    static const std::regex junit_time(R"(time="[0-9.]+")");
-    static const std::regex junit_thread(R"(&apos; \([0-9]+\) failed)");
-    std::string result = std::regex_replace(masked(text), exec_time, R"("exec_time": T)");
-    result = std::regex_replace(result, junit_time, R"(time="T")");
-    return std::regex_replace(result, junit_thread, "&apos; (TID) failed");
+    std::string result = number_masked(masked(text), "\"exec_time\": ", "T");
+    result = number_masked(std::move(result), "time=\"", "T");
+    return number_masked(std::move(result), "&apos; (", "TID");
 }
 
 // The frames after `stack backtrace:`, up to the first empty line.
