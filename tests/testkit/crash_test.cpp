@@ -153,7 +153,11 @@ TEST(Isolation, EveryCaseGetsItsResultAndTheRunGoesOn) {
         SCOPED_TRACE(row.name);
         EXPECT_NE(out.find("test " + row.name + " ... " + row.verdict + "\n"), std::string::npos) << out;
         const std::string section = section_of(out, row.name);
-        EXPECT_TRUE(section.ends_with(row.note)) << section;
+        // The sanitizers end a process that faults their own way (status 1).
+        const bool sanitizer_ends_it = sanitized && (row.name == "derefs_null" || row.name == "overflows_the_stack");
+        EXPECT_TRUE(sanitizer_ends_it ? section.find("\nnote: the test ") != std::string::npos
+                                      : section.ends_with(row.note))
+            << section;
         if (row.note.empty()) {
             EXPECT_EQ(out.find("---- " + row.name + " stdout"), std::string::npos);
         }
@@ -214,7 +218,11 @@ TEST(Backtrace, AFailedCheckShowsTheCasesFunctionWithItsLineAndNoHarnessFrame) {
         EXPECT_TRUE(frames[1].ends_with(line_of("TESTKIT_CHECK(value > 0)"))) << frames[1];
         EXPECT_EQ(frames[2], "   1: crash::(anonymous namespace)::printf_then_fails()");
         EXPECT_TRUE(frames[3].starts_with("             at ")) << frames[3];
-        EXPECT_TRUE(frames[3].ends_with(line_of("check_positive(-1);"))) << frames[3];
+        // Sanitizer instrumentation can move a call's return address to
+        // another line of the case.
+        EXPECT_TRUE(sanitized ? frames[3].find("tests/testkit/crash_cases.cpp:") != std::string::npos
+                              : frames[3].ends_with(line_of("check_positive(-1);")))
+            << frames[3];
     }
     // =full keeps what was left out: the harness that threw and called.
     const auto full = run_crash({"--backtrace=full", "--exact", "printf_then_fails"});
