@@ -1,8 +1,13 @@
-// Internal: stack traces of failed checks.
+// Internal: stack traces of failed checks and crashes, symbolized with the
+// libbacktrace that g++ ships (it reads the executable's own symbol table and
+// DWARF line tables, compressed ones too, so static executables work).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testkit::detail {
@@ -11,14 +16,45 @@ namespace testkit::detail {
 // `skip` innermost frames beyond this function's own.
 [[nodiscard]] std::vector<void*> capture_stack(int skip);
 
-// One line per frame: `   N: symbol (module+0xoffset)`, names demangled.
-// Names of functions in an executable need it linked with -rdynamic (the
-// testkit target asks for that); functions with internal linkage show as
-// `<unknown>`.
-[[nodiscard]] std::string symbolized(std::span<void* const> frames);
+// One function of a trace; a return address gives several when calls were
+// inlined into it (innermost first).
+struct Frame {
+    std::string function;  // demangled; empty when unknown
+    std::string file;      // empty without debug information
+    int line = 0;
+    bool harness = false;  // the harness's own code
+};
+
+// The functions at `addresses` (return addresses, innermost first).
+[[nodiscard]] std::vector<Frame> resolved(std::span<void* const> addresses);
+
+// The frames a reader wants: from the function that called the failing check
+// (no harness frames before it) to the case's function (no harness, thread
+// start-up or libc frames after it, as the harness calls the case).
+[[nodiscard]] std::vector<Frame> trimmed(std::vector<Frame> frames);
+
+// `   N: FUNCTION` and, with a position, `             at FILE:LINE`.
+[[nodiscard]] std::string frame_lines(std::span<const Frame> frames);
+
+// The trace of a failed check: trimmed unless `full`.
+[[nodiscard]] std::string symbolized(std::span<void* const> addresses, bool full);
 
 // A mangled name (of a function or, as typeid gives it, a type) made
 // readable; the name itself when it cannot be demangled.
 [[nodiscard]] std::string demangled(const char* name);
+
+// Template argument lists longer than a line become `<...>`. Works in place
+// without allocating, so that a signal handler can use it; returns the new
+// size.
+std::size_t shorten_templates(char* text, std::size_t size) noexcept;
+[[nodiscard]] std::string shortened_templates(std::string_view name);
+
+// Sets up the symbolizer's state, so that a crash need not. Safe to call
+// more than once.
+void prepare_symbolizer() noexcept;
+
+// Writes the calling thread's stack to `fd` with write(2) only, for a signal
+// handler: the frames from `interrupted_pc` outwards, trimmed unless `full`.
+void write_crash_trace(int fd, std::uintptr_t interrupted_pc, bool full) noexcept;
 
 }  // namespace testkit::detail

@@ -41,11 +41,14 @@ std::optional<Failure> invoke(const CaseEntry& entry) {
     }
 }
 
-CaseRun run_case(const CaseEntry& entry, const CaseContext& context) {
+CaseRun run_case(const CaseEntry& entry, const CaseContext& context, std::size_t slot) {
     pthread_setname_np(pthread_self(), thread_name_for(entry.name).c_str());
+    if (context.isolation != nullptr) return run_in_child(entry, *context.isolation);
     CaseRun run;
     context.streams.restore();
     const ExitGuard::CaseScope exit_names_this_case(entry.name);
+    std::optional<CrashGuard::CaseScope> crash_names_this_case;
+    if (context.crash_guard != nullptr) crash_names_this_case.emplace(*context.crash_guard, slot, entry.name);
     const auto started = Clock::now();
     {
         std::optional<CaptureRouter::Scope> capture;
@@ -122,7 +125,7 @@ CaseRun CaseThread::join() {
 void* CaseThread::thread_main(void* self) {
     auto& thread = *static_cast<CaseThread*>(self);
     try {
-        thread.run_ = run_case(*thread.entry_, *thread.context_);
+        thread.run_ = run_case(*thread.entry_, *thread.context_, thread.slot_);
     } catch (const std::exception& error) {
         thread.run_ = CaseRun();
         thread.run_.failed = true;

@@ -17,15 +17,19 @@
 #include "testkit/capture.hpp"
 #include "testkit/captured_text.hpp"
 #include "testkit/case.hpp"
+#include "testkit/crash_guard.hpp"
 #include "testkit/failure.hpp"
+#include "testkit/isolation.hpp"
 
 namespace testkit::detail {
 
 // What every case thread of one run shares.
 struct CaseContext {
     StreamStates& streams;
-    CaptureRouter* router;  // null when not capturing
-    sigset_t signal_mask;   // each case thread starts with it
+    CaptureRouter* router;                 // null when not capturing
+    sigset_t signal_mask;                  // each case thread starts with it
+    CrashGuard* crash_guard = nullptr;     // names the running cases in a crash
+    const Isolation* isolation = nullptr;  // when each case runs in a child process
 };
 
 // What running a case gave.

@@ -1,5 +1,7 @@
 #include "testkit/failure.hpp"
 
+#include <string.h>
+
 #include "testkit/backtrace.hpp"
 #include "testkit/overloaded.hpp"
 
@@ -16,8 +18,24 @@ std::string position_text(std::string_view file, std::uint32_t line, std::uint32
 
 }  // namespace
 
+std::string process_ended_text(const ProcessEnded& ended) {
+    switch (ended.how) {
+        case ProcessEnded::How::signal: {
+            const char* abbreviation = ::sigabbrev_np(ended.value);
+            return "the test was ended by signal " + std::to_string(ended.value) +
+                   (abbreviation != nullptr ? " (SIG" + std::string(abbreviation) + ")" : std::string());
+        }
+        case ProcessEnded::How::status:
+            return "the test ended the process with status " + std::to_string(ended.value);
+        case ProcessEnded::How::timeout:
+            return "the test ran past the " + std::to_string(ended.value) + "-second time limit and was stopped";
+    }
+    return {};
+}
+
 bool stays_with_output(const Failure& failure) noexcept {
-    return std::holds_alternative<DidNotFail>(failure) || std::holds_alternative<NotRun>(failure);
+    return std::holds_alternative<DidNotFail>(failure) || std::holds_alternative<NotRun>(failure) ||
+           std::holds_alternative<ProcessEnded>(failure);
 }
 
 std::string failure_report(const CaseEntry& entry, int thread_id, const Failure& failure, ReportNotes notes) {
@@ -28,7 +46,7 @@ std::string failure_report(const CaseEntry& entry, int thread_id, const Failure&
                                      position_text(check.where.file, check.where.line, check.where.column) + ":\n" +
                                      check.message + "\n";
                 if (notes.backtrace) {
-                    report += "stack backtrace:\n" + symbolized(check.frames);
+                    report += "stack backtrace:\n" + symbolized(check.frames, notes.full_backtrace);
                 } else if (notes.hint) {
                     report += "note: run with `--backtrace` to print a stack trace of the failure\n";
                 }
@@ -51,6 +69,7 @@ std::string failure_report(const CaseEntry& entry, int thread_id, const Failure&
                        position_text(entry.source, entry.first_line, entry.first_column) + "\n";
             },
             [](const NotRun& not_run) { return "the harness could not run the case: " + not_run.reason + "\n"; },
+            [](const ProcessEnded& ended) { return "note: " + process_ended_text(ended) + "\n"; },
         },
         failure);
 }

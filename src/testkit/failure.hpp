@@ -36,15 +36,27 @@ struct NotRun {
     std::string reason;
 };
 
-using Failure = std::variant<CheckFailed, Threw, ReturnedStatus, DidNotFail, NotRun>;
+// A case run in a process of its own (--isolate) ended that process, or ran
+// past the time limit, before it could give its result.
+struct ProcessEnded {
+    enum class How { signal, status, timeout };
+    How how;
+    int value;  // the signal, the exit status, or the limit in seconds
+};
+
+using Failure = std::variant<CheckFailed, Threw, ReturnedStatus, DidNotFail, NotRun, ProcessEnded>;
 
 // Whether the wording of `failure` belongs with the case's output even when
 // nothing is captured: a note about the case, not a report of what it did.
 [[nodiscard]] bool stays_with_output(const Failure& failure) noexcept;
 
+// `the test was ended by signal 11 (SIGSEGV)` and the like.
+[[nodiscard]] std::string process_ended_text(const ProcessEnded& ended);
+
 struct ReportNotes {
-    bool backtrace = false;  // add the stack of a failed check
-    bool hint = false;       // name --backtrace (the first failure of a run)
+    bool backtrace = false;       // add the stack of a failed check
+    bool hint = false;            // name --backtrace (the first failure of a run)
+    bool full_backtrace = false;  // every frame, the harness's too
 };
 
 // The report of `failure` of the case `entry` on the thread `thread_id`, as

@@ -24,6 +24,7 @@ std::string failure_message(const Failure& failure) {
             [](const ReturnedStatus& returned) { return "returned status " + std::to_string(returned.status); },
             [](const DidNotFail&) { return std::string("did not fail as expected"); },
             [](const NotRun& not_run) { return "the harness could not run the case: " + not_run.reason; },
+            [](const ProcessEnded& ended) { return process_ended_text(ended); },
         },
         failure);
 }

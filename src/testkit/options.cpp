@@ -184,7 +184,39 @@ constexpr auto options = std::to_array<OptionSpec>({
          in_progress.options.logfile = value;
          return std::nullopt;
      }},
-    {"--backtrace", {}, 0, {}, false, "add a stack trace to each failure report", &set_flag<&Options::backtrace>},
+    {"--backtrace",
+     {},
+     0,
+     "[=full]",
+     false,
+     "add a stack trace to each failure report and\ncrash; =full keeps the harness's and system's\nframes",
+     [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
+         if (!value.empty() && value != "full") return "option '--backtrace' takes only =full, not " + quoted(value);
+         in_progress.options.backtrace = true;
+         in_progress.options.full_backtrace = value == "full";
+         return std::nullopt;
+     }},
+    {"--isolate",
+     {},
+     0,
+     {},
+     false,
+     "run each case in a process of its own; a crash\nor an exit then fails that case alone",
+     &set_flag<&Options::isolate>},
+    {"--timeout",
+     {},
+     0,
+     "SECONDS",
+     false,
+     "with --isolate: stop a case that runs longer\n(default: no limit)",
+     [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
+         const auto seconds = parse_whole_number<std::uint32_t>(value);
+         if (!seconds || *seconds == 0) {
+             return "option '--timeout' takes a whole number of seconds greater than 0, not " + quoted(value);
+         }
+         in_progress.options.timeout_seconds = *seconds;
+         return std::nullopt;
+     }},
     {"--shard-index",
      {},
      0,
@@ -257,6 +289,9 @@ public:
             if (failure) return OptionError{std::move(*failure)};
         }
         auto& options = in_progress_.options;
+        if (options.timeout_seconds && !options.isolate) {
+            return OptionError{"option '--timeout' needs '--isolate': only a process of its own can be stopped"};
+        }
         options.run_cases = in_progress_.test_asked || !in_progress_.bench_asked;
         return std::move(options);
     }
@@ -282,7 +317,9 @@ private:
     // `name` is the spelling given, for messages.
     Failure apply(const OptionSpec& spec, std::string_view name, std::optional<std::string_view> inline_value) {
         std::string_view value;
-        if (spec.value_name.empty()) {
+        if (spec.value_name.starts_with("[=")) {
+            value = inline_value.value_or(std::string_view());  // only after '='
+        } else if (spec.value_name.empty()) {
             if (inline_value) return "option " + quoted(name) + " takes no value";
         } else if (inline_value) {
             value = *inline_value;
@@ -320,7 +357,9 @@ std::string spelled(const OptionSpec& spec) {
     if (spec.letter != 0) text = std::string("-") + spec.letter + ", ";
     text += spec.name;
     if (!spec.alias.empty()) text += ", " + std::string(spec.alias);
-    if (!spec.value_name.empty()) text += " " + std::string(spec.value_name);
+    if (!spec.value_name.empty()) {
+        text += (spec.value_name.starts_with('[') ? "" : " ") + std::string(spec.value_name);
+    }
     return text;
 }
 

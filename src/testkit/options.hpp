@@ -58,6 +58,9 @@ struct Options {
     bool exclude_expects_failure = false;
     std::optional<std::string_view> logfile;
     bool backtrace = false;
+    bool full_backtrace = false;                   // --backtrace=full: every frame
+    bool isolate = false;                          // each case in a child process
+    std::optional<std::uint32_t> timeout_seconds;  // with isolate only
     // This run's part of the cases, when the suite is spread over machines.
     std::optional<std::size_t> shard_index;
     std::optional<std::size_t> shard_count;
@@ -77,12 +80,14 @@ using ApplyOption = std::optional<std::string> (*)(OptionsInProgress&, std::stri
 
 // One option of the harness.
 struct OptionSpec {
-    std::string_view name;        // `--exact`
-    std::string_view alias;       // another spelling (`--no-capture`), or empty
-    char letter;                  // a one-letter spelling (`q` for `-q`), or 0
-    std::string_view value_name;  // `N` when a value follows; empty for a flag
-    bool repeatable;              // each value adds up instead of replacing
-    std::string_view help;        // the usage text's lines for it, '\n'-separated
+    std::string_view name;   // `--exact`
+    std::string_view alias;  // another spelling (`--no-capture`), or empty
+    char letter;             // a one-letter spelling (`q` for `-q`), or 0
+    // `N` when a value follows; empty for a flag; `[=full]` for a flag that
+    // may carry that one value after '='.
+    std::string_view value_name;
+    bool repeatable;        // each value adds up instead of replacing
+    std::string_view help;  // the usage text's lines for it, '\n'-separated
     ApplyOption apply;
 };
 

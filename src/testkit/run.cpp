@@ -20,9 +20,11 @@
 
 #include "testkit/capture.hpp"
 #include "testkit/case_runner.hpp"
+#include "testkit/crash_guard.hpp"
 #include "testkit/exit_guard.hpp"
 #include "testkit/failure.hpp"
 #include "testkit/format.hpp"
+#include "testkit/isolation.hpp"
 #include "testkit/output.hpp"
 #include "testkit/runner.hpp"
 
@@ -84,7 +86,8 @@ public:
           console_(console),
           log_(log),
           capture_(options.capture),
-          backtrace_(options.backtrace) {}
+          backtrace_(options.backtrace),
+          full_backtrace_(options.full_backtrace) {}
 
     void ignored(const CaseEntry& entry) {
         ++totals_.ignored;
@@ -112,7 +115,8 @@ public:
                               std::holds_alternative<CheckFailed>(*result.failure);
             hint_given_ = hint_given_ || hint;
             const std::string report =
-                failure_report(entry, run.thread_id, *result.failure, {.backtrace = backtrace_, .hint = hint});
+                failure_report(entry, run.thread_id, *result.failure,
+                               {.backtrace = backtrace_, .hint = hint, .full_backtrace = full_backtrace_});
             if (capture_ || stays_with_output(*result.failure)) {
                 append_on_its_own_line(result.output, report);
             } else {
@@ -135,9 +139,21 @@ private:
     FdWriter* log_;
     bool capture_;
     bool backtrace_;
+    bool full_backtrace_;
     bool hint_given_ = false;
     RunTotals totals_;
 };
+
+// What each child is told, and where its output goes when not captured.
+Isolation isolation_for(const Options& options, const RunSettings& settings) {
+    Isolation isolation;
+    isolation.capture = options.capture;
+    isolation.out_fd = settings.out_fd;
+    isolation.err_fd = settings.err_fd;
+    if (options.backtrace) isolation.options.emplace_back(options.full_backtrace ? "--backtrace=full" : "--backtrace");
+    if (options.timeout_seconds) isolation.timeout = std::chrono::seconds(*options.timeout_seconds);
+    return isolation;
+}
 
 // Starts the planned cases in order, at most one per worker at a time, and
 // hands each result over as its case finishes.
@@ -161,10 +177,15 @@ public:
         const ExitGuard exit_guard(settings_.err_fd);
         std::optional<CaptureRouter> router;
         if (options_.capture) router.emplace();
-        const CaseContext context{streams, router ? &*router : nullptr, case_signal_mask};
+        const std::size_t slot_count = std::min(workers_, std::max<std::size_t>(plan.order.size(), 1));
+        CrashGuard crash_guard(settings_.err_fd, slot_count, options_.full_backtrace);
+        std::optional<Isolation> isolation;
+        if (options_.isolate) isolation = isolation_for(options_, settings_);
+        const CaseContext context{streams, router ? &*router : nullptr, case_signal_mask, &crash_guard,
+                                  isolation ? &*isolation : nullptr};
         Mailbox mailbox;
         // Destroyed (joined) before what the threads use.
-        std::vector<Slot> slots(std::min(workers_, std::max<std::size_t>(plan.order.size(), 1)));
+        std::vector<Slot> slots(slot_count);
 
         std::size_t next = 0;
         std::size_t running = 0;
@@ -392,6 +413,12 @@ int run_with(std::span<const std::string_view> args, Registry registry, const Ru
     const SigpipeHeldBack sigpipe_held_back;
     FdWriter out(settings.out_fd, sigpipe_held_back);
     FdWriter err(settings.err_fd, sigpipe_held_back);
+    // A child of --isolate runs its one case and reports to its parent.
+    if (args.size() > 1) {
+        if (const auto result_fd = child_result_fd(args[1])) {
+            return run_as_child(args.subspan(2), registry, *result_fd, settings.err_fd);
+        }
+    }
     const std::string_view program = args.empty() ? std::string_view("tests") : args.front();
     auto parsed = parse_options(args.empty() ? args : args.subspan(1));
     if (const auto* error = std::get_if<OptionError>(&parsed)) {

@@ -14,6 +14,7 @@
 
 #include "markup.hpp"
 #include "support.hpp"
+#include "testkit/backtrace.hpp"
 #include "testkit/captured_text.hpp"
 #include "testkit/check.hpp"
 #include "testkit/options.hpp"
@@ -102,7 +103,10 @@ TEST(OptionTable, TheReadmeListsEveryOptionInTheTablesOrder) {
         if (spec.letter != 0) names.push_back(std::string("-") + spec.letter);
         names.emplace_back(spec.name);
         if (!spec.alias.empty()) names.emplace_back(spec.alias);
-        if (!spec.value_name.empty()) names.back() += " " + std::string(spec.value_name);
+        // A value that may only follow '=' is written on to the name: `--backtrace[=full]`.
+        if (!spec.value_name.empty()) {
+            names.back() += (spec.value_name.starts_with('[') ? "" : " ") + std::string(spec.value_name);
+        }
         std::string cell;
         for (const auto& name : names) cell += (cell.empty() ? "`" : ", `") + name + "`";
         expected.push_back(cell);
@@ -389,6 +393,35 @@ TEST(InProcess, CaseThreadsAreNamedAndTheStreamsAreGivenBack) {
     const std::array after{state_of(std::cout), state_of(std::cerr), state_of(std::clog)};
     EXPECT_EQ(breaking.status, 0) << breaking.out;
     EXPECT_TRUE(after == before);
+}
+
+struct ShortenedCase {
+    std::string name;
+    std::string shown;
+};
+
+TEST(Backtrace, TemplateArgumentsLongerThanALineAreShortened) {
+    const std::string long_list(120, 'x');  // longer than a line
+    const std::string line_long(100, 'y');  // exactly a line: kept
+    const std::vector<ShortenedCase> table{
+        {"f<int>(std::vector<int>)", "f<int>(std::vector<int>)"},
+        {"f<" + long_list + ">(int)", "f<...>(int)"},
+        {"f<" + line_long + ">()", "f<" + line_long + ">()"},
+        // The outermost list that is too long goes, inner ones with it.
+        {"ns::g<a<b>, " + long_list + ">::h<c>()", "ns::g<...>::h<c>()"},
+        {"k<m<" + long_list + ">, n<int>>()", "k<...>()"},
+        // Beside a long list, a short one is kept.
+        {"r<int>::s<" + long_list + ">()", "r<int>::s<...>()"},
+        // Operators are not lists.
+        {"operator<<(std::ostream&, q<" + long_list + "> const&)", "operator<<(std::ostream&, q<...> const&)"},
+        {"operator<=>(a, b)", "operator<=>(a, b)"},
+        {"operator<(p<" + long_list + ">, int)", "operator<(p<...>, int)"},
+        // Unbalanced text is left as it is.
+        {"f<" + long_list, "f<" + long_list},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(testkit::detail::shortened_templates(row.name), row.shown) << row.name;
+    }
 }
 
 }  // namespace

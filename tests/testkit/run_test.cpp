@@ -307,7 +307,7 @@ TEST(Console, BacktraceReplacesTheHintWithTheStackOfTheCheck) {
     EXPECT_EQ(run.out.find("note: run with"), std::string::npos);
     const auto trace = run.out.find("assertion failed: 1 + 1 == 3\nstack backtrace:\n");
     ASSERT_NE(trace, std::string::npos) << run.out;
-    // The frame of the case function itself, named through -rdynamic.
+    // The frame of the case function itself, named from the symbol table.
     const auto frames = lines_of(run.out.substr(trace));
     EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const std::string& line) {
         return line.find(": fixture::check_fails()") != std::string::npos;
@@ -432,6 +432,14 @@ TEST(Options, MalformedOnesAreRefusedWithStatus101) {
         {{"--test-threads=+0"}, "error: option '--test-threads' takes a whole number greater than 0, not '+0'\n"},
         {{"--shuffle-seed=+"}, "error: option '--shuffle-seed' takes a whole number, not '+'\n"},
         {{"--shuffle-seed=++5"}, "error: option '--shuffle-seed' takes a whole number, not '++5'\n"},
+        {{"--backtrace=fully"}, "error: option '--backtrace' takes only =full, not 'fully'\n"},
+        {{"--backtrace", "--backtrace=full"}, "error: option '--backtrace' is given more than once\n"},
+        {{"--isolate", "--timeout", "0"},
+         "error: option '--timeout' takes a whole number of seconds greater than 0, not '0'\n"},
+        {{"--isolate", "--timeout=soon"},
+         "error: option '--timeout' takes a whole number of seconds greater than 0, not 'soon'\n"},
+        {{"--timeout", "2"}, "error: option '--timeout' needs '--isolate': only a process of its own can be stopped\n"},
+        {{"--isolate=yes"}, "error: option '--isolate' takes no value\n"},
     };
     for (const auto& row : table) {
         const auto run = run_fixture(row.args);
@@ -664,6 +672,7 @@ struct EndingCase {
     std::string out;
     std::string err;
     int status;
+    bool err_goes_on = false;  // `err` is how the standard error starts
 };
 
 TEST(Ending, ACaseThatEndsTheProcessFailsTheRun) {
@@ -689,14 +698,19 @@ TEST(Ending, ACaseThatEndsTheProcessFailsTheRun) {
          "\nrunning 1 test\ntest exits_from_its_own_thread ... ",
          "error: a thread outside the tests ended the process (exit status 0)\n",
          101},
-        // A crash ends the process as it always did.
-        {{"--test-threads=1", "--exact", "aborts"}, "\nrunning 1 test\ntest aborts ... ", "", 128 + SIGABRT},
+        // A crash names the case (its stack follows) and still ends the
+        // process by its signal.
+        {{"--test-threads=1", "--exact", "aborts"},
+         "\nrunning 1 test\ntest aborts ... ",
+         "error: test 'aborts' crashed: SIGABRT (abort)\nstack backtrace:\n",
+         128 + SIGABRT,
+         true},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(testing::PrintToString(row.args));
         const auto run = run_hostile(row.args);
         EXPECT_EQ(run.out, row.out);
-        EXPECT_EQ(run.err, row.err);
+        EXPECT_EQ(row.err_goes_on ? run.err.substr(0, row.err.size()) : run.err, row.err);
         EXPECT_EQ(run.status, row.status);
     }
 }

@@ -1,0 +1,150 @@
+#include "testkit/crash_guard.hpp"
+
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "testkit/backtrace.hpp"
+
+namespace testkit::detail {
+namespace {
+
+constexpr std::array fatal_signals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Room for the handler itself, the unwinder and the demangler.
+constexpr std::size_t signal_stack_size = 256 * 1024;
+
+// A signal handler takes no context: the armed guard, and the slot of the
+// case each thread runs (none outside the cases).
+std::atomic<const CrashGuard*> armed_guard{nullptr};
+thread_local std::size_t running_slot = static_cast<std::size_t>(-1);
+
+void write_all(int fd, std::string_view text) noexcept {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written <= 0) return;  // nothing more can be said
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+std::uintptr_t interrupted_pc(void* context) noexcept {
+#if defined(__x86_64__)
+    return static_cast<std::uintptr_t>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return static_cast<std::uintptr_t>(static_cast<ucontext_t*>(context)->uc_mcontext.pc);
+#else
+    static_cast<void>(context);
+    return 0;  // the whole stack is shown
+#endif
+}
+
+void on_fatal_signal(int signal, siginfo_t* /*info*/, void* context) {
+    // Two threads may crash at once: the first reports and ends the process,
+    // the other waits for that.
+    static std::atomic<bool> reporting{false};
+    if (reporting.exchange(true)) {
+        for (;;) ::pause();
+    }
+    if (const CrashGuard* guard = armed_guard.load()) guard->report(signal, interrupted_pc(context));
+    // Raised again on return: the faulting instruction runs again, and a
+    // raised or sent signal is still pending while this handler blocks it.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    ::sigaction(signal, &default_action, nullptr);
+    ::raise(signal);
+}
+
+stack_t alternate_stack(char* memory) noexcept {
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = signal_stack_size;
+    return stack;
+}
+
+}  // namespace
+
+std::string_view signal_description(int signal) noexcept {
+    switch (signal) {
+        case SIGSEGV:
+            return "SIGSEGV (segmentation fault)";
+        case SIGBUS:
+            return "SIGBUS (bus error)";
+        case SIGFPE:
+            return "SIGFPE (arithmetic error)";
+        case SIGILL:
+            return "SIGILL (illegal instruction)";
+        case SIGABRT:
+            return "SIGABRT (abort)";
+        case SIGKILL:
+            return "SIGKILL (killed)";
+        case SIGTERM:
+            return "SIGTERM (terminated)";
+        default:
+            return {};
+    }
+}
+
+CrashGuard::CrashGuard(int err_fd, std::size_t slots, bool full_trace)
+    : err_fd_(err_fd),
+      full_trace_(full_trace),
+      slots_(std::make_unique<Slot[]>(slots)),
+      slot_count_(slots),
+      own_stack_(std::make_unique<char[]>(signal_stack_size)) {
+    prepare_symbolizer();
+    const stack_t stack = alternate_stack(own_stack_.get());
+    ::sigaltstack(&stack, &previous_stack_);
+    armed_guard.store(this);
+    struct sigaction action {};
+    action.sa_sigaction = &on_fatal_signal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < fatal_signals.size(); ++i) {
+        ::sigaction(fatal_signals[i], &action, &previous_actions_[i]);
+    }
+}
+
+CrashGuard::~CrashGuard() {
+    for (std::size_t i = 0; i < fatal_signals.size(); ++i) {
+        ::sigaction(fatal_signals[i], &previous_actions_[i], nullptr);
+    }
+    armed_guard.store(nullptr);
+    ::sigaltstack(&previous_stack_, nullptr);
+}
+
+CrashGuard::CaseScope::CaseScope(CrashGuard& guard, std::size_t slot, std::string_view name)
+    : guard_(guard), slot_(slot), stack_(std::make_unique<char[]>(signal_stack_size)) {
+    const stack_t stack = alternate_stack(stack_.get());
+    ::sigaltstack(&stack, nullptr);
+    Slot& own = guard_.slots_[slot_];
+    own.line = "error: test '" + std::string(name) + "' crashed: ";
+    own.running.store(true);
+    running_slot = slot_;
+}
+
+CrashGuard::CaseScope::~CaseScope() {
+    running_slot = static_cast<std::size_t>(-1);
+    guard_.slots_[slot_].running.store(false);
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    ::sigaltstack(&off, nullptr);  // before its memory goes
+}
+
+void CrashGuard::report(int signal, std::uintptr_t pc) const noexcept {
+    const std::string_view description = signal_description(signal);
+    const auto say = [&](const Slot& slot) {
+        write_all(err_fd_, slot.line);
+        write_all(err_fd_, description);
+        write_all(err_fd_, "\n");
+    };
+    const std::size_t own = running_slot;
+    if (own < slot_count_) say(slots_[own]);
+    for (std::size_t i = 0; i < slot_count_; ++i) {
+        if (i != own && slots_[i].running.load()) say(slots_[i]);
+    }
+    if (own >= slot_count_) write_all(err_fd_, "note: the signal came from a thread outside the tests\n");
+    write_all(err_fd_, "stack backtrace:\n");
+    write_crash_trace(err_fd_, pc, full_trace_);
+}
+
+}  // namespace testkit::detail

@@ -1,0 +1,65 @@
+// A suite of cases that end their process or never end: the end-to-end
+// tests run it in-process (one case at a time) and with --isolate. Lines the
+// tests look for hold a unique marker text.
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "testkit/case.hpp"
+#include "testkit/check.hpp"
+#include "testkit/run.hpp"
+
+namespace crash {
+namespace {
+
+void check_positive(int value) {
+    TESTKIT_CHECK(value > 0);  // the check that fails
+}
+
+TESTKIT_CASE(aborts, unit) { std::abort(); }
+
+TESTKIT_CASE(derefs_null, unit) {
+    // Long enough for a case started beside it to be running when it crashes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    volatile int* volatile pointer = nullptr;
+    *pointer = 1;  // the null dereference
+}
+
+TESTKIT_CASE(exits_with_status_3, unit) { std::exit(3); }
+
+TESTKIT_CASE(never_ends, unit) {
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// Deep enough to overflow any thread's stack; the limit only keeps the
+// compiler from calling the recursion endless.
+int recurse(int depth, int limit) {
+    std::array<volatile char, 1024> frame{};
+    frame[0] = static_cast<char>(depth);
+    if (depth == limit) return frame[0];
+    return recurse(depth + 1, limit) + frame[0];
+}
+
+TESTKIT_CASE(overflows_the_stack, unit) {
+    volatile int limit = 1 << 30;
+    TESTKIT_CHECK(recurse(0, limit) != 0);
+}
+
+TESTKIT_CASE(passes, unit) { TESTKIT_CHECK(1 + 1 == 2); }
+
+TESTKIT_CASE(printf_then_fails, unit) {
+    std::printf("written with printf\n");
+    check_positive(-1);  // the call of the failing check
+}
+
+constexpr std::array registry{aborts_case,           derefs_null_case,         exits_with_status_3_case,
+                              never_ends_case,       overflows_the_stack_case, passes_case,
+                              printf_then_fails_case};
+static_assert(testkit::is_sorted_and_unique(registry));
+
+}  // namespace
+}  // namespace crash
+
+int main(int argc, char** argv) { return testkit::run(testkit::arguments(argc, argv), crash::registry); }

@@ -1,0 +1,239 @@
+// End-to-end: cases that crash, exit or never end (crash_cases.cpp), run in
+// one process and with --isolate, and the stack traces of failed checks.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "support.hpp"
+
+namespace testkit_tests {
+namespace {
+
+// The sanitizers' runtimes catch fatal signals themselves and end the
+// process their own way, so the in-process crash reports are checked only
+// in plain builds. Isolated runs are checked everywhere.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+Finished run_crash(const std::vector<std::string>& args) { return run_program(TESTKIT_CRASH_PROGRAM, args); }
+
+// `tests/testkit/crash_cases.cpp:LINE` of the line holding `marker`.
+std::string line_of(std::string_view marker) {
+    const std::string position = fixture_position(marker, "crash_cases.cpp");
+    return position.substr(0, position.rfind(':'));
+}
+
+// The part of a report between `---- NAME stdout ----` and the next
+// section, with one line break at its end.
+std::string section_of(const std::string& out, const std::string& name) {
+    const std::string opening = "---- " + name + " stdout ----\n";
+    const auto start = out.find(opening);
+    if (start == std::string::npos) return {};
+    const auto from = start + opening.size();
+    const auto end = std::min(out.find("\n---- ", from), out.find("\nfailures:\n", from));
+    std::string section = out.substr(from, end - from);
+    while (section.ends_with("\n\n")) section.pop_back();
+    return section;
+}
+
+// Each run of digits and dots right after `prefix` replaced by `mask`.
+std::string number_masked(std::string text, std::string_view prefix, std::string_view mask) {
+    for (auto at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + prefix.size())) {
+        const auto from = at + prefix.size();
+        auto to = from;
+        while (to < text.size() && ((text[to] >= '0' && text[to] <= '9') || text[to] == '.')) ++to;
+        if (to > from) text.replace(from, to - from, mask);
+    }
+    return text;
+}
+
+// Also the times and thread ids of the JSON and JUnit forms.
+std::string all_masked(const std::string& text) {
+    std::string result = number_masked(masked(text), "\"exec_time\": ", "T");
+    result = number_masked(std::move(result), "time=\"", "T");
+    return number_masked(std::move(result), "&apos; (", "TID");
+}
+
+// The frames after `stack backtrace:`, up to the first empty line.
+std::vector<std::string> trace_of(const std::string& text) {
+    std::vector<std::string> frames;
+    const auto start = text.find("stack backtrace:\n");
+    if (start == std::string::npos) return frames;
+    for (const auto& line : lines_of(text.substr(start + 17))) {
+        if (line.empty() || line.starts_with("note:")) break;
+        frames.push_back(line);
+    }
+    return frames;
+}
+
+struct CrashCase {
+    std::string name;
+    int signal;
+    std::string description;
+    std::string crash_line;  // a marker on the line that crashes
+};
+
+TEST(Crash, InOneProcessTheCrashNamesTheCaseAndTheProcessEndsByTheSignal) {
+    if (sanitized) GTEST_SKIP() << "the sanitizer's own handler reports fatal signals";
+    const std::vector<CrashCase> table{
+        {"derefs_null", SIGSEGV, "SIGSEGV (segmentation fault)", "*pointer = 1;"},
+        {"aborts", SIGABRT, "SIGABRT (abort)", "std::abort();"},
+        // On the alternate signal stack: the thread's own is used up.
+        {"overflows_the_stack", SIGSEGV, "SIGSEGV (segmentation fault)", "frame[0] = static_cast<char>(depth);"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const auto run = run_crash({"--test-threads=1", "--exact", row.name});
+        EXPECT_EQ(run.out, "\nrunning 1 test\ntest " + row.name + " ... ");
+        EXPECT_TRUE(
+            run.err.starts_with("error: test '" + row.name + "' crashed: " + row.description + "\nstack backtrace:\n"))
+            << run.err;
+        EXPECT_EQ(run.status, 128 + row.signal);
+        // The crashing line is in the trace, and the harness that called the
+        // case is not.
+        const auto frames = trace_of(run.err);
+        EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](const std::string& frame) {
+            return frame.ends_with(line_of(row.crash_line));
+        })) << run.err;
+        for (const auto& frame : frames) EXPECT_EQ(frame.find("src/testkit/"), std::string::npos) << frame;
+    }
+}
+
+TEST(Crash, EveryCaseStillRunningIsNamed) {
+    if (sanitized) GTEST_SKIP() << "the sanitizer's own handler reports fatal signals";
+    // Both start at once; derefs_null waits a moment before it crashes. The
+    // crashing case is named first, then each other case that was running.
+    const auto run = run_crash({"--test-threads=2", "--exact", "never_ends", "derefs_null"});
+    EXPECT_TRUE(
+        run.err.starts_with("error: test 'derefs_null' crashed: SIGSEGV (segmentation fault)\n"
+                            "error: test 'never_ends' crashed: SIGSEGV (segmentation fault)\n"
+                            "stack backtrace:\n"))
+        << run.err;
+    EXPECT_EQ(run.status, 128 + SIGSEGV);
+}
+
+struct IsolatedCase {
+    std::string name;
+    std::string verdict;
+    std::string note;  // the end of the case's section; empty for a pass
+};
+
+TEST(Isolation, EveryCaseGetsItsResultAndTheRunGoesOn) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto run = run_crash({"--isolate", "--timeout", "2", "--test-threads=2"});
+    const auto took = std::chrono::steady_clock::now() - started;
+
+    const std::vector<IsolatedCase> table{
+        {"aborts", "FAILED", "note: the test was ended by signal 6 (SIGABRT)\n"},
+        {"derefs_null", "FAILED", "note: the test was ended by signal 11 (SIGSEGV)\n"},
+        {"exits_with_status_3", "FAILED", "note: the test ended the process with status 3\n"},
+        {"never_ends", "FAILED", "note: the test ran past the 2-second time limit and was stopped\n"},
+        {"overflows_the_stack", "FAILED", "note: the test was ended by signal 11 (SIGSEGV)\n"},
+        {"passes", "ok", ""},
+        // The child's printf output is captured, and the report follows it.
+        {"printf_then_fails", "FAILED",
+         "written with printf\n\nthread 'printf_then_fails' (TID) failed at " +
+             fixture_position("TESTKIT_CHECK(value > 0)", "crash_cases.cpp") +
+             ":\nassertion failed: value > 0\nnote: run with `--backtrace` to print a stack trace of the failure\n"},
+    };
+    const std::string out = masked(run.out);
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NE(out.find("test " + row.name + " ... " + row.verdict + "\n"), std::string::npos) << out;
+        const std::string section = section_of(out, row.name);
+        // The sanitizers end a process that faults their own way (status 1).
+        const bool sanitizer_ends_it = sanitized && (row.name == "derefs_null" || row.name == "overflows_the_stack");
+        EXPECT_TRUE(sanitizer_ends_it ? section.find("\nnote: the test ") != std::string::npos
+                                      : section.ends_with(row.note))
+            << section;
+        if (row.note.empty()) {
+            EXPECT_EQ(out.find("---- " + row.name + " stdout"), std::string::npos);
+        }
+    }
+    // A crash inside a child is reported there, naming the case.
+    EXPECT_TRUE(section_of(out, "derefs_null")
+                    .starts_with("error: test 'derefs_null' crashed: SIGSEGV (segmentation fault)\n") ||
+                sanitized)
+        << out;
+    EXPECT_NE(out.find("test result: FAILED. 1 passed; 6 failed; 0 ignored; 0 measured; 0 filtered out;"),
+              std::string::npos);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 101);
+    // never_ends was stopped at its limit, not waited for.
+    EXPECT_LT(took, std::chrono::seconds(2 + 8));
+}
+
+// Isolation changes where a case runs, not what the run prints: for cases
+// that neither crash nor write past the streams, every form, the list and
+// the filters give what the in-process run gives.
+TEST(Isolation, OutputFormsListsAndFiltersAreAsWithoutIt) {
+    const std::vector<std::vector<std::string>> table{
+        {"--test-threads=1", "--skip", "megabytes"},
+        {"--test-threads=1", "--skip", "megabytes", "--format", "terse"},
+        {"--test-threads=1", "--skip", "megabytes", "--format", "json"},
+        {"--test-threads=1", "--skip", "megabytes", "--format", "junit"},
+        {"--test-threads=1", "--list", "--skip", "megabytes"},
+        {"--test-threads=1", "--shuffle-seed", "7", "passes", "fails"},
+        {"--test-threads=1", "--include-ignored", "--exact", "ignored_with_reason", "check_fails"},
+        {"--test-threads=1", "--nocapture", "--exact", "check_fails", "alpha_passes"},
+        {"--test-threads=1", "--show-output", "--exact", "writes_output", "beta_passes"},
+    };
+    for (const auto& args : table) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const auto in_process = run_fixture(args);
+        auto isolated_args = args;
+        isolated_args.emplace_back("--isolate");
+        const auto isolated = run_fixture(isolated_args);
+        EXPECT_EQ(all_masked(isolated.out), all_masked(in_process.out));
+        EXPECT_EQ(all_masked(isolated.err), all_masked(in_process.err));
+        EXPECT_EQ(isolated.status, in_process.status);
+    }
+}
+
+TEST(Backtrace, AFailedCheckShowsTheCasesFunctionWithItsLineAndNoHarnessFrame) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--backtrace", "--exact", "printf_then_fails"},
+             {"--backtrace", "--isolate", "--exact", "printf_then_fails"},
+         }) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const auto run = run_crash(args);
+        const auto frames = trace_of(run.out);
+        // The helper that holds the check, then the case; each with its line.
+        // Inlined (under optimization) the helper has its short name only.
+        ASSERT_EQ(frames.size(), 4U) << run.out;
+        EXPECT_TRUE(frames[0].starts_with("   0: ") && frames[0].find("check_positive") != std::string::npos)
+            << frames[0];
+        EXPECT_TRUE(frames[1].ends_with(line_of("TESTKIT_CHECK(value > 0)"))) << frames[1];
+        EXPECT_EQ(frames[2], "   1: crash::(anonymous namespace)::printf_then_fails()");
+        EXPECT_TRUE(frames[3].starts_with("             at ")) << frames[3];
+        // Sanitizer instrumentation can move a call's return address to
+        // another line of the case.
+        EXPECT_TRUE(sanitized ? frames[3].find("tests/testkit/crash_cases.cpp:") != std::string::npos
+                              : frames[3].ends_with(line_of("check_positive(-1);")))
+            << frames[3];
+    }
+    // =full keeps what was left out: the harness that threw and called.
+    const auto full = run_crash({"--backtrace=full", "--exact", "printf_then_fails"});
+    const auto frames = trace_of(full.out);
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const std::string& frame) {
+        return frame.find(": testkit::fail(") != std::string::npos;
+    })) << full.out;
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const std::string& frame) {
+        return frame.find("testkit::detail::CaseThread::thread_main") != std::string::npos;
+    })) << full.out;
+}
+
+}  // namespace
+}  // namespace testkit_tests
