@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support.hpp"
+#include "tip_lines.hpp"
 
 namespace {
 
@@ -390,17 +391,7 @@ TEST(Parse, OptionWordsNeverFillPositionals) {
     });
 }
 
-// The tip lines of a failure message, or "" when it has none.
-std::string tips_of(std::string_view message) {
-    std::string tips;
-    for (std::size_t at = 0; at < message.size();) {
-        const std::size_t end = std::min(message.find('\n', at), message.size());
-        const std::string_view line = message.substr(at, end - at);
-        if (line.starts_with("  tip: ")) tips += std::string(line) + "\n";
-        at = end + 1;
-    }
-    return tips;
-}
+using test_support::tips_of;
 
 // A name is suggested only for a word close to it (a short word sharing one
 // letter with a long name is not), and "--" only while a positional slot can

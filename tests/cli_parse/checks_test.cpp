@@ -11,21 +11,14 @@
 #include <string>
 
 #include "cli_parse/checks.hpp"
+#include "case_failure.hpp"
 
 namespace {
 
 using cli::Commands;
 using cli::LiveCommands;
 
-template <class Body>
-std::optional<testkit::CaseFailure> failure_of(Body body) {
-    try {
-        body();
-    } catch (const testkit::CaseFailure& failure) {
-        return failure;
-    }
-    return std::nullopt;
-}
+using test_support::failure_of;
 
 Commands parsed(std::initializer_list<std::string_view> words) {
     auto result = cli::Cli::parse_args(words);

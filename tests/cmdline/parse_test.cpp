@@ -8,6 +8,7 @@
 #include "cmdline/help.hpp"
 #include "cmdline/parser.hpp"
 #include "fixture_grammar.hpp"
+#include "tip_lines.hpp"
 
 namespace {
 
@@ -345,17 +346,7 @@ TEST(Parse, ASingleValueArgumentIsNeverFilledTwice) {
     }
 }
 
-// The tip lines of a failure, or "" when it has none.
-std::string tips_of(std::string_view message) {
-    std::string tips;
-    for (std::size_t at = 0; at < message.size();) {
-        const std::size_t end = std::min(message.find('\n', at), message.size());
-        const std::string_view line = message.substr(at, end - at);
-        if (line.starts_with("  tip: ")) tips += std::string(line) + "\n";
-        at = end + 1;
-    }
-    return tips;
-}
+using test_support::tips_of;
 
 // A tip is given only where following it can work: a name is suggested only
 // for a word close to it, and "--" only when a positional still has a slot

@@ -12,20 +12,12 @@
 
 #include "support.hpp"
 #include "testkit/check.hpp"
+#include "case_failure.hpp"
 
 namespace testkit_tests {
 namespace {
 
-// The failure `body` raised, if any.
-template <class Body>
-std::optional<testkit::CaseFailure> failure_of(Body body) {
-    try {
-        body();
-    } catch (const testkit::CaseFailure& failure) {
-        return failure;
-    }
-    return std::nullopt;
-}
+using test_support::failure_of;
 
 // The source text at a reported position: under g++ the macro's name starts
 // there, under clang its closing parenthesis.
