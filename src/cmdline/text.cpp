@@ -11,6 +11,7 @@ namespace cmdline {
 std::optional<std::size_t> edit_distance(std::string_view first, std::string_view second, std::size_t limit) {
     if (first.size() < second.size()) std::swap(first, second);
     if (first.size() - second.size() > limit) return std::nullopt;
+    if (limit == 0) return first == second ? std::optional<std::size_t>(0) : std::nullopt;
     // Three rows of the table over `second`: two back (for swaps), the last, the
     // current. Names are short, so the rows usually fit on the stack: a
     // mistyped word is compared with every name on offer.
@@ -23,21 +24,31 @@ std::optional<std::size_t> edit_distance(std::string_view first, std::string_vie
         on_heap.resize(3 * width);
         rows = on_heap;
     }
+    // Only the band of cells at most `limit` off the diagonal can stay within
+    // the limit; every cell outside it counts as `over`, which is all that
+    // matters of it. The band moves right row by row, so a cell right of it
+    // has never been written; the one left of it, which the row reads, is
+    // marked afresh.
+    const std::size_t over = limit + 1;
+    std::fill(rows.begin(), rows.end(), over);
     std::span<std::size_t> two_back = rows.subspan(0, width);
     std::span<std::size_t> last = rows.subspan(width, width);
     std::span<std::size_t> current = rows.subspan(2 * width, width);
-    std::fill(two_back.begin(), two_back.end(), 0);
-    for (std::size_t j = 0; j < width; ++j) last[j] = j;
+    for (std::size_t j = 0; j < width; ++j) last[j] = std::min(j, over);
     bool last_over_limit = false;
     for (std::size_t i = 1; i <= first.size(); ++i) {
-        current[0] = i;
-        std::size_t row_least = i;
-        for (std::size_t j = 1; j < width; ++j) {
+        const std::size_t low = i > limit ? i - limit : 1;
+        const std::size_t high = std::min(second.size(), i + limit);
+        current[0] = std::min(i, over);
+        if (low > 1) current[low - 1] = over;
+        std::size_t row_least = current[0];
+        for (std::size_t j = low; j <= high; ++j) {
             const std::size_t substitution = first[i - 1] == second[j - 1] ? 0 : 1;
-            current[j] = std::min({last[j] + 1, current[j - 1] + 1, last[j - 1] + substitution});
+            std::size_t cell = std::min({last[j] + 1, current[j - 1] + 1, last[j - 1] + substitution});
             if (i > 1 && j > 1 && first[i - 1] == second[j - 2] && first[i - 2] == second[j - 1]) {
-                current[j] = std::min(current[j], two_back[j - 2] + 1);
+                cell = std::min(cell, two_back[j - 2] + 1);
             }
+            current[j] = std::min(cell, over);
             row_least = std::min(row_least, current[j]);
         }
         // Every later entry grows from the last two rows (a swap reaches two

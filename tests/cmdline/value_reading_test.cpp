@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cmdline/text.hpp"
 #include "cmdline/value_reading.hpp"
@@ -101,6 +104,44 @@ TEST(Text, EditDistanceCountsEditsUpToALimit) {
     EXPECT_EQ(cmdline::edit_distance(std::string(100000, 'a'), "a", 10), std::nullopt);
     EXPECT_EQ(cmdline::file_name_part("/usr/bin/vesk"), "vesk");
     EXPECT_EQ(cmdline::file_name_part("vesk"), "vesk");
+}
+
+// The restricted swap distance over the whole table, as plainly as it can be
+// written, to hold the limited walk against.
+std::size_t full_table_distance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// Every pair of words of up to five letters over a three-letter alphabet,
+// at every limit that matters: the limited walk counts exactly what the full
+// table does whenever that is within the limit, and refuses otherwise.
+TEST(Text, EditDistanceAgreesWithTheFullTableWithinTheLimit) {
+    std::vector<std::string> words{""};
+    for (std::size_t next = 0; next < words.size(); ++next) {
+        if (words[next].size() == 5) continue;
+        for (const char letter : {'a', 'b', 'c'}) words.push_back(words[next] + letter);
+    }
+    for (const std::string& first : words) {
+        for (const std::string& second : words) {
+            const std::size_t exact = full_table_distance(first, second);
+            for (std::size_t limit = 0; limit <= 6; ++limit) {
+                const auto expected = exact <= limit ? std::optional<std::size_t>(exact) : std::nullopt;
+                ASSERT_EQ(cmdline::edit_distance(first, second, limit), expected)
+                    << "'" << first << "' and '" << second << "' within " << limit;
+            }
+        }
+    }
 }
 
 }  // namespace
