@@ -35,23 +35,24 @@ constexpr std::array list_arguments{
                       .kind = cmdline::ValueKind::unsigned64()},
 };
 
-cmdline::Command definition() {
-    cmdline::Command root{.name = "notes",
-                          .about = "Keeps short notes",
-                          .version = "1.0.0",
-                          .subcommand_required = true,
-                          .help_on_empty = true};
-    root.add_subcommand({.name = "add", .about = "Add a note", .arguments = add_arguments});
-    root.add_subcommand({.name = "list", .about = "List the notes", .arguments = list_arguments});
-    return root;
-}
+constexpr cmdline::Command subcommands[] = {
+    {.name = "add", .about = "Add a note", .arguments = add_arguments},
+    {.name = "list", .about = "List the notes", .arguments = list_arguments},
+};
+
+// The whole definition is a constant: it views the tables above.
+constexpr cmdline::Command definition{.name = "notes",
+                                      .about = "Keeps short notes",
+                                      .version = "1.0.0",
+                                      .subcommands = subcommands,
+                                      .subcommand_required = true,
+                                      .help_on_empty = true};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv, argv + argc);
-    const cmdline::Command root = definition();
-    auto parsed = cmdline::parse(root, args);
+    auto parsed = cmdline::parse(definition, args);
     if (!parsed) {
         const cmdline::ParseError& error = parsed.error();
         (error.is_request() ? std::cout : std::cerr) << error.message;

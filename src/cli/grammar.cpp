@@ -23,22 +23,41 @@ constexpr bool has_nested_field = std::apply(
     },
     T::fields());
 
-// Fills `command`, a fresh element of its parent's list, with the definition
-// of `T`. A nested field brings subcommands, one of which must then be
-// chosen, and nothing given asks for the help.
+// The definition of `T` as a constant. A nested field brings subcommands, one
+// of which must then be chosen, and nothing given asks for the help.
 template <fields::Record T>
-void define(cmdline::Command& command) {
-    command.name = T::subcommand.name;
-    command.about = T::subcommand.about;
-    command.hidden = T::subcommand.hidden;
-    command.aliases = T::subcommand.aliases;
-    command.arguments = fields::arguments_of<T>;
+consteval cmdline::Command definition_of();
+
+// The definitions of a variant's records, in declaration order, made once at
+// compile time: a definition built for a parse views them.
+template <class Variant>
+struct Definitions;
+template <class... Records>
+struct Definitions<std::variant<Records...>> {
+    static constexpr std::array<cmdline::Command, sizeof...(Records)> table{definition_of<Records>()...};
+};
+
+template <class Variant>
+constexpr cmdline::Command with_subcommands(cmdline::Command command) {
+    command.subcommands = Definitions<Variant>::table;
+    return command;
+}
+
+template <fields::Record T>
+consteval cmdline::Command definition_of() {
+    cmdline::Command command{
+        .name = T::subcommand.name,
+        .about = T::subcommand.about,
+        .hidden = T::subcommand.hidden,
+        .aliases = T::subcommand.aliases,
+        .arguments = fields::arguments_of<T>,
+    };
     if constexpr (has_nested_field<T>) {
         std::apply(
             [&command](const auto&... field) {
                 (([&command]<class Field>(const Field&) {
                      if constexpr (!fields::fills_argument<Field>) {
-                         command = Field::value_type::add_subcommands(std::move(command));
+                         command = with_subcommands<typename Field::value_type::Variant>(command);
                      }
                  }(field)),
                  ...);
@@ -47,6 +66,7 @@ void define(cmdline::Command& command) {
         command.subcommand_required = true;
         command.help_on_empty = true;
     }
+    return command;
 }
 
 template <class Variant>
@@ -58,11 +78,6 @@ struct Alternatives<std::variant<Records...>> {
     static constexpr std::size_t count = sizeof...(Records);
     static constexpr std::array<std::string_view, count> names{Records::subcommand.name...};
 
-    template <class Visitor>
-    static void for_each(Visitor&& visitor) {
-        (visitor.template operator()<Records>(), ...);
-    }
-
     // The place of the record named `name` in declaration order, or `count`.
     static std::size_t index_of(std::string_view name) {
         for (std::size_t index = 0; index < count; ++index) {
@@ -71,18 +86,6 @@ struct Alternatives<std::variant<Records...>> {
         return count;
     }
 };
-
-template <class Variant>
-cmdline::Command add_definitions(cmdline::Command command) {
-    // A definition is made for every parse: the subcommands come in one
-    // allocation and are filled where they stand.
-    using Records = Alternatives<Variant>;
-    std::vector<cmdline::Command>& list = command.subcommands;
-    std::size_t next = list.size();
-    list.resize(next + Records::count);
-    Records::for_each([&]<class Record>() { define<Record>(list[next++]); });
-    return command;
-}
 
 template <class Owner>
 std::optional<ParseError> extract_variant(Owner& target, cmdline::MatchedValues& matches);
@@ -140,17 +143,13 @@ cmdline::Result<Owner> extract_variant(cmdline::MatchedValues& matches) {
 
 }  // namespace
 
-cmdline::Command LiveCommands::add_subcommands(cmdline::Command command) {
-    return add_definitions<Variant>(std::move(command));
-}
+cmdline::Command LiveCommands::add_subcommands(cmdline::Command command) { return with_subcommands<Variant>(command); }
 
 cmdline::Result<LiveCommands> LiveCommands::from_matches(cmdline::MatchedValues& matches) {
     return extract_variant<LiveCommands>(matches);
 }
 
-cmdline::Command Commands::add_subcommands(cmdline::Command command) {
-    return add_definitions<Variant>(std::move(command));
-}
+cmdline::Command Commands::add_subcommands(cmdline::Command command) { return with_subcommands<Variant>(command); }
 
 cmdline::Result<Commands> Commands::from_matches(cmdline::MatchedValues& matches) {
     return extract_variant<Commands>(matches);

@@ -1,19 +1,17 @@
 #pragma once
 // Declarative command definitions: a tree of commands with their arguments.
 //
-// A definition views its texts and its argument tables; it never copies them.
-// Keep what it points at alive for as long as the definition and any
-// MatchedValues parsed with it are used (string literals and constexpr tables
-// always are). Building a definition therefore costs only the tree of
-// commands itself.
+// A definition views its texts, its argument tables and its subcommands; it
+// never copies them. Keep what it points at alive for as long as the
+// definition and any MatchedValues parsed with it are used (string literals
+// and constexpr tables always are). A whole tree can therefore be a constant,
+// and making a definition from it costs nothing but the top-level value.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace cmdline {
 
@@ -82,14 +80,10 @@ struct Command {
     std::span<const std::string_view> aliases{};  // hidden aliases, accepted like the name
     std::span<const Argument> arguments{};
     std::span<const ArgumentGroup> groups{};
-    std::vector<Command> subcommands{};
+    std::span<const Command> subcommands{};  // in the order help lists them
     bool subcommand_required = false;
     bool help_on_empty = false;  // nothing given: answer with the help instead of a parse
 
-    Command& add_subcommand(Command subcommand) {
-        subcommands.push_back(std::move(subcommand));
-        return *this;
-    }
     [[nodiscard]] const Command* find_subcommand(std::string_view name_or_alias) const;
     [[nodiscard]] const Argument* find_argument(std::string_view argument_id) const;
 };

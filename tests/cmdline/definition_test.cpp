@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string_view>
+#include <vector>
+
 #include "cmdline/command.hpp"
 #include "fixture_grammar.hpp"
 
@@ -27,31 +31,26 @@ TEST(Definition, InconsistenciesAreFound) {
     static constexpr cmdline::ArgumentGroup bad_group[] = {{.id = "G", .members = unknown_member}};
     static constexpr std::string_view clashing_alias[] = {"one"};
 
-    const auto with_arguments = [](std::span<const Argument> arguments) {
-        Command root{.name = "root"};
-        root.add_subcommand({.name = "sub", .arguments = arguments});
-        return root;
+    struct Row {
+        std::vector<Command> subcommands;
+        std::string_view problem;
+        std::span<const cmdline::ArgumentGroup> groups{};
     };
-    Command alias_clash{.name = "root"};
-    alias_clash.add_subcommand({.name = "one"});
-    alias_clash.add_subcommand({.name = "two", .aliases = clashing_alias});
-    Command help_named{.name = "root"};
-    help_named.add_subcommand({.name = "help"});
-    Command group_clash{.name = "root", .groups = bad_group};
-
-    const std::pair<Command, std::string_view> rows[] = {
-        {with_arguments(twice), "root sub argument 'a' is defined twice"},
-        {with_arguments(after_list), "root sub argument 'b' follows a trailing list"},
-        {with_arguments(bad_default), "root sub argument 'n' has a default that its kind refuses"},
-        {with_arguments(help_clash), "root sub argument 'h' takes the name of the help flag"},
-        {with_arguments(list_option), "root sub argument 'l' is a trailing list but not positional"},
-        {with_arguments(required_after_optional), "root sub argument 'b' is required after an optional positional"},
-        {std::move(alias_clash), "root two repeats a name or alias of one"},
-        {std::move(help_named), "root help takes the name of the help subcommand"},
-        {std::move(group_clash), "root group 'G' names the unknown argument 'nobody'"},
+    const Row rows[] = {
+        {{{.name = "sub", .arguments = twice}}, "root sub argument 'a' is defined twice"},
+        {{{.name = "sub", .arguments = after_list}}, "root sub argument 'b' follows a trailing list"},
+        {{{.name = "sub", .arguments = bad_default}}, "root sub argument 'n' has a default that its kind refuses"},
+        {{{.name = "sub", .arguments = help_clash}}, "root sub argument 'h' takes the name of the help flag"},
+        {{{.name = "sub", .arguments = list_option}}, "root sub argument 'l' is a trailing list but not positional"},
+        {{{.name = "sub", .arguments = required_after_optional}},
+         "root sub argument 'b' is required after an optional positional"},
+        {{{.name = "one"}, {.name = "two", .aliases = clashing_alias}}, "root two repeats a name or alias of one"},
+        {{{.name = "help"}}, "root help takes the name of the help subcommand"},
+        {{}, "root group 'G' names the unknown argument 'nobody'", bad_group},
     };
-    for (const auto& [command, problem] : rows) {
-        EXPECT_EQ(cmdline::check_definition(command), std::optional<std::string>(problem));
+    for (const Row& row : rows) {
+        const Command root{.name = "root", .groups = row.groups, .subcommands = row.subcommands};
+        EXPECT_EQ(cmdline::check_definition(root), std::optional<std::string>(row.problem));
     }
 }
 

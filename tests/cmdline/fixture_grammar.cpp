@@ -64,23 +64,32 @@ constexpr std::string_view pick_members[] = {"red", "blue"};
 constexpr ArgumentGroup pick_groups[] = {
     {.id = "Colour", .members = pick_members, .multiple = false, .required = true}};
 
+constexpr Command group_subcommands[] = {
+    {.name = "add", .about = "Add an item", .arguments = add_arguments},
+    {.name = "remove", .about = "Remove an item", .aliases = remove_aliases, .arguments = remove_arguments},
+};
+
+constexpr Command tool_subcommands[] = {
+    {.name = "greet", .about = "Greet someone", .arguments = greet_arguments, .groups = greet_groups},
+    {.name = "count", .about = "Count to a number", .arguments = count_arguments},
+    {.name = "note", .about = "Take a note", .arguments = note_arguments},
+    {.name = "secret", .about = "Not listed", .hidden = true, .arguments = secret_arguments},
+    {.name = "group",
+     .about = "Manage the group",
+     .subcommands = group_subcommands,
+     .subcommand_required = true,
+     .help_on_empty = true},
+    {.name = "pick", .about = "Pick a colour", .arguments = pick_arguments, .groups = pick_groups},
+};
+
 }  // namespace
 
 Command tool() {
-    Command root{.name = "tool", .about = "A tool for tests", .version = "2.0", .help_on_empty = true};
-    root.subcommands.reserve(6);
-    root.add_subcommand(
-        {.name = "greet", .about = "Greet someone", .arguments = greet_arguments, .groups = greet_groups});
-    root.add_subcommand({.name = "count", .about = "Count to a number", .arguments = count_arguments});
-    root.add_subcommand({.name = "note", .about = "Take a note", .arguments = note_arguments});
-    root.add_subcommand({.name = "secret", .about = "Not listed", .hidden = true, .arguments = secret_arguments});
-    Command group{.name = "group", .about = "Manage the group", .subcommand_required = true, .help_on_empty = true};
-    group.add_subcommand({.name = "add", .about = "Add an item", .arguments = add_arguments});
-    group.add_subcommand(
-        {.name = "remove", .about = "Remove an item", .aliases = remove_aliases, .arguments = remove_arguments});
-    root.add_subcommand(std::move(group));
-    root.add_subcommand({.name = "pick", .about = "Pick a colour", .arguments = pick_arguments, .groups = pick_groups});
-    return root;
+    return {.name = "tool",
+            .about = "A tool for tests",
+            .version = "2.0",
+            .subcommands = tool_subcommands,
+            .help_on_empty = true};
 }
 
 cmdline::Result<cmdline::MatchedValues> parse(std::vector<std::string_view> words) {

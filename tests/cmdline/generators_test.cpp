@@ -148,8 +148,9 @@ constexpr cmdline::Argument quoting_arguments[] = {
 };
 
 TEST(Completion, QuotesTextsForEachShell) {
-    cmdline::Command root{.name = "my-tool", .about = "Tool"};
-    root.add_subcommand({.name = "odd", .about = "Isn't plain", .arguments = quoting_arguments});
+    static constexpr cmdline::Command subcommands[] = {
+        {.name = "odd", .about = "Isn't plain", .arguments = quoting_arguments}};
+    const cmdline::Command root{.name = "my-tool", .about = "Tool", .subcommands = subcommands};
     const std::string zsh = cmdline::zsh_completion(root);
     EXPECT_TRUE(holds(zsh, R"('odd:Isn'\''t plain')")) << zsh;
     EXPECT_TRUE(holds(zsh, R"('--say:it'\''s "quoted" with $HOME, `ticks` and a \ and a tab')")) << zsh;

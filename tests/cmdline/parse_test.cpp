@@ -176,10 +176,10 @@ TEST(Parse, EveryFailureKind) {
 }
 
 TEST(Parse, MissingSubcommandWhenOnlyOptionsReachTheCommand) {
-    cmdline::Command root{.name = "tool"};
-    cmdline::Command group{.name = "group", .subcommand_required = true};
-    group.add_subcommand({.name = "add"});
-    root.add_subcommand(std::move(group));
+    static constexpr cmdline::Command group_subcommands[] = {{.name = "add"}};
+    static constexpr cmdline::Command root_subcommands[] = {
+        {.name = "group", .subcommands = group_subcommands, .subcommand_required = true}};
+    const cmdline::Command root{.name = "tool", .subcommands = root_subcommands};
     const std::vector<std::string_view> args = {"tool", "group", "--"};
     auto result = cmdline::parse(root, args);
     ASSERT_FALSE(result);
