@@ -7,7 +7,12 @@ namespace {
 
 // A word as messages show it: between single quotes, the bytes that are not
 // UTF-8 written as \xHH.
-std::string quoted(std::string_view word) { return "'" + utf8::escape_ill_formed(word) + "'"; }
+std::string quoted(std::string_view word) {
+    std::string out = utf8::escape_ill_formed(word);
+    out.insert(out.begin(), '\'');
+    out += '\'';
+    return out;
+}
 
 std::string joined(const std::vector<std::string>& names, std::string_view separator) {
     std::string out;

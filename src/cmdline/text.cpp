@@ -2,16 +2,57 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
 
 namespace cmdline {
+namespace {
+
+// The bytes a text holds, folded onto 128 values: folding only merges
+// bytes, so what one text lacks of the other can only look smaller.
+struct ByteSet {
+    std::array<std::uint64_t, 2> words{};
+
+    explicit ByteSet(std::string_view text) {
+        for (const char byte : text) {
+            const auto folded = static_cast<unsigned char>(byte) & 127U;
+            words[folded / 64] |= std::uint64_t{1} << (folded % 64);
+        }
+    }
+
+    // Whether more than `limit` of these are missing from `other`.
+    [[nodiscard]] bool lacks_more_than(const ByteSet& other, std::size_t limit) const {
+        std::size_t missing = 0;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            // Counted one by one: the limit is small, and no instruction for it is assumed.
+            for (std::uint64_t bits = words[i] & ~other.words[i]; bits != 0; bits &= bits - 1) {
+                if (++missing > limit) return true;
+            }
+        }
+        return false;
+    }
+};
+
+// Whether the texts are surely more than `limit` edits apart because of the
+// different bytes that one holds and the other lacks: an insertion, deletion
+// or substitution takes away at most one byte of each text and brings at most
+// one, and a swap changes neither. Far cheaper than the table, it refuses most
+// names offered for a word.
+bool bytes_too_far_apart(std::string_view first, std::string_view second, std::size_t limit) {
+    const ByteSet in_first(first);
+    const ByteSet in_second(second);
+    return in_first.lacks_more_than(in_second, limit) || in_second.lacks_more_than(in_first, limit);
+}
+
+}  // namespace
 
 std::optional<std::size_t> edit_distance(std::string_view first, std::string_view second, std::size_t limit) {
     if (first.size() < second.size()) std::swap(first, second);
     if (first.size() - second.size() > limit) return std::nullopt;
     if (limit == 0) return first == second ? std::optional<std::size_t>(0) : std::nullopt;
+    if (bytes_too_far_apart(first, second, limit)) return std::nullopt;
     // Three rows of the table over `second`: two back (for swaps), the last, the
     // current. Names are short, so the rows usually fit on the stack: a
     // mistyped word is compared with every name on offer.

@@ -1,5 +1,6 @@
 #include "utf8/utf8.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace utf8 {
@@ -114,6 +115,10 @@ void append_hex_escaped(std::string& out, std::string_view bytes) {
 }
 
 std::string escape_ill_formed(std::string_view bytes) {
+    // Most words are plain ASCII, which is always well formed.
+    if (std::ranges::all_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+        return std::string(bytes);
+    }
     std::string out;
     out.reserve(bytes.size());
     for_each_step(bytes, [&out](const Step& step, std::string_view sequence) {
