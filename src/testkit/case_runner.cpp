@@ -1,8 +1,11 @@
 #include "testkit/case_runner.hpp"
 
 #include <cxxabi.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <system_error>
 #include <typeinfo>
@@ -95,6 +98,41 @@ bool Mailbox::empty() {
     return slots_.empty();
 }
 
+ThreadStack::~ThreadStack() {
+    if (mapping_ != nullptr) ::munmap(mapping_, guard_size_ + stack_size_);
+}
+
+void ThreadStack::lend(pthread_attr_t& attributes) {
+    if (mapping_ == nullptr) {
+        // What glibc would give: the size from RLIMIT_STACK (or its own
+        // default when that has no limit) and its guard.
+        std::size_t stack_size = std::size_t{8} << 20;
+        std::size_t guard_size = 0;
+        pthread_attr_t defaults;
+        if (pthread_getattr_default_np(&defaults) == 0) {
+            pthread_attr_getstacksize(&defaults, &stack_size);
+            pthread_attr_getguardsize(&defaults, &guard_size);
+            pthread_attr_destroy(&defaults);
+        }
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const auto whole_pages = [page](std::size_t size) { return (size + page - 1) / page * page; };
+        stack_size = whole_pages(stack_size);
+        guard_size = std::max(whole_pages(guard_size), page);  // an overflow must fault, as it is reported
+        void* mapping = ::mmap(nullptr, guard_size + stack_size, PROT_READ | PROT_WRITE,
+                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        if (mapping == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "cannot start a thread");
+        if (::mprotect(mapping, guard_size, PROT_NONE) != 0) {
+            const int error = errno;
+            ::munmap(mapping, guard_size + stack_size);
+            throw std::system_error(error, std::generic_category(), "cannot start a thread");
+        }
+        mapping_ = mapping;
+        guard_size_ = guard_size;
+        stack_size_ = stack_size;
+    }
+    pthread_attr_setstack(&attributes, static_cast<char*>(mapping_) + guard_size_, stack_size_);
+}
+
 CaseThread::~CaseThread() {
     if (thread_) pthread_join(*thread_, nullptr);
 }
@@ -107,6 +145,12 @@ void CaseThread::start(const CaseEntry& entry, const CaseContext& context, Mailb
     run_ = CaseRun();
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
+    try {
+        stack_.lend(attributes);
+    } catch (...) {
+        pthread_attr_destroy(&attributes);
+        throw;
+    }
     // The case starts with the signal mask the run found, not the one of the
     // thread that starts it; set here, it costs no system call of its own.
     pthread_attr_setsigmask_np(&attributes, &context.signal_mask);

@@ -57,6 +57,28 @@ private:
     std::vector<std::size_t> slots_;
 };
 
+// The stack for the threads of one slot, one after another: made on first
+// use, the size glibc gives a thread by default with a guard page below it,
+// and kept. glibc then has no stack to look up in its cache at the start of a
+// thread, nor to hand back to the kernel at its end, and the pages a case
+// touched are still there for the next.
+class ThreadStack {
+public:
+    ThreadStack() = default;
+    ~ThreadStack();
+    ThreadStack(const ThreadStack&) = delete;
+    ThreadStack& operator=(const ThreadStack&) = delete;
+
+    // Sets the stack in `attributes`, made first if need be. Throws
+    // std::system_error when it cannot be made.
+    void lend(pthread_attr_t& attributes);
+
+private:
+    void* mapping_ = nullptr;  // the guard, then the stack
+    std::size_t guard_size_ = 0;
+    std::size_t stack_size_ = 0;
+};
+
 // A case on a thread of its own. It stays in place while the thread runs,
 // since the thread writes into it.
 class CaseThread {
@@ -68,7 +90,8 @@ public:
 
     // Starts `entry` on a fresh thread, which posts `slot` to `mailbox` (if
     // any) when it is done. Throws std::system_error when no thread can be
-    // started. `entry`, `context` and `mailbox` must outlive the thread.
+    // started. `entry`, `context` and `mailbox` must outlive the thread. Not
+    // while a thread runs: the threads of one CaseThread share a stack.
     void start(const CaseEntry& entry, const CaseContext& context, Mailbox* mailbox, std::size_t slot);
     [[nodiscard]] bool running() const noexcept { return thread_.has_value(); }
     // Waits for the thread to end and hands over what the case did.
@@ -83,6 +106,7 @@ private:
     std::size_t slot_ = 0;
     std::optional<pthread_t> thread_;
     CaseRun run_;
+    ThreadStack stack_;  // destroyed after the thread is joined
 };
 
 // Inside a catch handler: what was thrown, as the type's name, followed for

@@ -55,9 +55,10 @@ void on_fatal_signal(int signal, siginfo_t* /*info*/, void* context) {
     ::raise(signal);
 }
 
-stack_t alternate_stack(char* memory) noexcept {
+// The `index`th stack of `stacks`.
+stack_t alternate_stack(char* stacks, std::size_t index) noexcept {
     stack_t stack{};
-    stack.ss_sp = memory;
+    stack.ss_sp = stacks + index * signal_stack_size;
     stack.ss_size = signal_stack_size;
     return stack;
 }
@@ -90,9 +91,11 @@ CrashGuard::CrashGuard(int err_fd, std::size_t slots, bool full_trace)
       full_trace_(full_trace),
       slots_(std::make_unique<Slot[]>(slots)),
       slot_count_(slots),
-      own_stack_(std::make_unique<char[]>(signal_stack_size)) {
+      // Left as it comes: a signal stack needs no zeroes, and its pages are
+      // only touched when a signal strikes.
+      signal_stacks_(std::make_unique_for_overwrite<char[]>((slots + 1) * signal_stack_size)) {
     prepare_symbolizer();
-    const stack_t stack = alternate_stack(own_stack_.get());
+    const stack_t stack = alternate_stack(signal_stacks_.get(), slot_count_);
     ::sigaltstack(&stack, &previous_stack_);
     armed_guard.store(this);
     struct sigaction action {};
@@ -113,11 +116,12 @@ CrashGuard::~CrashGuard() {
 }
 
 CrashGuard::CaseScope::CaseScope(CrashGuard& guard, std::size_t slot, std::string_view name)
-    : guard_(guard), slot_(slot), stack_(std::make_unique<char[]>(signal_stack_size)) {
-    const stack_t stack = alternate_stack(stack_.get());
+    : guard_(guard), slot_(slot) {
+    const stack_t stack = alternate_stack(guard_.signal_stacks_.get(), slot_);
     ::sigaltstack(&stack, nullptr);
     Slot& own = guard_.slots_[slot_];
-    own.line = "error: test '" + std::string(name) + "' crashed: ";
+    // Written over in place: after the slot's first case, no allocation.
+    own.line.assign("error: test '").append(name).append("' crashed: ");
     own.running.store(true);
     running_slot = slot_;
 }
@@ -127,7 +131,7 @@ CrashGuard::CaseScope::~CaseScope() {
     guard_.slots_[slot_].running.store(false);
     stack_t off{};
     off.ss_flags = SS_DISABLE;
-    ::sigaltstack(&off, nullptr);  // before its memory goes
+    ::sigaltstack(&off, nullptr);  // the thread's claim on the slot's stack ends with its case
 }
 
 void CrashGuard::report(int signal, std::uintptr_t pc) const noexcept {

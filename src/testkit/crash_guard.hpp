@@ -34,7 +34,8 @@ public:
     CrashGuard& operator=(const CrashGuard&) = delete;
 
     // On a case's thread while the case runs: its line prepared in `slot`,
-    // and an alternate signal stack for the thread. `name` must outlive it.
+    // and the slot's alternate signal stack installed for the thread. One
+    // thread at a time per slot. `name` must outlive it.
     class CaseScope {
     public:
         CaseScope(CrashGuard& guard, std::size_t slot, std::string_view name);
@@ -45,7 +46,6 @@ public:
     private:
         CrashGuard& guard_;
         std::size_t slot_;
-        std::unique_ptr<char[]> stack_;
     };
 
     // From the signal handler only.
@@ -62,7 +62,9 @@ private:
     std::unique_ptr<Slot[]> slots_;
     std::size_t slot_count_;
     std::array<struct sigaction, 5> previous_actions_{};
-    std::unique_ptr<char[]> own_stack_;  // the thread that runs the run
+    // One alternate signal stack per slot, then the one of the thread that
+    // runs the run: made once, since a case thread is fresh for every case.
+    std::unique_ptr<char[]> signal_stacks_;
     stack_t previous_stack_{};
 };
 

@@ -111,6 +111,19 @@ TEST(Crash, InOneProcessTheCrashNamesTheCaseAndTheProcessEndsByTheSignal) {
     }
 }
 
+// A worker's thread stack and signal stack serve each of its cases in turn:
+// a case that follows another on them still has both, guard page included.
+TEST(Crash, AStackOverflowAfterAnotherCaseOnTheSameWorkerIsReported) {
+    if (sanitized) GTEST_SKIP() << "the sanitizer's own handler reports fatal signals";
+    // Seed 2 puts passes first; the output below says so.
+    const auto run = run_crash({"--test-threads=1", "--shuffle-seed", "2", "--exact", "overflows_the_stack", "passes"});
+    EXPECT_TRUE(run.out.ends_with("test passes ... ok\ntest overflows_the_stack ... ")) << run.out;
+    EXPECT_TRUE(run.err.starts_with(
+        "error: test 'overflows_the_stack' crashed: SIGSEGV (segmentation fault)\nstack backtrace:\n"))
+        << run.err;
+    EXPECT_EQ(run.status, 128 + SIGSEGV);
+}
+
 TEST(Crash, EveryCaseStillRunningIsNamed) {
     if (sanitized) GTEST_SKIP() << "the sanitizer's own handler reports fatal signals";
     // Both start at once; derefs_null waits a moment before it crashes. The
