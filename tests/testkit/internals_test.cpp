@@ -352,7 +352,10 @@ RunHere run_here(std::vector<std::string_view> args, std::chrono::nanoseconds no
 }
 
 TEST(InProcess, SlowCaseIsMentionedOnceWhenSeveralWorkersRun) {
-    const auto many = run_here({"--test-threads=3"}, std::chrono::milliseconds(100)).out;
+    // Without the case that changes the shared streams: beside other cases'
+    // threads, that would be a data race of its own making.
+    const auto many =
+        run_here({"--test-threads=3", "--skip", "breaks_the_streams"}, std::chrono::milliseconds(100)).out;
     const std::string notice = "test naps has been running for over 0.10 seconds\n";
     const auto at = many.find(notice);
     ASSERT_NE(at, std::string::npos) << many;
