@@ -68,6 +68,20 @@ const Command& live_of(const Command& root) {
 
 TEST(Definition, IsSound) { EXPECT_EQ(cmdline::check_definition(cli::Cli::build_command()), std::nullopt); }
 
+// The tree below the top level is a shared constant, which no definition can
+// change: what one caller does to its definition leaves the next one whole.
+TEST(Definition, EachCallBuildsAnIndependentDefinition) {
+    Command first = cli::Cli::build_command();
+    first.about = "changed";
+    first.version.reset();
+    first.subcommands = first.subcommands.first(1);
+    const Command second = cli::Cli::build_command();
+    EXPECT_EQ(second.about, "Vuzurod vesk messaging for Claude Code");
+    EXPECT_EQ(second.version, "1.9.13");
+    EXPECT_EQ(second.subcommands.size(), 28u);
+    EXPECT_EQ(live_of(second).subcommands.size(), 15u);
+}
+
 TEST(Definition, TopLevelAndLiveSettings) {
     const Command root = cli::Cli::build_command();
     EXPECT_EQ(root.name, "vesk");
