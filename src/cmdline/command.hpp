@@ -5,7 +5,9 @@
 // never copies them. Keep what it points at alive for as long as the
 // definition and any MatchedValues parsed with it are used (string literals
 // and constexpr tables always are). A whole tree can therefore be a constant,
-// and making a definition from it costs nothing but the top-level value.
+// and making a definition from it costs nothing but the top-level value. A
+// tree made at run time keeps its subcommands in storage of its own, such as
+// a std::vector<Command> that outlives the definition.
 
 #include <cstdint>
 #include <optional>
