@@ -1,12 +1,14 @@
 #pragma once
 // Shell completion scripts generated from a command definition.
 //
-// Each script offers, for the words typed so far: the visible subcommands of
-// the command reached (and "help"), its visible options when the word begins
-// with a dash, file names where a path is expected, and nothing else for other
+// Each script offers, for the words typed before the cursor: the visible
+// subcommands of the command reached (and "help"), its visible options not
+// given already when the word begins with a dash (the parser refuses a second
+// one), file names where a path is expected, and nothing else for other
 // values. Hidden subcommands, aliases and options are never offered, but typed
 // in full they lead on like any other word. After "--" only positional values
-// are completed, and the "help" subcommand completes subcommand names.
+// are completed, and the "help" subcommand completes subcommand names. zsh and
+// fish describe a candidate by the first sentence of its about or help text.
 
 #include <string>
 
