@@ -56,11 +56,54 @@ std::string fish_quoted(std::string_view text, bool pattern = false) {
     return out;
 }
 
+bool upper_case(char c) { return c >= 'A' && c <= 'Z'; }
+
+// Whether the period at `end` closes an abbreviation rather than a sentence:
+// its word is single letters joined by periods ("e.g", "i.e", an initial) or
+// a known short form.
+bool abbreviation(std::string_view text, std::size_t end) {
+    const auto space = text.find_last_of(" (", end);
+    const std::size_t start = space == std::string_view::npos ? 0 : space + 1;
+    const std::string_view word = text.substr(start, end - start);
+    for (const std::string_view known : {"cf", "vs", "etc", "approx", "incl"}) {
+        if (word == known) return true;
+    }
+    for (std::size_t at = 0; at < word.size(); at += 2) {
+        if (at + 1 < word.size() && word[at + 1] != '.') return false;
+    }
+    return !word.empty();
+}
+
+// The first sentence of a help text, which the shells show beside a
+// candidate: a whole paragraph does not fit on the terminal's line. A
+// sentence ends at a line break, or at ". ", "! " or "? " before an upper-case
+// letter. One that ends inside parentheses takes the text before them, so
+// that the description does not stop mid-aside.
+std::string summary(std::string_view text) {
+    std::size_t open = std::string_view::npos;  // the outermost unclosed '('
+    int depth = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\n' || c == '\r') return std::string(text.substr(0, at));
+        if (c == '(' && depth++ == 0) open = at;
+        if (c == ')' && depth > 0 && --depth == 0) open = std::string_view::npos;
+        const bool stop = c == '.' || c == '!' || c == '?';
+        if (!stop || at + 2 >= text.size() || text[at + 1] != ' ' || !upper_case(text[at + 2])) continue;
+        if (c == '.' && abbreviation(text, at)) continue;
+        if (open != std::string_view::npos && open > 0) {
+            const auto last = text.find_last_not_of(' ', open - 1);
+            if (last != std::string_view::npos) return std::string(text.substr(0, last + 1));
+        }
+        return std::string(text.substr(0, at + 1));
+    }
+    return std::string(text);
+}
+
 // A description on one line: the shells show one line per candidate.
-std::string one_line(std::string_view text) {
-    std::string out(text);
+std::string one_line_summary(std::string_view text) {
+    std::string out = summary(text);
     for (char& c : out) {
-        if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+        if (c == '\t') c = ' ';
     }
     return out;
 }
@@ -68,6 +111,10 @@ std::string one_line(std::string_view text) {
 std::string option_word(const tree::Option& option, bool long_form) {
     return long_form ? "--" + std::string(option.long_name) : std::string{'-', option.short_name};
 }
+
+// The one spelling that stands for all of an option's spellings, as the
+// scripts name the options given so far.
+std::string option_name(const tree::Option& option) { return option_word(option, !option.long_name.empty()); }
 
 // Every spelling of an option: the long form first.
 template <class Visit>
@@ -107,12 +154,13 @@ constexpr std::string_view bash_option_head = R"(        *) return 1 ;;
 }
 
 # Sets _@ID@_value to what the option $2 of node $1 takes: "path", "value",
-# or nothing for a flag or an unknown option.
+# or nothing for a flag or an unknown option; and _@ID@_name to the name that
+# stands for all its spellings, or nothing for an unknown option.
 _@ID@_option() {
     case "$1 $2" in
 )";
 
-constexpr std::string_view bash_positional_head = R"(        *) _@ID@_value= ;;
+constexpr std::string_view bash_positional_head = R"(        *) _@ID@_value='' _@ID@_name='' ;;
     esac
 }
 
@@ -129,7 +177,7 @@ constexpr std::string_view bash_offers_head = R"(        *) return 1 ;;
 
 # Sets _@ID@_subcommands and _@ID@_options to the words that node $1 offers.
 _@ID@_offers() {
-    _@ID@_subcommands= _@ID@_options=
+    _@ID@_subcommands='' _@ID@_options=
     case $1 in
 )";
 
@@ -140,21 +188,56 @@ _@ID@_words() {
     mapfile -t COMPREPLY < <(compgen -W "$1" -- "$2")
 }
 
+# Offers the file names that the word $1, as typed, begins: its quotes and
+# backslashes are removed first, and readline quotes what it inserts.
 _@ID@_files() {
+    local text='' quote='' c i
+    for ((i = 0; i < ${#1}; i++)); do
+        c=${1:i:1}
+        if [[ $quote == "'" ]]; then
+            if [[ $c == "'" ]]; then quote=''; else text+=$c; fi
+        elif [[ $c == \\ ]]; then
+            i=$((i + 1))
+            # Inside double quotes a backslash escapes only these.
+            [[ $quote == '"' && ${1:i:1} != [\$\`\"\\] ]] && text+=$c
+            text+=${1:i:1}
+        elif [[ -z $quote && ($c == "'" || $c == '"') ]]; then
+            quote=$c
+        elif [[ $quote == '"' && $c == '"' ]]; then
+            quote=''
+        else
+            text+=$c
+        fi
+    done
     compopt -o filenames 2>/dev/null
-    mapfile -t COMPREPLY < <(compgen -f -- "$1")
+    mapfile -t COMPREPLY < <(compgen -f -- "$text")
+}
+
+# Sets _@ID@_cur to the current word up to the cursor, as readline replaces
+# only that part: its start is found by walking the words over the line.
+_@ID@_before_cursor() {
+    local rest=$COMP_LINE k
+    for ((k = 0; k <= COMP_CWORD; k++)); do
+        rest=${rest#"${rest%%[![:space:]]*}"}
+        ((k < COMP_CWORD)) && rest=${rest:${#COMP_WORDS[k]}}
+    done
+    k=$((COMP_POINT - ${#COMP_LINE} + ${#rest}))
+    ((k < 0)) && k=0
+    _@ID@_cur=${COMP_WORDS[COMP_CWORD]:0:k}
 }
 
 _@ID@() {
-    local cur=${COMP_WORDS[COMP_CWORD]} word i j
-    local node=0 help=0 escaped=0 trailing= positionals=0 expect=
-    local _@ID@_node _@ID@_value _@ID@_trailing _@ID@_subcommands _@ID@_options
+    local word i j _@ID@_cur
+    local node=0 help=0 escaped=0 trailing='' positionals=0 expect='' given=' '
+    local _@ID@_node _@ID@_value _@ID@_name _@ID@_trailing _@ID@_subcommands _@ID@_options
     COMPREPLY=()
+    _@ID@_before_cursor
+    local cur=$_@ID@_cur
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         if [[ -n $expect ]]; then
             # bash splits "--name=value" at "=", which joins the option to its value.
-            [[ $word == = ]] || expect=
+            [[ $word == = ]] || expect=''
             continue
         fi
         if ((help)); then
@@ -165,12 +248,16 @@ _@ID@() {
         if ((!escaped)); then
             case $word in
             --) escaped=1; continue ;;
-            --*=*) continue ;;
-            --*) _@ID@_option "$node" "$word"; expect=$_@ID@_value; continue ;;
+            --*)
+                _@ID@_option "$node" "${word%%=*}"
+                given+="$_@ID@_name "
+                [[ $word == *=* ]] || expect=$_@ID@_value
+                continue ;;
             -?*)
                 # Short options run together: the first that takes a value takes the rest of the word.
                 for ((j = 1; j < ${#word}; j++)); do
                     _@ID@_option "$node" "-${word:j:1}"
+                    given+="$_@ID@_name "
                     if [[ -n $_@ID@_value ]]; then
                         ((j == ${#word} - 1)) && expect=$_@ID@_value
                         break
@@ -179,7 +266,8 @@ _@ID@() {
                 continue ;;
             esac
             if ((positionals == 0)) && _@ID@_child "$node" "$word"; then
-                if [[ $_@ID@_node == help ]]; then help=1; else node=$_@ID@_node; fi
+                # Options belong to the command they follow.
+                if [[ $_@ID@_node == help ]]; then help=1; else node=$_@ID@_node given=' '; fi
                 continue
             fi
         fi
@@ -199,7 +287,13 @@ _@ID@() {
         return 0
     fi
     if [[ -z $trailing && $escaped == 0 && $cur == -* ]]; then
-        _@ID@_words "$_@ID@_options" "$cur"
+        # An option given once is refused the second time, so it is not offered again.
+        local unused=''
+        for word in $_@ID@_options; do
+            _@ID@_option "$node" "$word"
+            [[ $given == *" $_@ID@_name "* ]] || unused+=" $word"
+        done
+        _@ID@_words "$unused" "$cur"
         return 0
     fi
     local hint=$trailing
@@ -235,12 +329,13 @@ constexpr std::string_view zsh_option_head = R"(        (*) return 1 ;;
 }
 
 # Sets _@ID@_value to what the option $2 of node $1 takes: "path", "value",
-# or nothing for a flag or an unknown option.
+# or nothing for a flag or an unknown option; and _@ID@_name to the name that
+# stands for all its spellings, or nothing for an unknown option.
 _@ID@_option() {
     case "$1 $2" in
 )";
 
-constexpr std::string_view zsh_positional_head = R"(        (*) _@ID@_value= ;;
+constexpr std::string_view zsh_positional_head = R"(        (*) _@ID@_value= _@ID@_name= ;;
     esac
 }
 
@@ -267,20 +362,27 @@ constexpr std::string_view zsh_options_head = R"(    esac
     _describe -t commands '@NAME@ command' names
 }
 
-# Offers the visible options of node $1 with their help texts.
+# Offers the visible options of node $1 with their help texts, but not those
+# named in the further arguments (given already). `keys` holds the name of
+# the option of each item of `names`.
 _@ID@_options() {
-    local -a names
+    local -a names keys unused given=("${@[2,-1]}")
+    local k
     case $1 in
 )";
 
 constexpr std::string_view zsh_tail = R"(    esac
-    _describe -t options option names
+    for ((k = 1; k <= $#names; k++)); do
+        ((${given[(Ie)$keys[k]]})) || unused+=("$names[k]")
+    done
+    _describe -t options option unused
 }
 
 _@ID@() {
     local word i j
     local node=0 help=0 escaped=0 trailing= positionals=0 expect=
-    local _@ID@_node _@ID@_value _@ID@_trailing
+    local -a given
+    local _@ID@_node _@ID@_value _@ID@_name _@ID@_trailing
     for ((i = 2; i < CURRENT; i++)); do
         word=${words[i]}
         if [[ -n $expect ]]; then
@@ -295,12 +397,16 @@ _@ID@() {
         if ((!escaped)); then
             case $word in
             (--) escaped=1; continue ;;
-            (--*=*) continue ;;
-            (--*) _@ID@_option "$node" "$word"; expect=$_@ID@_value; continue ;;
+            (--*)
+                _@ID@_option "$node" "${word%%=*}"
+                given+=("$_@ID@_name")
+                [[ $word == *=* ]] || expect=$_@ID@_value
+                continue ;;
             (-?*)
                 # Short options run together: the first that takes a value takes the rest of the word.
                 for ((j = 1; j < ${#word}; j++)); do
                     _@ID@_option "$node" "-${word:$j:1}"
+                    given+=("$_@ID@_name")
                     if [[ -n $_@ID@_value ]]; then
                         ((j == ${#word} - 1)) && expect=$_@ID@_value
                         break
@@ -309,7 +415,8 @@ _@ID@() {
                 continue ;;
             esac
             if ((positionals == 0)) && _@ID@_child "$node" "$word"; then
-                if [[ $_@ID@_node == help ]]; then help=1; else node=$_@ID@_node; fi
+                # Options belong to the command they follow.
+                if [[ $_@ID@_node == help ]]; then help=1; else node=$_@ID@_node given=(); fi
                 continue
             fi
         fi
@@ -334,7 +441,7 @@ _@ID@() {
             _files
             return
         fi
-        _@ID@_options "$node"
+        _@ID@_options "$node" $given
         return
     fi
     local hint=$trailing
@@ -361,7 +468,7 @@ std::string describe_item(std::string_view word, std::string_view description) {
     }
     if (!description.empty()) {
         item += ':';
-        item += one_line(description);
+        item += one_line_summary(description);
     }
     return sh_quoted(item);
 }
@@ -381,8 +488,9 @@ constexpr std::string_view fish_option_head = R"(        case '*'
     end
 end
 
-# Prints what the option $argv[2] of node $argv[1] takes: "path", "value", or
-# nothing for a flag or an unknown option.
+# Prints what the option $argv[2] of node $argv[1] takes ("path", "value", or
+# "flag"), then the name that stands for all its spellings; nothing for an
+# unknown option.
 function __@ID@_option
     switch "$argv[1] $argv[2]"
 )";
@@ -418,6 +526,9 @@ function __@ID@_options
 constexpr std::string_view fish_tail = R"(    end
 end
 
+# Prints the candidates for the word at the cursor. With "--path" it prints
+# nothing and succeeds when that word is a file name instead, which fish's own
+# file completion then offers: it reads quotes, escapes and "~" as typed.
 function __@ID@_complete
     set -l words (commandline -opc)
     set -l cur (commandline -ct)
@@ -427,6 +538,7 @@ function __@ID@_complete
     set -l trailing
     set -l positionals 0
     set -l expect
+    set -l given
     set -l found
     for word in $words[2..-1]
         if test -n "$expect"
@@ -445,20 +557,22 @@ function __@ID@_complete
                 set escaped 1
                 continue
             end
-            if string match -q -- '--*=*' $word
-                continue
-            end
             if string match -q -- '--*' $word
-                set expect (__@ID@_option $node $word)
+                set found (__@ID@_option $node (string replace -r -- '=.*' '' $word))
+                set -a given $found[2]
+                if not string match -q -- '*=*' $word; and test "$found[1]" != flag
+                    set expect $found[1]
+                end
                 continue
             end
             if string match -q -- '-?*' $word
                 # Short options run together: the first that takes a value takes the rest of the word.
                 set -l length (string length -- $word)
                 for j in (seq 2 $length)
-                    set -l value (__@ID@_option $node -(string sub -s $j -l 1 -- $word))
-                    if test -n "$value"
-                        test $j = $length; and set expect $value
+                    set found (__@ID@_option $node -(string sub -s $j -l 1 -- $word))
+                    set -a given $found[2]
+                    if test -n "$found[1]"; and test "$found[1]" != flag
+                        test $j = $length; and set expect $found[1]
                         break
                     end
                 end
@@ -468,7 +582,9 @@ function __@ID@_complete
                 if test $found = help
                     set help 1
                 else
+                    # Options belong to the command they follow.
                     set node $found
+                    set given
                 end
                 continue
             end
@@ -482,44 +598,53 @@ function __@ID@_complete
         end
     end
 
+    # What the word at the cursor is: a path, a value, an option or a subcommand.
+    set -l offer
     if test -n "$expect"
-        test $expect = path; and __fish_complete_path $cur
-        return
-    end
-    if test $help = 1
-        __@ID@_subcommands $node
-        return
-    end
-    if test -z "$trailing"; and test $escaped = 0; and string match -q -- '-*' $cur
+        set offer $expect
+    else if test $help = 1
+        set offer help
+    else if test -z "$trailing"; and test $escaped = 0; and string match -q -- '-*' $cur
+        set offer options
         if string match -q -- '--*=*' $cur
-            set -l name (string replace -r -- '=.*' '' $cur)
-            set -l kind (__@ID@_option $node $name)
-            if test "$kind" = path
-                printf '%s\n' $name=(__fish_complete_path (string replace -r -- '^[^=]*=' '' $cur))
-            end
-            return
+            set found (__@ID@_option $node (string replace -r -- '=.*' '' $cur))
+            set offer $found[1]
         end
-        __@ID@_options $node
+    else if test -n "$trailing"
+        set offer $trailing
+    else if test $escaped = 0; and test $positionals = 0; and __@ID@_child $node help >/dev/null
+        set offer subcommands
+    else if set found (__@ID@_positional $node $positionals)
+        set offer $found[1]
+    end
+
+    if test "$argv[1]" = --path
+        test "$offer" = path
         return
     end
-    set -l hint $trailing
-    if test -z "$hint"
-        if test $escaped = 0; and test $positionals = 0; and __@ID@_child $node help >/dev/null
+    switch "$offer"
+        case help
+            __@ID@_subcommands $node
+        case subcommands
             __@ID@_subcommands $node
             printf '%s\t%s\n' help @HELP_ABOUT@
-            return
-        end
-        set found (__@ID@_positional $node $positionals); and set hint $found[1]
+        case options
+            # An option given once is refused the second time, so it is not offered again.
+            for line in (__@ID@_options $node)
+                set found (__@ID@_option $node (string split -m 1 \t -- $line)[1])
+                contains -- "$found[2]" $given; or printf '%s\n' $line
+            end
     end
-    test "$hint" = path; and __fish_complete_path $cur
 end
 
 complete -c @NAME@ -f -a '(__@ID@_complete)'
+complete -c @NAME@ -n '__@ID@_complete --path' -F
 )";
 
 // One line of fish output: the candidate, a tab and its description.
 std::string fish_item(std::string_view word, std::string_view description) {
-    return "            printf '%s\\t%s\\n' " + fish_quoted(word) + ' ' + fish_quoted(one_line(description)) + '\n';
+    return "            printf '%s\\t%s\\n' " + fish_quoted(word) + ' ' + fish_quoted(one_line_summary(description)) +
+           '\n';
 }
 
 std::string fish_case(std::string_view pattern) { return "        case " + fish_quoted(pattern, true) + '\n'; }
@@ -539,6 +664,7 @@ LookupCases lookup_cases(const std::vector<Node>& nodes, std::string_view id, bo
     };
     const std::string node_var = "_" + std::string(id) + "_node=";
     const std::string value_var = "_" + std::string(id) + "_value=";
+    const std::string name_var = " _" + std::string(id) + "_name=";
     LookupCases cases;
     for (std::size_t index = 0; index < nodes.size(); ++index) {
         const Node& node = nodes[index];
@@ -549,16 +675,17 @@ LookupCases lookup_cases(const std::vector<Node>& nodes, std::string_view id, bo
             cases.children += line(key(index, help_subcommand_name), node_var + "help");
         }
         for (const tree::Option& option : node.options) {
-            if (!option.takes_value) continue;
+            const std::string value = option.takes_value ? hint_word(option.completes_files) : "";
             for_each_spelling(option, [&](const std::string& word) {
-                cases.options += line(key(index, word), value_var + hint_word(option.completes_files));
+                cases.options +=
+                    line(key(index, word), value_var + sh_quoted(value) + name_var + sh_quoted(option_name(option)));
             });
         }
         for (std::size_t place = 0; place < node.positionals.size(); ++place) {
             const tree::Positional& positional = node.positionals[place];
             cases.positionals += line(key(index, std::to_string(place)),
                                       value_var + hint_word(positional.completes_files) + " _" + std::string(id) +
-                                          "_trailing=" + (positional.trailing ? "1" : ""));
+                                          "_trailing=" + (positional.trailing ? "1" : "''"));
         }
     }
     return cases;
@@ -611,13 +738,15 @@ std::string zsh_completion(const Command& root) {
             subcommand_cases += "    ) ;;\n";
         }
         offer_cases += "    (" + std::to_string(index) + ") names=(\n";
+        std::string keys;
         for (const tree::Option& option : node.options) {
             if (option.hidden) continue;
             for_each_spelling(option, [&](const std::string& word) {
                 offer_cases += "        " + describe_item(word, option.help) + '\n';
+                keys += (keys.empty() ? "" : " ") + sh_quoted(option_name(option));
             });
         }
-        offer_cases += "    ) ;;\n";
+        offer_cases += "    ) keys=(" + keys + ") ;;\n";
     }
     return fill(zsh_head, id, root.name) + lookups.children + fill(zsh_option_head, id, root.name) + lookups.options +
            fill(zsh_positional_head, id, root.name) + lookups.positionals + fill(zsh_subcommands_head, id, root.name) +
@@ -641,10 +770,10 @@ std::string fish_completion(const Command& root) {
             child_cases += fish_case(key(index, help_subcommand_name)) + "            echo help\n";
         }
         for (const tree::Option& option : node.options) {
-            if (!option.takes_value) continue;
+            const std::string value = option.takes_value ? hint_word(option.completes_files) : "flag";
             for_each_spelling(option, [&](const std::string& word) {
-                option_cases +=
-                    fish_case(key(index, word)) + "            echo " + hint_word(option.completes_files) + '\n';
+                option_cases += fish_case(key(index, word)) + "            echo " + value + '\n' + "            echo " +
+                                fish_quoted(option_name(option)) + '\n';
             });
         }
         for (std::size_t place = 0; place < node.positionals.size(); ++place) {

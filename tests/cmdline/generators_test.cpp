@@ -129,14 +129,71 @@ TEST(Completion, KnowsWhichValuesAreFilesAndWhichListsTakeTheRest) {
             const std::string found = entry(script, key);
             EXPECT_TRUE(holds(found, "value") && !holds(found, "path")) << key << ": " << found;
         }
-        // Flags take no value, so they have no entry.
-        EXPECT_EQ(entry(script, "1 --loud"), "");
+        // A flag takes no value.
+        const std::string loud = entry(script, "1 --loud");
+        EXPECT_TRUE(holds(loud, "_value='' ") || holds(loud, "echo flag")) << loud;
         // note: <ID> is positional 0, [WORDS]... positional 1 and takes every remaining word.
         const std::string words = entry(script, "3 1");
         EXPECT_TRUE(holds(words, "trailing=1") || holds(words, "echo trailing")) << words;
         const std::string id = entry(script, "3 0");
         EXPECT_FALSE(holds(id, "trailing=1") || holds(id, "echo trailing")) << id;
         EXPECT_EQ(entry(script, "3 2"), "");
+    }
+}
+
+// The scripts leave out an option given already; they know it by one name,
+// whichever spelling was typed.
+TEST(Completion, NamesEverySpellingOfAnOptionAlike) {
+    for (const Generator& generator : generators) {
+        SCOPED_TRACE(generator.name);
+        const std::string script = generator.generate(fixture::tool());
+        for (const auto& [key, name] : std::vector<std::pair<std::string_view, std::string_view>>{
+                 {"1 --style", "'--style'"},
+                 {"1 -s", "'--style'"},
+                 {"1 --loud", "'--loud'"},
+                 {"1 --secret", "'--secret'"},
+                 {"0 -h", "'--help'"},
+                 {"0 -V", "'--version'"},
+             }) {
+            EXPECT_TRUE(holds(entry(script, key), name)) << key << ": " << entry(script, key);
+        }
+    }
+}
+
+// zsh and fish show a description beside each candidate, on the line: the
+// first sentence or line of the help text.
+TEST(Completion, DescribesByTheFirstSentence) {
+    struct Case {
+        std::string_view about;
+        std::string_view shown;
+    };
+    const std::vector<Case> cases = {
+        {"Take a note", "Take a note"},
+        {"Take a note.", "Take a note."},
+        {"Take a note. Then file it", "Take a note."},
+        {"Take a note! Then file it", "Take a note!"},
+        {"Take a note? Then file it", "Take a note?"},
+        {"First line\nSecond line. More", "First line"},
+        {"First line\r\nSecond line", "First line"},
+        {"Tabs\tbecome spaces. Yes", "Tabs become spaces."},
+        // Not a sentence's end: no upper-case letter, or no space, follows.
+        {"Version 1.5 is old. and more", "Version 1.5 is old. and more"},
+        {"See e.g. Foo and i.e. Bar, vs. Baz. Then more", "See e.g. Foo and i.e. Bar, vs. Baz."},
+        {"Written by J. Smith. Then more", "Written by J. Smith."},
+        {"Reads /etc/x.conf. Then more", "Reads /etc/x.conf."},
+        // A sentence that ends inside parentheses takes the text before them.
+        {"Schedule a reminder (formerly elsewhere. See notes)", "Schedule a reminder"},
+        {"Exit after one (one-shot mode). Default is streaming", "Exit after one (one-shot mode)."},
+        {"(Aside. Then more", "(Aside."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.about));
+        const cmdline::Command subcommands[] = {{.name = "sub", .about = c.about}};
+        const cmdline::Command root{.name = "tool", .about = "Tool", .subcommands = subcommands};
+        const std::string zsh = cmdline::zsh_completion(root);
+        EXPECT_TRUE(holds(zsh, "'sub:" + std::string(c.shown) + "'\n")) << zsh;
+        const std::string fish = cmdline::fish_completion(root);
+        EXPECT_TRUE(holds(fish, "'sub' '" + std::string(c.shown) + "'\n")) << fish;
     }
 }
 

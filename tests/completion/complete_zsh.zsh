@@ -15,13 +15,15 @@ setup=(
     "PS1='' PS2='' RPS1=''"
     "fpath=(${(q)folder} \$fpath)"
     "autoload -Uz compinit && compinit -u -D"
-    # Candidates are reported as completion adds them, after zsh's own matching.
+    # Candidates are reported as completion adds them, after zsh's own matching,
+    # without the quoting that zsh would insert them with.
     'compadd() {
         local -a head=("${@[1,${@[(i)--]}]}")
         if (( ${head[(I)-[OAD]]} )); then builtin compadd "$@"; return; fi
         local -a found
+        local match quote=$compstate[quote]
         builtin compadd -O found "$@"
-        (( $#found )) && print -rl -- "<<candidate>>"${^found}
+        for match in $found; do print -r -- "<<candidate>>${(Q)${:-$quote$match$quote}}"; done
         builtin compadd "$@"
     }'
     'capture-tab() { print -r -- "<<begin>>"; zle complete-word; print -r -- "<<end>>"; }'

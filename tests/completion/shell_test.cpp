@@ -25,7 +25,7 @@ const std::filesystem::path prefix = VESK_PREFIX;
 const std::filesystem::path drivers = DRIVERS;
 
 struct Row {
-    std::string_view line;                  // typed before Tab
+    std::string_view line;                  // typed before Tab; a '|' marks the cursor (see below)
     std::vector<std::string_view> offered;  // must be among the candidates
     std::vector<std::string_view> absent;   // must not be
     bool only = false;                      // and nothing besides `offered`
@@ -49,8 +49,14 @@ std::vector<std::string_view> with_help(std::vector<std::string_view> names) {
     return names;
 }
 
-// The shells run in a folder that holds these files.
-const std::vector<std::string_view> folder_files = {"alpha.txt", "beta.md", "gamma"};
+// The shells run in a folder that holds these files, "sub dir" a folder
+// with "inner.txt" in it; the home folder holds "notes.txt".
+const std::vector<std::string_view> folder_files = {"alpha.txt",   "beta.md",  "gamma",  "--weird.md",
+                                                    "my file.txt", "it's.txt", "~tilde", "sub dir"};
+
+// Only bash's completion function is told where the cursor is: zsh and fish
+// complete the word under it themselves. Lines with a cursor mark run in bash.
+constexpr char cursor = '|';
 
 const std::vector<Row> rows = {
     {"vesk ", top_level, hidden_top_level, true},
@@ -59,6 +65,29 @@ const std::vector<Row> rows = {
     {"vesk send --", {"--reply-to", "--deferred", "--help"}, {"--version", "--timeout"}, true},
     {"vesk new-alarm --message-file ", folder_files, {}, true},
     {"vesk new-alarm me 10m --message-file ", folder_files, {}, true},
+    // File names as typed: quoted, escaped, after "~", or looking like an option.
+    {"vesk new-alarm me 5m --message-file --w", {"--weird.md"}, {}, true},
+    {"vesk new-alarm me 5m --message-file \"my", {"my file.txt"}, {}, true},
+    {"vesk new-alarm me 5m --message-file 'it", {"it's.txt"}, {}, true},
+    {"vesk new-alarm me 5m --message-file sub\\ dir/", {"inner.txt"}, {}, true},
+    {"vesk new-alarm me 5m --message-file \"sub dir/i", {"inner.txt"}, {}, true},
+    {"vesk new-alarm me 5m --message-file ~/no", {"notes.txt"}, {}, true},
+    {"vesk new-alarm me 5m --message-file \\~t", {"~tilde"}, {}, true},
+    {"vesk new-alarm me 5m --message-file=\"my", {"my file.txt"}, {}, true},
+    // An option given already is refused the second time, so it is not offered; the others are.
+    {"vesk stop --all --", {"--help"}, {}, true},
+    {"vesk live signoff me -m hi -", {"-h", "--help"}, {}, true},
+    {"vesk live signoff me --message=hi -", {"-h", "--help"}, {}, true},
+    {"vesk live signoff me -mhi -", {"-h", "--help"}, {}, true},
+    {"vesk poll x --setup --timeout 5 --",
+     {"--live", "--psyche", "--session-id", "--pulse-interval", "--once", "--help"},
+     {},
+     true},
+    {"vesk new-alarm me 5m --", {"--message-file", "--help"}, {}, true},
+    // Completion takes the word up to the cursor, and leaves what follows it.
+    {"vesk live st|zz", {"start", "stop"}, {}, true},
+    {"vesk |send alice", top_level, {}, true},
+    {"vesk stop --a|ll -", {"--all"}, {}, true},
     // Hidden names typed in part are not offered.
     {"vesk st", {"stop"}, {"stash"}, true},
     {"vesk sig", {}, {"signoff"}},
@@ -85,7 +114,9 @@ struct Shell {
 };
 
 // Candidates per line, as the driver printed them: a tab ends a candidate
-// (fish adds a description) and a trailing slash is dropped (folders).
+// (fish adds a description), a trailing slash is dropped (folders), and a
+// file name is taken without its folders or the "--name=" before it, which
+// each shell shows its own way.
 std::map<std::string, std::vector<std::string>> candidates(const std::string& output) {
     std::map<std::string, std::vector<std::string>> found;
     std::vector<std::string>* current = nullptr;
@@ -101,7 +132,8 @@ std::map<std::string, std::vector<std::string>> candidates(const std::string& ou
         if (current == nullptr) continue;
         line = line.substr(0, line.find('\t'));
         if (line.ends_with('/')) line.pop_back();
-        current->push_back(line);
+        if (line.starts_with("--") && line.find('=') != std::string::npos) line.erase(0, line.find('=') + 1);
+        current->push_back(line.substr(line.find_last_of('/') + 1));
     }
     return found;
 }
@@ -113,11 +145,17 @@ TEST_P(Completion, OffersWhatEveryRowExpects) {
     const auto program = find_program(shell);
     if (!program) SHELL_TESTS_MISSING(shell);
 
-    const std::filesystem::path folder = shell_tests::fresh_folder("completion_" + shell);
+    const shell_tests::TemporaryFolder scratch("completion_" + shell);
+    const std::filesystem::path& folder = scratch.path();
     std::filesystem::create_directory(folder / "gamma");
-    std::ofstream(folder / "alpha.txt") << "a";
-    std::ofstream(folder / "beta.md") << "b";
-    const std::filesystem::path home = shell_tests::fresh_folder("completion_home_" + shell);
+    std::filesystem::create_directory(folder / "sub dir");
+    for (const std::string_view file :
+         {"alpha.txt", "beta.md", "--weird.md", "my file.txt", "it's.txt", "~tilde", "sub dir/inner.txt"}) {
+        std::ofstream(folder / file) << "x";
+    }
+    const shell_tests::TemporaryFolder scratch_home("completion_home_" + shell);
+    const std::filesystem::path& home = scratch_home.path();
+    std::ofstream(home / "notes.txt") << "x";
 
     shell_tests::Run how{.environment = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
                                          "XDG_DATA_HOME=" + (home / "data").string(),
@@ -133,12 +171,18 @@ TEST_P(Completion, OffersWhatEveryRowExpects) {
         how.environment.push_back("XDG_DATA_DIRS=" + (prefix / "share").string());
         arguments = {(drivers / "complete_fish.fish").string()};
     }
-    for (const Row& row : rows) arguments.emplace_back(row.line);
+    const auto runs_here = [&shell](const Row& row) {
+        return shell == "bash" || row.line.find(cursor) == std::string_view::npos;
+    };
+    for (const Row& row : rows) {
+        if (runs_here(row)) arguments.emplace_back(row.line);
+    }
 
     const test_support::ProcessResult result = shell_tests::run(*program, arguments, how);
     ASSERT_EQ(result.status, 0) << result.err << result.out;
     const auto found = candidates(result.out);
     for (const Row& row : rows) {
+        if (!runs_here(row)) continue;
         SCOPED_TRACE(shell + ": \"" + std::string(row.line) + "\"");
         const auto entry = found.find(std::string(row.line));
         ASSERT_NE(entry, found.end()) << result.out;
@@ -155,11 +199,46 @@ TEST_P(Completion, OffersWhatEveryRowExpects) {
                   std::string::npos)
             << result.out;
         EXPECT_NE(result.out.find("live\tLive agent subcommands\n"), std::string::npos) << result.out;
+        // A long help text shows its first sentence, which fits on the line.
+        for (const std::string_view shown : {
+                 "new-alarm\tSchedule a one-shot timed reminder\n",
+                 "--once\tExit after delivering one event (legacy one-shot mode for Bash fallback callers).\n",
+                 "--message-file\tOptional path to a file whose contents are used as the alarm body.\n",
+                 "--deferred\tDeferred delivery: spool only, no TCP wake.\n",
+             }) {
+            EXPECT_NE(result.out.find(shown), std::string::npos) << shown << result.out;
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, Completion, testing::Values("bash", "zsh", "fish"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The installed scripts as each shell's own syntax check, and shellcheck for
+// bash, read them: a fault there would break every completion at once.
+TEST(CompletionScripts, PassTheShellsChecks) {
+    struct Check {
+        std::string program;
+        std::vector<std::string> arguments;
+    };
+    const std::vector<Check> checks = {
+        {"bash", {"-n", (prefix / "share/bash-completion/completions/vesk").string()}},
+        {"shellcheck", {"--shell=bash", (prefix / "share/bash-completion/completions/vesk").string()}},
+        {"zsh", {"-n", (prefix / "share/zsh/site-functions/_vesk").string()}},
+        {"fish", {"-n", (prefix / "share/fish/vendor_completions.d/vesk.fish").string()}},
+    };
+    for (const Check& check : checks) {
+        SCOPED_TRACE(check.program);
+        const auto program = find_program(check.program);
+        if (!program) {
+            if (shell_tests::tools_required()) ADD_FAILURE() << check.program << " is not installed";
+            continue;
+        }
+        const test_support::ProcessResult result = shell_tests::run(*program, check.arguments);
+        EXPECT_EQ(result.out + result.err, "");
+        EXPECT_EQ(result.status, 0);
+    }
+}
 
 const std::filesystem::path man_page = prefix / "share/man/man1/vesk.1";
 

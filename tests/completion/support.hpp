@@ -37,7 +37,19 @@ test_support::ProcessResult run(const std::string& program, const std::vector<st
 // `text` without ANSI escape sequences and carriage returns.
 std::string without_escapes(std::string_view text);
 
-// A fresh empty folder under the test's temporary folder.
-std::filesystem::path fresh_folder(const std::string& name);
+// A fresh empty folder under the test's temporary folder, removed with
+// everything in it when the object goes.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const std::string& name);
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 }  // namespace shell_tests
