@@ -177,7 +177,7 @@ constexpr std::string_view bash_offers_head = R"(        *) return 1 ;;
 
 # Sets _@ID@_subcommands and _@ID@_options to the words that node $1 offers.
 _@ID@_offers() {
-    _@ID@_subcommands='' _@ID@_options=
+    _@ID@_subcommands='' _@ID@_options=''
     case $1 in
 )";
 
