@@ -1,7 +1,8 @@
 // A suite of cases that treat the process badly: they end it or their own
-// thread, fork it, or leave the standard streams in a state of their own. The end-to-end tests run it with
-// one worker and chosen cases. Positions of its checks are looked up in this
-// file by the tests, so the check lines below each hold one unique marker text.
+// thread, fork it, or leave the standard streams in a state of their own.
+// The end-to-end tests run it with chosen cases, mostly on one worker.
+// Positions of its checks are looked up in this file by the tests, so the
+// check lines below each hold one unique marker text.
 #include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,7 +54,7 @@ TESTKIT_CASE(exits_with_status_7, unit) { std::exit(7); }
 // A child process of the case's is its own: its status and what it writes
 // to std::cout are not the harness's.
 TESTKIT_CASE(forks_children, unit) {
-    std::cout.flush();
+    std::cout.flush();  // nothing of the parent's left for a child to write again
     const pid_t writer = ::fork();
     if (writer == 0) {
         std::cout << "written by the child\n";
