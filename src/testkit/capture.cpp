@@ -1,10 +1,33 @@
 #include "testkit/capture.hpp"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <iostream>
 #include <mutex>
 
 namespace testkit::detail {
+namespace {
+
+// The calling process's id for the price of a load, as every captured write
+// asks (glibc no longer keeps it, so getpid() is a system call). A fork
+// handler takes no context, so the id it refreshes in a child lives here.
+std::atomic<pid_t> known_pid{0};
+
+void learn_pid() noexcept { known_pid.store(::getpid(), std::memory_order_relaxed); }
+
+pid_t current_pid() noexcept {
+    [[maybe_unused]] static const bool registered = [] {
+        learn_pid();
+        ::pthread_atfork(nullptr, nullptr, &learn_pid);
+        return true;
+    }();
+    return known_pid.load(std::memory_order_relaxed);
+}
+
+}  // namespace
 
 RoutingBuffer::int_type RoutingBuffer::overflow(int_type ch) {
     if (traits_type::eq_int_type(ch, traits_type::eof())) {
@@ -34,7 +57,8 @@ int RoutingBuffer::sync() {
 }
 
 CaptureRouter::CaptureRouter()
-    : redirected_{{{std::cout, std::cout.rdbuf()}, {std::cerr, std::cerr.rdbuf()}, {std::clog, std::clog.rdbuf()}}},
+    : pid_(current_pid()),
+      redirected_{{{std::cout, std::cout.rdbuf()}, {std::cerr, std::cerr.rdbuf()}, {std::clog, std::clog.rdbuf()}}},
       routing_{{{*this, redirected_[0].original}, {*this, redirected_[1].original}, {*this, redirected_[2].original}}} {
     std::cout.flush();
     for (std::size_t i = 0; i < redirected_.size(); ++i) {
@@ -63,25 +87,37 @@ CapturedText* CaptureRouter::buffer_of_this_thread() const {
     const auto id = std::this_thread::get_id();
     const auto found =
         std::find_if(buffers_.begin(), buffers_.end(), [id](const auto& entry) { return entry.first == id; });
-    return found != buffers_.end() ? found->second : nullptr;
+    if (found == buffers_.end() || current_pid() != pid_) return nullptr;
+    return found->second;
 }
 
 StreamStates::StreamStates()
-    : saved_{{saved_state_of(std::cout), saved_state_of(std::cerr), saved_state_of(std::clog)}} {}
+    : saved_{{saved_state_of(std::cout), saved_state_of(std::cerr), saved_state_of(std::clog)}},
+      case_buffers_{{saved_[0].buffer, saved_[1].buffer, saved_[2].buffer}} {}
 
 StreamStates::Saved StreamStates::saved_state_of(std::ios& stream) {
-    return {stream,        stream.flags(),   stream.precision(), stream.width(),
-            stream.fill(), stream.rdstate(), stream.exceptions()};
+    return {stream,         stream.rdbuf(), stream.flags(),   stream.precision(),
+            stream.width(), stream.fill(),  stream.rdstate(), stream.exceptions()};
 }
 
-StreamStates::~StreamStates() { restore(); }
+StreamStates::~StreamStates() { put_back({{saved_[0].buffer, saved_[1].buffer, saved_[2].buffer}}); }
 
-void StreamStates::restore() {
+void StreamStates::keep_buffers_as_now() {
     const std::scoped_lock lock(mutex_);
-    for (const auto& saved : saved_) {
+    for (std::size_t i = 0; i < saved_.size(); ++i) case_buffers_[i] = saved_[i].stream.rdbuf();
+}
+
+void StreamStates::restore() { put_back(case_buffers_); }
+
+void StreamStates::put_back(const std::array<std::streambuf*, 3>& buffers) {
+    const std::scoped_lock lock(mutex_);
+    for (std::size_t i = 0; i < saved_.size(); ++i) {
         // Only what differs is written: cases running at the same time use
         // the streams, and most cases change nothing.
+        const Saved& saved = saved_[i];
         std::ios& stream = saved.stream;
+        // First, as setting a buffer clears the error state.
+        if (stream.rdbuf() != buffers[i]) stream.rdbuf(buffers[i]);
         if (stream.flags() != saved.flags) stream.flags(saved.flags);
         if (stream.precision() != saved.precision) stream.precision(saved.precision);
         if (stream.width() != saved.width) stream.width(saved.width);

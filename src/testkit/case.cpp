@@ -52,10 +52,16 @@ std::variant<std::vector<CaseEntry>, RegistrationError> registered_cases() {
 
 std::vector<const CaseEntry*> unregistered_cases(Registry registry) {
     std::vector<const CaseEntry*> missing;
+    // A registry holds copies of the entries, so a case is known by its name
+    // and where that is written: cases of one name in two namespaces of a
+    // file are two cases.
+    const auto same_case = [](const CaseEntry& left, const CaseEntry& right) {
+        return left.name == right.name && left.source == right.source && left.first_line == right.first_line &&
+               left.first_column == right.first_column;
+    };
     const auto in_registry = [&](const CaseEntry& entry) {
-        return std::any_of(registry.begin(), registry.end(), [&](const CaseEntry& listed) {
-            return listed.name == entry.name && listed.source == entry.source;
-        });
+        return std::any_of(registry.begin(), registry.end(),
+                           [&](const CaseEntry& listed) { return same_case(listed, entry); });
     };
     const auto from_registry_source = [&](const CaseEntry& entry) {
         return std::any_of(registry.begin(), registry.end(),

@@ -44,32 +44,83 @@ std::optional<Failure> invoke(const CaseEntry& entry) {
     }
 }
 
-CaseRun run_case(const CaseEntry& entry, const CaseContext& context, std::size_t slot) {
+void end_naming(void* named) noexcept { static_cast<std::optional<CaseNamed>*>(named)->reset(); }
+
+// Values under this key are destroyed when their thread ends, after its
+// thread_local objects; exit() destroys the thread_local objects of the
+// thread that calls it, but not these values.
+std::optional<pthread_key_t> naming_key() noexcept {
+    static const std::optional<pthread_key_t> key = []() -> std::optional<pthread_key_t> {
+        pthread_key_t made{};
+        if (pthread_key_create(&made, &end_naming) != 0) return std::nullopt;
+        return made;
+    }();
+    return key;
+}
+
+// Settles what the case gave when it goes, however the case ends: a case
+// that ends its own thread unwinds through here without returning.
+class Settled {
+public:
+    Settled(CaseRun& run, const CaseEntry& entry) noexcept : run_(run), entry_(entry), started_(Clock::now()) {}
+    ~Settled() {
+        run_.elapsed = Clock::now() - started_;
+        if (!returned_) run_.failure = EndedItsThread{};
+        // Asked only when a report will name it: one system call less per case.
+        if (run_.failure) run_.thread_id = static_cast<int>(::gettid());
+        if (!entry_.expects_failure) {
+            run_.failed = run_.failure.has_value();
+        } else if (run_.failure) {
+            run_.failed = false;  // its report is still shown as any other
+        } else {
+            run_.failed = true;
+            run_.failure = DidNotFail{};
+        }
+    }
+    Settled(const Settled&) = delete;
+    Settled& operator=(const Settled&) = delete;
+
+    void returned(std::optional<Failure> failure) noexcept {
+        run_.failure = std::move(failure);
+        returned_ = true;
+    }
+
+private:
+    CaseRun& run_;
+    const CaseEntry& entry_;
+    Clock::time_point started_;
+    bool returned_ = false;
+};
+
+// Runs the case into `run`, which its thread keeps, so that what the case
+// wrote is kept also when it never returns here.
+void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& entry, const CaseContext& context,
+              std::size_t slot) {
     pthread_setname_np(pthread_self(), thread_name_for(entry.name).c_str());
-    if (context.isolation != nullptr) return run_in_child(entry, *context.isolation);
-    CaseRun run;
-    context.streams.restore();
-    const ExitGuard::CaseScope exit_names_this_case(entry.name);
-    std::optional<CrashGuard::CaseScope> crash_names_this_case;
-    if (context.crash_guard != nullptr) crash_names_this_case.emplace(*context.crash_guard, slot, entry.name);
-    const auto started = Clock::now();
-    {
-        std::optional<CaptureRouter::Scope> capture;
-        if (context.router != nullptr) capture.emplace(*context.router, run.output);
-        run.failure = invoke(entry);
+    if (context.isolation != nullptr) {
+        run = run_in_child(entry, *context.isolation);
+        return;
     }
-    run.elapsed = Clock::now() - started;
-    // Asked only when a report will name it: one system call less per case.
-    if (run.failure) run.thread_id = static_cast<int>(::gettid());
-    if (!entry.expects_failure) {
-        run.failed = run.failure.has_value();
-    } else if (run.failure) {
-        run.failed = false;  // its report is still shown as any other
-    } else {
-        run.failed = true;
-        run.failure = DidNotFail{};
-    }
-    return run;
+    // Named until the thread is gone: a destructor of a thread_local of the
+    // case's that crashes or ends the process is still the case's. Without
+    // a key to hold it, the naming ends with the case.
+    named.emplace(entry, context, slot);
+    const auto key = naming_key();
+    const bool held = key && pthread_setspecific(*key, &named) == 0;
+    struct EndsHere {
+        std::optional<CaseNamed>* named;
+        ~EndsHere() {
+            if (named != nullptr) named->reset();
+        }
+    } const ends_here{held ? nullptr : &named};
+    // The streams as the run found them, buffers too, on every way out of
+    // the case: a failed check skips the case's own putting back, and a
+    // buffer of the case's left in a stream is gone with the case.
+    const StreamStates::CaseScope streams_as_found(context.streams);
+    std::optional<CaptureRouter::Scope> capture;
+    if (context.router != nullptr) capture.emplace(*context.router, run.output);
+    Settled settled(run, entry);
+    settled.returned(invoke(entry));
 }
 
 }  // namespace
@@ -168,14 +219,21 @@ CaseRun CaseThread::join() {
 
 void* CaseThread::thread_main(void* self) {
     auto& thread = *static_cast<CaseThread*>(self);
+    // The run hears of the case however its thread ends, also when the case
+    // ends the thread itself (the unwinding passes through here).
+    struct Posted {
+        CaseThread& thread;
+        ~Posted() {
+            if (thread.mailbox_ != nullptr) thread.mailbox_->post(thread.slot_);
+        }
+    } const posted{thread};
     try {
-        thread.run_ = run_case(*thread.entry_, *thread.context_, thread.slot_);
+        run_case(thread.run_, thread.named_, *thread.entry_, *thread.context_, thread.slot_);
     } catch (const std::exception& error) {
         thread.run_ = CaseRun();
         thread.run_.failed = true;
         thread.run_.failure = NotRun{error.what()};
     }
-    if (thread.mailbox_ != nullptr) thread.mailbox_->post(thread.slot_);
     return nullptr;
 }
 

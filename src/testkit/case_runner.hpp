@@ -18,6 +18,7 @@
 #include "testkit/captured_text.hpp"
 #include "testkit/case.hpp"
 #include "testkit/crash_guard.hpp"
+#include "testkit/exit_guard.hpp"
 #include "testkit/failure.hpp"
 #include "testkit/isolation.hpp"
 
@@ -79,6 +80,18 @@ private:
     std::size_t stack_size_ = 0;
 };
 
+// The case a thread runs, named for the exit and crash guards while it lives.
+class CaseNamed {
+public:
+    CaseNamed(const CaseEntry& entry, const CaseContext& context, std::size_t slot) : exit_names_(entry.name) {
+        if (context.crash_guard != nullptr) crash_names_.emplace(*context.crash_guard, slot, entry.name);
+    }
+
+private:
+    ExitGuard::CaseScope exit_names_;
+    std::optional<CrashGuard::CaseScope> crash_names_;
+};
+
 // A case on a thread of its own. It stays in place while the thread runs,
 // since the thread writes into it.
 class CaseThread {
@@ -106,7 +119,8 @@ private:
     std::size_t slot_ = 0;
     std::optional<pthread_t> thread_;
     CaseRun run_;
-    ThreadStack stack_;  // destroyed after the thread is joined
+    std::optional<CaseNamed> named_;  // on the thread, until it is gone
+    ThreadStack stack_;               // destroyed after the thread is joined
 };
 
 // Inside a catch handler: what was thrown, as the type's name, followed for

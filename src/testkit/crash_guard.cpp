@@ -135,6 +135,7 @@ CrashGuard::CaseScope::~CaseScope() {
 }
 
 void CrashGuard::report(int signal, std::uintptr_t pc) const noexcept {
+    if (::getpid() != pid_) return;  // a child process a case forked: its crash is its own
     const std::string_view description = signal_description(signal);
     const auto say = [&](const Slot& slot) {
         write_all(err_fd_, slot.line);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -58,6 +59,7 @@ private:
     };
 
     int err_fd_;
+    pid_t pid_ = ::getpid();  // of the run's process
     bool full_trace_;
     std::unique_ptr<Slot[]> slots_;
     std::size_t slot_count_;

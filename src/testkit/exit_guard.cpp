@@ -12,9 +12,15 @@ namespace {
 constexpr int failure_status = 101;
 
 // Exit handlers take no context, so what they need lives here: the
-// descriptor of the armed guard (-1 when none is) and each case thread's case.
+// descriptor of the armed guard (-1 when none is), the process it guards,
+// and each case thread's case.
 std::atomic<int> guarded_err_fd{-1};
+std::atomic<pid_t> guarded_pid{0};
 thread_local std::string_view running_case;
+
+// A child process that a case forked inherits the handlers, but its exit is
+// its own: there the guard steps aside.
+bool armed_here() noexcept { return guarded_err_fd.load() >= 0 && guarded_pid.load() == ::getpid(); }
 
 [[noreturn]] void end_unasked_exit(std::string_view how) {
     const std::string line =
@@ -33,11 +39,11 @@ thread_local std::string_view running_case;
 // Two threads may exit at once: both then end with 101, neither lets the
 // exit go on.
 void on_exit_while_armed(int status, void* /*unused*/) {
-    if (guarded_err_fd.load() >= 0) end_unasked_exit("exit status " + std::to_string(status));
+    if (armed_here()) end_unasked_exit("exit status " + std::to_string(status));
 }
 
 void on_quick_exit_while_armed() {
-    if (guarded_err_fd.load() >= 0) end_unasked_exit("quick_exit");
+    if (armed_here()) end_unasked_exit("quick_exit");
 }
 
 void register_handlers_once() {
@@ -53,6 +59,7 @@ void register_handlers_once() {
 
 ExitGuard::ExitGuard(int err_fd) noexcept {
     register_handlers_once();
+    guarded_pid.store(::getpid());
     guarded_err_fd.store(err_fd);
 }
 

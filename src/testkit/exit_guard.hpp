@@ -9,7 +9,8 @@ namespace testkit::detail {
 // std::quick_exit from a case) writes `error: test 'NAME' ended the process
 // (exit status N)` to `err_fd` and ends the process with status 101 instead,
 // so that neither a status of 0 nor a cut-off output can pass for a finished
-// run. Crashes (signals) and _exit are not exits it can see.
+// run. Crashes (signals) and _exit are not exits it can see, and a child
+// process that a case forks exits as it will.
 //
 // The handlers are the process's, so this state is process-wide: one guard
 // at a time, as runs must not overlap anyway.

@@ -70,6 +70,9 @@ std::string failure_report(const CaseEntry& entry, int thread_id, const Failure&
             },
             [](const NotRun& not_run) { return "the harness could not run the case: " + not_run.reason + "\n"; },
             [](const ProcessEnded& ended) { return "note: " + process_ended_text(ended) + "\n"; },
+            [](const EndedItsThread&) {
+                return std::string("note: the test ended its own thread without returning\n");
+            },
         },
         failure);
 }

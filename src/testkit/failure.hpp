@@ -31,6 +31,10 @@ struct ReturnedStatus {
 // The case is expected to fail and did not.
 struct DidNotFail {};
 
+// The case ended its own thread (pthread_exit, or cancelling itself) instead
+// of returning.
+struct EndedItsThread {};
+
 // The harness could not run the case.
 struct NotRun {
     std::string reason;
@@ -44,7 +48,7 @@ struct ProcessEnded {
     int value;  // the signal, the exit status, or the limit in seconds
 };
 
-using Failure = std::variant<CheckFailed, Threw, ReturnedStatus, DidNotFail, NotRun, ProcessEnded>;
+using Failure = std::variant<CheckFailed, Threw, ReturnedStatus, DidNotFail, NotRun, ProcessEnded, EndedItsThread>;
 
 // Whether the wording of `failure` belongs with the case's output even when
 // nothing is captured: a note about the case, not a report of what it did.

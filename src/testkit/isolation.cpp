@@ -111,7 +111,7 @@ private:
     std::string_view rest_;
 };
 
-enum class Kind : int { none, check, threw, status, did_not_fail, not_run };
+enum class Kind : int { none, check, threw, status, did_not_fail, not_run, ended_its_thread };
 
 // Addresses in the child's image (return addresses, a check's file name)
 // mean the same place in the parent's after moving by the difference of
@@ -167,6 +167,8 @@ std::string encoded(const CaseRun& run) {
     } else if (const auto* not_run = std::get_if<NotRun>(&*run.failure)) {
         out.number(static_cast<int>(Kind::not_run));
         out.text(not_run->reason);
+    } else if (std::holds_alternative<EndedItsThread>(*run.failure)) {
+        out.number(static_cast<int>(Kind::ended_its_thread));
     }
     return out.take();
 }
@@ -227,6 +229,9 @@ std::optional<CaseRun> decoded(std::string_view text) {
             run.failure = std::move(not_run);
             break;
         }
+        case Kind::ended_its_thread:
+            run.failure = EndedItsThread{};
+            break;
         default:
             return std::nullopt;
     }

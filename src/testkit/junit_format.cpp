@@ -25,6 +25,7 @@ std::string failure_message(const Failure& failure) {
             [](const DidNotFail&) { return std::string("did not fail as expected"); },
             [](const NotRun& not_run) { return "the harness could not run the case: " + not_run.reason; },
             [](const ProcessEnded& ended) { return process_ended_text(ended); },
+            [](const EndedItsThread&) { return std::string("ended its own thread without returning"); },
         },
         failure);
 }

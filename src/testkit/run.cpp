@@ -177,6 +177,7 @@ public:
         const ExitGuard exit_guard(settings_.err_fd);
         std::optional<CaptureRouter> router;
         if (options_.capture) router.emplace();
+        streams.keep_buffers_as_now();  // the router's, which cases start and end with
         const std::size_t slot_count = std::min(workers_, std::max<std::size_t>(plan.order.size(), 1));
         CrashGuard crash_guard(settings_.err_fd, slot_count, options_.full_backtrace);
         std::optional<Isolation> isolation;

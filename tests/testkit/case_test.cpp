@@ -27,6 +27,11 @@ namespace indented {
     TESTKIT_CASE(x, unit) {}
 }  // namespace indented
 
+// A second case named x, in a namespace of its own.
+namespace twin {
+TESTKIT_CASE(x, unit) {}
+}  // namespace twin
+
 TESTKIT_CASE(skipped_for_now, unit, testkit::ignored()) {}
 
 TESTKIT_CASE(skipped_with_reason, unit, testkit::ignored("needs a network")) {}
@@ -103,7 +108,7 @@ TEST(CaseMacro, ModifiersMarkTheEntryAndKeepTheNamesPosition) {
 
 // Every case this file defines, by name.
 std::vector<std::string_view> defined_here() {
-    return {"documented_behaviour", "x", "skipped_for_now", "skipped_with_reason",
+    return {"documented_behaviour", "x", "x", "skipped_for_now", "skipped_with_reason",
             "fails_on_purpose", "returns_seven", "both_modifiers"};
 }
 
@@ -124,8 +129,16 @@ TEST(Registry, ACaseLeftOutOfItsRegistryIsFound) {
 
     const std::array complete{both_modifiers_case, documented_behaviour_case, fails_on_purpose_case,
                               returns_seven_case, skipped_for_now_case, skipped_with_reason_case,
-                              indented::x_case};
+                              indented::x_case, twin::x_case};
     EXPECT_TRUE(testkit::unregistered_cases(complete).empty());
+
+    // Of two cases of one name, the one left out is found, whichever it is.
+    for (const auto* left_out : {&indented::x_case, &twin::x_case}) {
+        const auto* kept = left_out == &twin::x_case ? &indented::x_case : &twin::x_case;
+        const std::array one_x{both_modifiers_case, documented_behaviour_case, fails_on_purpose_case,
+                               returns_seven_case, skipped_for_now_case, skipped_with_reason_case, *kept};
+        EXPECT_EQ(testkit::unregistered_cases(one_x), std::vector{left_out});
+    }
 
     // Cases of other files are another registry's business.
     testkit::CaseEntry elsewhere = documented_behaviour_case;
@@ -159,7 +172,12 @@ TEST(Registry, RunRefusesASuiteWithUnregisteredCases) {
                       std::string::npos)
                 << errors;
         }
-        EXPECT_EQ(lines_of(errors).size(), 4U) << errors;
+        // The x of the registry is indented's: twin's is missing.
+        EXPECT_NE(errors.find("error: test 'x' at tests/testkit/case_test.cpp:" +
+                              std::to_string(twin::x_case.first_line) + ":"),
+                  std::string::npos)
+            << errors;
+        EXPECT_EQ(lines_of(errors).size(), 5U) << errors;
         EXPECT_NE(errors.find(" is defined but missing from the suite's registry\n"), std::string::npos);
     }
 }

@@ -1,10 +1,16 @@
-// A suite of cases that treat the process badly: they end it, or leave the
-// standard streams in a state of their own. The end-to-end tests run it with
-// one worker and chosen cases. Positions of its checks are looked up in this
-// file by the tests, so the check lines below each hold one unique marker text.
+// A suite of cases that treat the process badly: they end it or their own
+// thread, fork it, or leave the standard streams in a state of their own.
+// The end-to-end tests run it with chosen cases, mostly on one worker.
+// Positions of its checks are looked up in this file by the tests, so the
+// check lines below each hold one unique marker text.
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "testkit/case.hpp"
@@ -31,6 +37,12 @@ TESTKIT_CASE(breaks_the_streams, unit) {
 
 TESTKIT_CASE(check_fails, unit) { TESTKIT_CHECK(2 + 2 == 5); }
 
+// Leaves the case's thread without returning and without a failed check.
+TESTKIT_CASE(ends_its_thread, unit) {
+    std::cout << "written before the end\n";
+    pthread_exit(nullptr);
+}
+
 TESTKIT_CASE(exits_from_its_own_thread, unit) {
     std::thread([] { std::exit(0); }).join();
 }
@@ -39,7 +51,43 @@ TESTKIT_CASE(exits_with_status_0, unit) { std::exit(0); }
 
 TESTKIT_CASE(exits_with_status_7, unit) { std::exit(7); }
 
+// A child process of the case's is its own: its status and what it writes
+// to std::cout are not the harness's.
+TESTKIT_CASE(forks_children, unit) {
+    std::cout.flush();  // nothing of the parent's left for a child to write again
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        std::cout << "written by the child\n";
+        std::exit(3);
+    }
+    const pid_t crasher = ::fork();
+    if (crasher == 0) std::abort();
+    int status = 0;
+    TESTKIT_CHECK(::waitpid(writer, &status, 0) == writer);
+    TESTKIT_CHECK_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 3);  // writer's status
+    TESTKIT_CHECK(::waitpid(crasher, &status, 0) == crasher);
+    TESTKIT_CHECK_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : -1, SIGABRT);  // crasher's signal
+}
+
+// Points std::cout at a buffer that its failed check destroys.
+TESTKIT_CASE(leaves_cout_redirected, unit) {
+    std::ostringstream own;
+    std::streambuf* const previous = std::cout.rdbuf(own.rdbuf());
+    TESTKIT_FAIL("failing with std::cout redirected");
+    std::cout.rdbuf(previous);
+}
+
 TESTKIT_CASE(quick_exits, unit) { std::quick_exit(0); }
+
+// A thread_local whose destructor throws, when the case's thread ends.
+struct ThrowsWhenDestroyed {
+    ~ThrowsWhenDestroyed() noexcept(false) { throw 1; }
+};
+
+TESTKIT_CASE(thread_local_destructor_throws, unit) {
+    thread_local ThrowsWhenDestroyed throws;
+    static_cast<void>(&throws);
+}
 
 TESTKIT_CASE(writes_numbers, unit) {
     std::cout << 255 << ' ' << 3.14159 << '\n';
@@ -52,10 +100,14 @@ constexpr std::array registry{
     aborts_case,
     breaks_the_streams_case,
     check_fails_case,
+    ends_its_thread_case,
     exits_from_its_own_thread_case,
     exits_with_status_0_case,
     exits_with_status_7_case,
+    forks_children_case,
+    leaves_cout_redirected_case,
     quick_exits_case,
+    thread_local_destructor_throws_case,
     writes_numbers_case,
 };
 static_assert(testkit::is_sorted_and_unique(registry));

@@ -668,11 +668,12 @@ TEST(Errors, LogfileIsDeprecatedButWritesOneLinePerCase) {
 }
 
 struct EndingCase {
+    enum class Err { whole, start, part };
     std::vector<std::string> args;
     std::string out;
     std::string err;
     int status;
-    bool err_goes_on = false;  // `err` is how the standard error starts
+    Err err_is = Err::whole;  // what `err` is of the standard error
 };
 
 TEST(Ending, ACaseThatEndsTheProcessFailsTheRun) {
@@ -704,13 +705,75 @@ TEST(Ending, ACaseThatEndsTheProcessFailsTheRun) {
          "\nrunning 1 test\ntest aborts ... ",
          "error: test 'aborts' crashed: SIGABRT (abort)\nstack backtrace:\n",
          128 + SIGABRT,
-         true},
+         EndingCase::Err::start},
+        // A thread_local of the case's is destroyed after the case returns,
+        // still on its thread: a throwing destructor is the case's crash
+        // (after the C++ runtime's own word on the exception).
+        {{"--test-threads=1", "--exact", "thread_local_destructor_throws"},
+         "\nrunning 1 test\ntest thread_local_destructor_throws ... ",
+         "\nerror: test 'thread_local_destructor_throws' crashed: SIGABRT (abort)\nstack backtrace:\n",
+         128 + SIGABRT,
+         EndingCase::Err::part},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(testing::PrintToString(row.args));
         const auto run = run_hostile(row.args);
         EXPECT_EQ(run.out, row.out);
-        EXPECT_EQ(row.err_goes_on ? run.err.substr(0, row.err.size()) : run.err, row.err);
+        switch (row.err_is) {
+            case EndingCase::Err::whole:
+                EXPECT_EQ(run.err, row.err);
+                break;
+            case EndingCase::Err::start:
+                EXPECT_TRUE(run.err.starts_with(row.err)) << run.err;
+                break;
+            case EndingCase::Err::part:
+                EXPECT_NE(run.err.find(row.err), std::string::npos) << run.err;
+                break;
+        }
+        EXPECT_EQ(run.status, row.status);
+    }
+}
+
+struct GoingOnCase {
+    std::vector<std::string> args;
+    std::vector<std::string> out_parts;  // each found in the standard output
+    int status;
+};
+
+// Cases that leave their thread, fork, or leave a stream writing into a
+// buffer of theirs are judged as any other, and the cases after them run.
+TEST(Ending, ACaseThatMistreatsItsThreadOrTheStreamsLetsTheRunGoOn) {
+    const std::string ended_thread =
+        "---- ends_its_thread stdout ----\n"
+        "written before the end\nnote: the test ended its own thread without returning\n\n";
+    const std::vector<GoingOnCase> table{
+        {{"--test-threads=1", "--exact", "ends_its_thread", "writes_numbers"},
+         {"test ends_its_thread ... FAILED\ntest writes_numbers ... FAILED\n", ended_thread,
+          "test result: FAILED. 0 passed; 2 failed;"},
+         101},
+        // With two workers the run waits for the case as for any other.
+        {{"--test-threads=2", "--exact", "ends_its_thread", "writes_numbers"},
+         {"test ends_its_thread ... FAILED\n", ended_thread, "test result: FAILED. 0 passed; 2 failed;"},
+         101},
+        {{"--isolate", "--exact", "ends_its_thread"},
+         {"test ends_its_thread ... FAILED\n", ended_thread, "test result: FAILED. 0 passed; 1 failed;"},
+         101},
+        // The children's statuses are checked by the case; what the child
+        // writes to std::cout is its own, not captured in a copy.
+        {{"--test-threads=1", "--exact", "forks_children"},
+         {"test forks_children ... written by the child\nok\n", "test result: ok. 1 passed; 0 failed;"},
+         0},
+        // std::cout is put back before writes_numbers writes to it.
+        {{"--test-threads=1", "--exact", "leaves_cout_redirected", "writes_numbers"},
+         {"test leaves_cout_redirected ... FAILED\ntest writes_numbers ... FAILED\n",
+          "---- writes_numbers stdout ----\n255 3.14159\n-7 2.5\nx10\n", "test result: FAILED. 0 passed; 2 failed;"},
+         101},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(testing::PrintToString(row.args));
+        const auto run = run_hostile(row.args);
+        for (const auto& part : row.out_parts) EXPECT_NE(run.out.find(part), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.status, row.status);
     }
 }
@@ -730,7 +793,7 @@ TEST(Streams, EachCaseStartsWithTheStreamsAsTheRunFoundThem) {
                   fixture_position(R"(TESTKIT_FAIL("showing what was written"))", "hostile_cases.cpp") +
                   ":\nshowing what was written\n" + hint +
                   "\n\nfailures:\n    writes_numbers\n\n"
-                  "test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 6 filtered "
+                  "test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 10 filtered "
                   "out; finished in T\n\n");
 
     // Uncaptured, the same streams write to the console.
