@@ -66,6 +66,16 @@ void append(std::string& out, char32_t code_point);
 // Appends each byte of `bytes` as \xHH, upper-case hex.
 void append_hex_escaped(std::string& out, std::string_view bytes);
 
+// Whether `code_point` is a control character: C0, DEL or C1.
+[[nodiscard]] bool is_control(char32_t code_point);
+
+// Appends `text` between two `quote`s. Inside, `quote`, backslash, tab,
+// carriage return, line feed and NUL are written as \" (or \' ...), \\, \t,
+// \r, \n and \0; another character for which `escaped(code_point)` holds as
+// \u{hex} (lower case, no leading zeros); the bytes of an ill-formed stretch
+// as \xHH.
+void append_quoted(std::string& out, std::string_view text, char quote, bool (*escaped)(char32_t));
+
 // `bytes` with its well-formed characters unchanged and every byte of an
 // ill-formed stretch written as \xHH: never dropped, never replaced.
 [[nodiscard]] std::string escape_ill_formed(std::string_view bytes);
