@@ -249,6 +249,45 @@ TEST(Console, ShowOutputAddsASuccessesSectionBeforeTheFailures) {
                   "out; finished in T\n\n");
 }
 
+// The note of a missing failure is a line of the case's output: one empty
+// line sets it off from the closing list, as from the next block.
+TEST(Console, TheNoteOfAMissingFailureIsSetOffByOneEmptyLine) {
+    const std::string note =
+        "---- expected_failure_missing stdout ----\n"
+        "note: test did not fail as expected at " +
+        fixture_case_position("expected_failure_missing") + "\n";
+    const auto alone = run_fixture({"--test-threads=1", "--exact", "expected_failure_missing"});
+    EXPECT_EQ(masked(alone.out),
+              "\nrunning 1 test\n"
+              "test expected_failure_missing ... FAILED\n"
+              "\nfailures:\n\n" +
+                  note +
+                  "\nfailures:\n    expected_failure_missing\n\n"
+                  "test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 11 filtered out; "
+                  "finished in T\n\n");
+    EXPECT_EQ(alone.err, "");
+
+    // Before the next block, one empty line as after any block; after a
+    // report, two before the closing list.
+    const auto followed =
+        run_fixture({"--test-threads=1", "--exact", "expected_failure_missing", "throws_runtime_error"});
+    EXPECT_EQ(masked(followed.out),
+              "\nrunning 2 tests\n"
+              "test expected_failure_missing ... FAILED\n"
+              "test throws_runtime_error ... FAILED\n"
+              "\nfailures:\n\n" +
+                  note +
+                  "\n"
+                  "---- throws_runtime_error stdout ----\n"
+                  "\n"
+                  "thread 'throws_runtime_error' (TID) failed:\n"
+                  "the case threw std::runtime_error: the disk is on fire\n"
+                  "\n"
+                  "\nfailures:\n    expected_failure_missing\n    throws_runtime_error\n\n"
+                  "test result: FAILED. 0 passed; 2 failed; 0 ignored; 0 measured; 10 filtered out; "
+                  "finished in T\n\n");
+}
+
 TEST(Console, NoCaptureLetsOutputThroughAndReportsFailuresOnStderr) {
     for (const char* option : {"--nocapture", "--no-capture"}) {
         SCOPED_TRACE(option);
@@ -267,7 +306,7 @@ TEST(Console, NoCaptureLetsOutputThroughAndReportsFailuresOnStderr) {
                   "---- expected_failure_missing stdout ----\n"
                   "note: test did not fail as expected at " +
                       fixture_case_position("expected_failure_missing") +
-                      "\n\n"
+                      "\n"
                       "\nfailures:\n    check_fails\n    expected_failure_missing\n"
                       "    returns_status\n    writes_output\n\n"
                       "test result: FAILED. 1 passed; 4 failed; 0 ignored; 0 measured; 7 "
@@ -759,3 +798,4 @@ TEST(Stress, ManyCasesOnManyWorkersAllReport) {
 
 }  // namespace
 }  // namespace testkit_tests
+
