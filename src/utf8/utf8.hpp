@@ -1,7 +1,8 @@
 #pragma once
 // UTF-8: decoding one character at a time, checking a whole text, and
-// writing the bytes that are not UTF-8 in a visible form. A leaf: it depends
-// on nothing but the standard library.
+// writing the bytes that are not UTF-8 in a visible form, alone or in a
+// quoted, escaped text. A leaf: it depends on nothing but the standard
+// library.
 //
 // Well-formed means the shortest form of a code point up to U+10FFFF that is
 // not a surrogate. An ill-formed stretch is taken as the longest start of a
