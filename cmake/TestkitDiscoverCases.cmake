@@ -3,27 +3,59 @@
 # Registers each case of the harness executable TARGET with ctest as a test
 # of its own, named PREFIX followed by the case's name (PREFIX defaults to
 # `TARGET.`). The cases are found after each build by asking the executable
-# for its `--list` output ("NAME: test" lines), so the list never goes
-# stale. Include this file, then call the function where TARGET is defined.
+# for its listing (`--list --format json`), so the list never goes stale. An
+# ignored case is reported by ctest as skipped, not passed, and its reason
+# is its label `ignored: REASON`. Include this file, then call the function
+# where TARGET is defined.
 #
 # Run as a script, the same file writes the ctest file of one executable:
 #   cmake -D EXECUTABLE=<path> -D PREFIX=<prefix> -D OUTPUT=<file> -P TestkitDiscoverCases.cmake
 if(CMAKE_SCRIPT_MODE_FILE)
-  execute_process(COMMAND ${EXECUTABLE} --list
+  cmake_policy(VERSION 3.25)
+  # The JSON listing says of each case whether it is ignored, and why.
+  execute_process(COMMAND ${EXECUTABLE} --list --format json
     OUTPUT_VARIABLE listing
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${EXECUTABLE} --list failed with status ${status}")
+    message(FATAL_ERROR "${EXECUTABLE} --list --format json failed with status ${status}")
   endif()
-  string(REPLACE "\n" ";" lines "${listing}")
+  # One object a line: read together as one JSON array, so that no text in
+  # them (a `;` or a bracket in a reason) can split a CMake list.
+  string(STRIP "${listing}" listing)
+  string(REPLACE "\n" "," listing "${listing}")
+  set(listing "[${listing}]")
+  string(JSON count LENGTH "${listing}")
   set(content "")
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^([^:]+): test$")
-      set(name "${CMAKE_MATCH_1}")
-      string(APPEND content "add_test([=[${PREFIX}${name}]=] [=[${EXECUTABLE}]=] --exact [=[${name}]=])\n")
-      # A filter that matched nothing would pass silently.
-      string(APPEND content "set_tests_properties([=[${PREFIX}${name}]=] PROPERTIES FAIL_REGULAR_EXPRESSION [=[running 0 tests]=])\n")
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE 0 ${last})
+    if(index EQUAL count)  # no case at all: RANGE 0 -1 still yields 0
+      break()
     endif()
+    string(JSON line GET "${listing}" ${index})
+    string(JSON event ERROR_VARIABLE error GET "${line}" event)
+    string(JSON type ERROR_VARIABLE error GET "${line}" type)
+    if(NOT type STREQUAL "test" OR NOT event STREQUAL "discovered")
+      continue()
+    endif()
+    string(JSON name GET "${line}" name)
+    string(JSON ignored GET "${line}" ignored)
+    set(test_name "${PREFIX}${name}")
+    string(APPEND content "add_test([=[${test_name}]=] [=[${EXECUTABLE}]=] --exact [=[${name}]=])\n")
+    # A filter that matched nothing would pass silently.
+    set(properties "FAIL_REGULAR_EXPRESSION [=[running 0 tests]=]")
+    if(ignored)
+      # Skipped, not passed, when the harness only reported it ignored.
+      string(APPEND properties " SKIP_REGULAR_EXPRESSION [=[test result: ok\\. 0 passed; 0 failed; 1 ignored;]=]")
+      string(JSON reason ERROR_VARIABLE no_reason GET "${line}" ignore_message)
+      if(NOT no_reason)
+        # The reason as a label, which ctest shows in its label summary and
+        # in -N -V; a `;` would split it into two labels.
+        string(REPLACE ";" "," reason "${reason}")
+        string(REPLACE "]=]" "] =]" reason "${reason}")
+        string(APPEND properties " LABELS [=[ignored: ${reason}]=]")
+      endif()
+    endif()
+    string(APPEND content "set_tests_properties([=[${test_name}]=] PROPERTIES ${properties})\n")
   endforeach()
   file(WRITE "${OUTPUT}" "${content}")
   return()

@@ -131,4 +131,55 @@ std::string escape_ill_formed(std::string_view bytes) {
     return out;
 }
 
+bool is_control(char32_t code_point) { return code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0); }
+
+void append_quoted(std::string& out, std::string_view text, char quote, bool (*escaped)(char32_t)) {
+    out += quote;
+    for_each_step(text, [&](const Step& step, std::string_view sequence) {
+        if (!step.well_formed) {
+            append_hex_escaped(out, sequence);
+            return;
+        }
+        switch (step.code_point) {
+            case '\\':
+                out += "\\\\";
+                return;
+            case '\t':
+                out += "\\t";
+                return;
+            case '\r':
+                out += "\\r";
+                return;
+            case '\n':
+                out += "\\n";
+                return;
+            case '\0':
+                out += "\\0";
+                return;
+            default:
+                break;
+        }
+        if (step.code_point == static_cast<unsigned char>(quote)) {
+            out += '\\';
+            out += quote;
+        } else if (escaped(step.code_point)) {
+            // Lower-case hex without leading zeros.
+            constexpr char digits[] = "0123456789abcdef";
+            char buffer[8];
+            int length = 0;
+            auto number = static_cast<std::uint32_t>(step.code_point);
+            do {
+                buffer[length++] = digits[number & 0xF];
+                number >>= 4;
+            } while (number != 0);
+            out += "\\u{";
+            while (length > 0) out += buffer[--length];
+            out += '}';
+        } else {
+            out.append(sequence);
+        }
+    });
+    out += quote;
+}
+
 }  // namespace utf8

@@ -1,7 +1,8 @@
 #pragma once
 // UTF-8: decoding one character at a time, checking a whole text, and
-// writing the bytes that are not UTF-8 in a visible form. A leaf: it depends
-// on nothing but the standard library.
+// writing the bytes that are not UTF-8 in a visible form, alone or in a
+// quoted, escaped text. A leaf: it depends on nothing but the standard
+// library.
 //
 // Well-formed means the shortest form of a code point up to U+10FFFF that is
 // not a surrogate. An ill-formed stretch is taken as the longest start of a
@@ -65,6 +66,16 @@ void append(std::string& out, char32_t code_point);
 
 // Appends each byte of `bytes` as \xHH, upper-case hex.
 void append_hex_escaped(std::string& out, std::string_view bytes);
+
+// Whether `code_point` is a control character: C0, DEL or C1.
+[[nodiscard]] bool is_control(char32_t code_point);
+
+// Appends `text` between two `quote`s. Inside, `quote`, backslash, tab,
+// carriage return, line feed and NUL are written as \" (or \' ...), \\, \t,
+// \r, \n and \0; another character for which `escaped(code_point)` holds as
+// \u{hex} (lower case, no leading zeros); the bytes of an ill-formed stretch
+// as \xHH.
+void append_quoted(std::string& out, std::string_view text, char quote, bool (*escaped)(char32_t));
 
 // `bytes` with its well-formed characters unchanged and every byte of an
 // ill-formed stretch written as \xHH: never dropped, never replaced.

@@ -38,9 +38,20 @@ TEST(Checks, ValuesAreShownInTheTextualForm) {
     EXPECT_EQ(testkit::show(setup), cli::textual_form(setup));
     EXPECT_EQ(testkit::show(setup.value), cli::textual_form(setup.value));
 
+    // The textual form, not the harness's own quoting: it also escapes a
+    // character that would merge into the quote before it, and a C string
+    // or a character array is a text too.
+    EXPECT_EQ(testkit::show(std::string("\xcc\x81 x ")), "\"\\u{301} x \"");
+    EXPECT_EQ(testkit::show("tab\t"), "\"tab\\t\"");
+    const char* const words = "live start";
+    EXPECT_EQ(testkit::show(words), "\"live start\"");
+
     const auto unequal = failure_of([] { TESTKIT_CHECK_EQ(std::string("testid"), "other"); });
     ASSERT_TRUE(unequal);
     EXPECT_EQ(unequal->message(), "assertion `left == right` failed\n  left: \"testid\"\n right: \"other\"");
+    // Two C strings compare as text here too.
+    const std::string id = "testid";
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(id.c_str(), "testid"); }));
 
     const auto wrong_record =
         failure_of([&] { [[maybe_unused]] const auto& held = TESTKIT_EXPECT_VARIANT(Commands::Poll, setup.value, "Poll"); });

@@ -5,6 +5,7 @@
 // clang-format off
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -146,7 +147,7 @@ struct Opaque {
 
 TEST(Checks, ValuesWithoutAShowOfTheirOwnAreStreamedOrSaidToBeUnshowable) {
     EXPECT_EQ(testkit::show(42), "42");
-    EXPECT_EQ(testkit::show(std::string("text")), "text");
+    EXPECT_EQ(testkit::show(std::string("text")), "\"text\"");
     EXPECT_EQ(testkit::show(Colour::green), "green");
     EXPECT_EQ(testkit::show(true), "true");
     EXPECT_EQ(testkit::show(false), "false");
@@ -160,7 +161,92 @@ TEST(Checks, ValuesWithoutAShowOfTheirOwnAreStreamedOrSaidToBeUnshowable) {
     EXPECT_EQ(opaque->message(),
               "assertion `left == right` failed\n"
               "  left: (a value with no way to be shown: specialize testkit::Show for it)\n"
-              " right: (a value with no way to be shown: specialize testkit::Show for it)");
+              " right: (a value with no way to be shown: specialize testkit::Show for it)\n"
+              "  note: the two sides show alike, but `left == right` is false");
+}
+
+struct Shown {
+    std::string shown;
+    std::string_view expected;
+};
+
+TEST(Checks, TextsAndCharactersAreShownQuotedWithWhatIsInvisibleEscaped) {
+    const char unterminated[3] = {'a', 'b', 'c'};
+    const char* const null_text = nullptr;
+    const Shown table[] = {
+        {testkit::show(std::string("x ")), R"("x ")"},
+        {testkit::show(std::string()), R"("")"},
+        {testkit::show(std::string_view("say \"hi\" \\ bye")), R"("say \"hi\" \\ bye")"},
+        {testkit::show("tab\tcr\rlf\n"), R"("tab\tcr\rlf\n")"},
+        {testkit::show(std::string("nul\0in", 6)), R"("nul\0in")"},
+        {testkit::show(std::string_view("\x1b[1m\x7f")), R"("\u{1b}[1m\u{7f}")"},
+        {testkit::show(std::string("C1 \xc2\x85 end")), R"("C1 \u{85} end")"},
+        {testkit::show(std::string("caf\xc3\xa9 \xe2\x82\xac")), "\"caf\xc3\xa9 \xe2\x82\xac\""},
+        {testkit::show(std::string("\xff\xc3(")), R"("\xFF\xC3(")"},
+        {testkit::show(static_cast<const char*>("pointer")), R"("pointer")"},
+        {testkit::show(unterminated), R"("abc")"},
+        {testkit::show(null_text), "nullptr"},
+        {testkit::show('a'), "'a'"},
+        {testkit::show('\''), R"('\'')"},
+        {testkit::show('"'), R"('"')"},
+        {testkit::show('\\'), R"('\\')"},
+        {testkit::show('\n'), R"('\n')"},
+        {testkit::show('\0'), R"('\0')"},
+        {testkit::show('\x01'), R"('\u{1}')"},
+        {testkit::show('\xe9'), R"('\xE9')"},
+    };
+    for (const auto& [shown, expected] : table) EXPECT_EQ(shown, expected);
+
+    // A trailing space, the fault that quoting shows.
+    const auto spaced = failure_of([] { TESTKIT_CHECK_EQ(std::string("x "), std::string("x")); });
+    ASSERT_TRUE(spaced);
+    EXPECT_EQ(spaced->message(), "assertion `left == right` failed\n  left: \"x \"\n right: \"x\"");
+}
+
+TEST(Checks, CStringsCompareAsText) {
+    const std::string text = "abc";
+    const std::string other = "abc";
+    const char array[] = "abc";
+    const char* const null_text = nullptr;
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(text.c_str(), other.c_str()); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(array, text.c_str()); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(text.c_str(), "abc"); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(null_text, null_text); }));
+
+    struct Unequal {
+        std::optional<testkit::CaseFailure> failure;
+        std::string_view message;
+    };
+    const Unequal table[] = {
+        {failure_of([&] { TESTKIT_CHECK_EQ(text.c_str(), "abd"); }),
+         "assertion `left == right` failed\n  left: \"abc\"\n right: \"abd\""},
+        {failure_of([&] { TESTKIT_CHECK_EQ(array, "ab"); }),
+         "assertion `left == right` failed\n  left: \"abc\"\n right: \"ab\""},
+        // A null pointer is no text, not even an empty one.
+        {failure_of([&] { TESTKIT_CHECK_EQ(null_text, ""); }),
+         "assertion `left == right` failed\n  left: nullptr\n right: \"\""},
+    };
+    for (const auto& [failure, message] : table) {
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->message(), message);
+    }
+}
+
+TEST(Checks, UnequalValuesThatShowAlikeAreSaidToDiffer) {
+    // Numbers are shown in full, so that these two differ where they do.
+    const auto sum = failure_of([] { TESTKIT_CHECK_EQ(0.1 + 0.2, 0.3); });
+    ASSERT_TRUE(sum);
+    EXPECT_EQ(sum->message(), "assertion `left == right` failed\n  left: 0.30000000000000004\n right: 0.3");
+    EXPECT_EQ(testkit::show(0.1F), "0.1");
+    EXPECT_EQ(testkit::show(1e300), "1e+300");
+
+    // A NaN equals nothing, not even a NaN that shows the same.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto not_a_number = failure_of([&] { TESTKIT_CHECK_EQ(nan, nan); });
+    ASSERT_TRUE(not_a_number);
+    EXPECT_EQ(not_a_number->message(),
+              "assertion `left == right` failed\n  left: nan\n right: nan\n"
+              "  note: the two sides show alike, but `left == right` is false");
 }
 
 // Just enough of an expected-like type.

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -249,6 +250,45 @@ TEST(Console, ShowOutputAddsASuccessesSectionBeforeTheFailures) {
                   "out; finished in T\n\n");
 }
 
+// The note of a missing failure is a line of the case's output: one empty
+// line sets it off from the closing list, as from the next block.
+TEST(Console, TheNoteOfAMissingFailureIsSetOffByOneEmptyLine) {
+    const std::string note =
+        "---- expected_failure_missing stdout ----\n"
+        "note: test did not fail as expected at " +
+        fixture_case_position("expected_failure_missing") + "\n";
+    const auto alone = run_fixture({"--test-threads=1", "--exact", "expected_failure_missing"});
+    EXPECT_EQ(masked(alone.out),
+              "\nrunning 1 test\n"
+              "test expected_failure_missing ... FAILED\n"
+              "\nfailures:\n\n" +
+                  note +
+                  "\nfailures:\n    expected_failure_missing\n\n"
+                  "test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 11 filtered out; "
+                  "finished in T\n\n");
+    EXPECT_EQ(alone.err, "");
+
+    // Before the next block, one empty line as after any block; after a
+    // report, two before the closing list.
+    const auto followed =
+        run_fixture({"--test-threads=1", "--exact", "expected_failure_missing", "throws_runtime_error"});
+    EXPECT_EQ(masked(followed.out),
+              "\nrunning 2 tests\n"
+              "test expected_failure_missing ... FAILED\n"
+              "test throws_runtime_error ... FAILED\n"
+              "\nfailures:\n\n" +
+                  note +
+                  "\n"
+                  "---- throws_runtime_error stdout ----\n"
+                  "\n"
+                  "thread 'throws_runtime_error' (TID) failed:\n"
+                  "the case threw std::runtime_error: the disk is on fire\n"
+                  "\n"
+                  "\nfailures:\n    expected_failure_missing\n    throws_runtime_error\n\n"
+                  "test result: FAILED. 0 passed; 2 failed; 0 ignored; 0 measured; 10 filtered out; "
+                  "finished in T\n\n");
+}
+
 TEST(Console, NoCaptureLetsOutputThroughAndReportsFailuresOnStderr) {
     for (const char* option : {"--nocapture", "--no-capture"}) {
         SCOPED_TRACE(option);
@@ -267,7 +307,7 @@ TEST(Console, NoCaptureLetsOutputThroughAndReportsFailuresOnStderr) {
                   "---- expected_failure_missing stdout ----\n"
                   "note: test did not fail as expected at " +
                       fixture_case_position("expected_failure_missing") +
-                      "\n\n"
+                      "\n"
                       "\nfailures:\n    check_fails\n    expected_failure_missing\n"
                       "    returns_status\n    writes_output\n\n"
                       "test result: FAILED. 1 passed; 4 failed; 0 ignored; 0 measured; 7 "
@@ -818,6 +858,44 @@ TEST(Stress, ManyCasesOnManyWorkersAllReport) {
                                 " ignored; 0 measured; 0 filtered out";
     EXPECT_NE(run.out.find(summary), std::string::npos) << run.out.substr(run.out.size() - 300);
     EXPECT_EQ(run.status, 101);
+}
+
+}  // namespace
+}  // namespace testkit_tests
+
+namespace testkit_tests {
+namespace {
+
+// testkit_discover_cases registers each case with ctest; an ignored case
+// must come out skipped, with its reason at hand, not passed.
+TEST(Ctest, AnIgnoredCaseIsSkippedWithItsReason) {
+    const auto directory = std::filesystem::temp_directory_path() / ("testkit-ctest-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    const auto cases = (directory / "cases.cmake").string();
+    const auto listed = run_program(std::string(cmake_command),
+                                    {"-D", "EXECUTABLE=" + std::string(fixture_program), "-D", "PREFIX=fixture.", "-D",
+                                     "OUTPUT=" + cases, "-P", std::string(discover_script)});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    {
+        std::ofstream ctest_file(directory / "CTestTestfile.cmake");
+        ctest_file << "include([=[" << cases << "]=])\n";
+    }
+    const auto run = run_program(std::string(ctest_command), {"--test-dir", directory.string(), "--output-on-failure",
+                                                              "-R", "^fixture\\.(alpha_passes|ignored_with_reason)$"});
+    std::filesystem::remove_all(directory);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const auto line_of = [&](std::string_view name) {
+        for (const auto& line : lines_of(run.out)) {
+            if (line.find("Test #") != std::string::npos && line.find(name) != std::string::npos) return line;
+        }
+        return std::string("(no line for ") + std::string(name) + ")";
+    };
+    EXPECT_NE(line_of("fixture.alpha_passes ").find("Passed"), std::string::npos) << run.out;
+    const auto ignored = line_of("fixture.ignored_with_reason ");
+    EXPECT_NE(ignored.find("Skipped"), std::string::npos) << run.out;
+    EXPECT_EQ(ignored.find("Passed"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("needs a network"), std::string::npos) << run.out;
 }
 
 }  // namespace

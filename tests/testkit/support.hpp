@@ -28,6 +28,10 @@ constexpr std::string_view hostile_program = TESTKIT_HOSTILE_PROGRAM;
 constexpr std::string_view registered_program = TESTKIT_REGISTERED_PROGRAM;
 constexpr std::string_view duplicate_program = TESTKIT_DUPLICATE_PROGRAM;
 constexpr std::string_view tests_source_dir = TESTKIT_TESTS_SOURCE_DIR;
+// What testkit_discover_cases runs, and ctest.
+constexpr std::string_view discover_script = TESTKIT_DISCOVER_SCRIPT;
+constexpr std::string_view cmake_command = TESTKIT_CMAKE_COMMAND;
+constexpr std::string_view ctest_command = TESTKIT_CTEST_COMMAND;
 
 Finished run_fixture(const std::vector<std::string>& args, StdoutTo stdout_to = StdoutTo::pipe);
 Finished run_stress(const std::vector<std::string>& args);
