@@ -444,6 +444,35 @@ TEST(MatchedValues, ReadingTakesTheValuesOut) {
     EXPECT_FALSE(values.contains("file"));
 }
 
+// A flag or option that only received its default has a value, yet was not
+// given: a caller that acts on "given" must not act on a default.
+TEST(MatchedValues, GivenTellsTheCommandLineFromADefault) {
+    struct Row {
+        std::vector<std::string_view> words;
+        std::string_view id;
+        bool given;
+    };
+    const std::vector<Row> rows = {
+        {{"greet", "Ann"}, "loud", false},     {{"greet", "Ann", "--loud"}, "loud", true},
+        {{"greet", "Ann"}, "times", false},    {{"greet", "Ann", "--times", "1"}, "times", true},
+        {{"greet", "Ann"}, "greeting", false}, {{"greet", "Ann", "hello"}, "greeting", true},
+        {{"greet", "Ann"}, "name", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.words));
+        auto result = fixture::parse(row.words);
+        ASSERT_TRUE(result);
+        const cmdline::MatchedValues& values = result->subcommand()->values;
+        EXPECT_TRUE(values.contains(row.id));  // a default is a value all the same
+        EXPECT_EQ(values.given(row.id), row.given);
+        EXPECT_EQ(values.source(row.id),
+                  row.given ? cmdline::ValueSource::command_line : cmdline::ValueSource::default_value);
+    }
+    auto result = fixture::parse({"greet", "Ann"});
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->subcommand()->values.given("style"));  // no value, no default
+}
+
 // Parsing assumes a sound definition, but a default that its kind refuses is
 // still named rather than matched.
 TEST(Parse, RefusedDefaultIsNamed) {
