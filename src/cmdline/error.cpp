@@ -1,15 +1,31 @@
 #include "cmdline/error.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "utf8/utf8.hpp"
 
 namespace cmdline {
 namespace {
 
-// A word as messages show it: between single quotes, the bytes that are not
-// UTF-8 written as \xHH.
+// Lower-case hex without leading zeros.
+void append_hex(std::string& out, std::uint32_t number) {
+    constexpr char digits[] = "0123456789abcdef";
+    char buffer[8];
+    int length = 0;
+    do {
+        buffer[length++] = digits[number & 0xF];
+        number >>= 4;
+    } while (number != 0);
+    while (length > 0) out += buffer[--length];
+}
+
+bool is_control(char32_t code_point) { return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F); }
+
+// A word as messages show it: between single quotes, shown().
 std::string quoted(std::string_view word) {
-    std::string out = utf8::escape_ill_formed(word);
-    out.insert(out.begin(), '\'');
+    std::string out = "'";
+    out += shown(word);
     out += '\'';
     return out;
 }
@@ -29,6 +45,33 @@ ParseError failure(ErrorKind kind, ErrorDetails details) {
 }
 
 }  // namespace
+
+std::string shown(std::string_view word) {
+    // Most words are printable ASCII, which is shown as it is.
+    if (std::ranges::all_of(word, [](char byte) { return byte >= 0x20 && byte < 0x7F; })) return std::string(word);
+    std::string out;
+    out.reserve(word.size() + 8);
+    utf8::for_each_step(word, [&out](const utf8::Step& step, std::string_view sequence) {
+        if (!step.well_formed) {
+            utf8::append_hex_escaped(out, sequence);
+        } else if (!is_control(step.code_point)) {
+            out += sequence;
+        } else if (step.code_point == '\t') {
+            out += "\\t";
+        } else if (step.code_point == '\r') {
+            out += "\\r";
+        } else if (step.code_point == '\n') {
+            out += "\\n";
+        } else if (step.code_point == '\0') {
+            out += "\\0";
+        } else {
+            out += "\\u{";
+            append_hex(out, static_cast<std::uint32_t>(step.code_point));
+            out += '}';
+        }
+    });
+    return out;
+}
 
 std::string_view kind_name(ErrorKind kind) {
     switch (kind) {
@@ -169,7 +212,7 @@ std::string describe(const ErrorDetails& details) {
         case Problem::invalid_encoding:
             return "invalid UTF-8 in the value " + quoted(details.word) + " for '" + details.argument + "'";
         case Problem::missing_subcommand:
-            return "'" + details.command +
+            return "'" + shown(details.command) +
                    "' requires a subcommand but one was not provided\n  [subcommands: " + joined(details.names, ", ") +
                    "]";
         case Problem::missing_required: {
@@ -198,8 +241,7 @@ std::string tip_of(const ErrorDetails& details) {
         case Tip::similar_option:
             return "  tip: a similar argument exists: '--" + details.suggestion + "'";
         case Tip::pass_after_escape:
-            return "  tip: to pass " + quoted(details.word) + " as a value, use '-- " +
-                   utf8::escape_ill_formed(details.word) + "'";
+            return "  tip: to pass " + quoted(details.word) + " as a value, use '-- " + shown(details.word) + "'";
     }
     return {};
 }

@@ -63,7 +63,7 @@ enum class Tip : std::uint8_t {
 
 struct ErrorDetails {
     Problem problem = Problem::answer;
-    std::string word{};                // the offending word as it was given, bytes that are not UTF-8 included
+    std::string word{};                // the offending word as it was given, raw bytes included (see shown())
     std::string argument{};            // the argument concerned, as messages show it ("--period <PERIOD>")
     std::string other_argument{};      // the second argument of a conflict
     std::string detail{};              // why a value was refused
@@ -122,6 +122,12 @@ struct ParseError {
     }
     bool operator==(const ParseError&) const = default;
 };
+
+// A word given by the user as messages show it: control characters (C0, DEL,
+// C1) escaped as \n, \t, \r, \0 or \u{1b}, so that a word cannot steer the
+// terminal or the log that shows the message, and bytes that are not UTF-8 as
+// \xHH. Other characters, beyond ASCII too, stay as they are.
+[[nodiscard]] std::string shown(std::string_view word);
 
 // What went wrong, in one sentence (more lines for a list): the part of a
 // message after "error: ".

@@ -79,7 +79,8 @@ struct Level {
 class Parser {
 public:
     Parser(const Command& root, std::span<const std::string_view> args) : args_(args) {
-        program_ = args.empty() ? root.name : file_name_part(args.front());
+        // The program's name comes from the caller too, so it is shown as a user's word is.
+        program_ = shown(args.empty() ? root.name : file_name_part(args.front()));
         if (program_.empty()) program_ = root.name;
         path_.reserve(4);
         path_.push_back(&root);
@@ -96,7 +97,7 @@ private:
     using Outcome = std::optional<ParseError>;
 
     std::span<const std::string_view> args_;
-    std::string_view program_;
+    std::string program_;
     std::vector<const Command*> path_;
     std::size_t next_ = 0;  // the next word to read
 

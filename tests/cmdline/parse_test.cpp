@@ -313,9 +313,8 @@ TEST(Parse, OptionWordsNeverReachPositionals) {
         {{"count", "--=5"}, "error: unexpected argument '--=5' found"},
         {{"note", "n1", "--=x", "a"}, "error: unexpected argument '--=x' found"},
         {{"group", "add", "--=x"}, "error: unexpected argument '--=x' found"},
-        {{"greet", nul_word}, "error: unexpected argument '" + std::string(nul_word) + "' found"},
-        {{"group", "add", nul_word.substr(0, 2), "x"},
-         "error: unexpected argument '" + std::string(nul_word.substr(0, 2)) + "' found"},
+        {{"greet", nul_word}, "error: unexpected argument '-\\0x' found"},
+        {{"group", "add", nul_word.substr(0, 2), "x"}, "error: unexpected argument '-\\0' found"},
     };
     for (const auto& [words, first_line] : rows) {
         SCOPED_TRACE(joined(words));
@@ -404,6 +403,14 @@ TEST(Parse, ProgramNameIsTheFileNamePartOfTheFirstWord) {
 
     const std::vector<std::string_view> version = {"./tool-x", "-V"};
     EXPECT_EQ(cmdline::parse(definition, version).error().message, "tool 2.0\n");
+
+    // The caller chose that name: its control characters are shown escaped, in failures and help alike.
+    for (const std::string_view last : {"greet", "-h"}) {
+        const std::vector<std::string_view> hostile = {"/bin/t\x1b[2Jx", last};
+        const std::string message = cmdline::parse(definition, hostile).error().message;
+        EXPECT_NE(message.find("Usage: t\\u{1b}[2Jx "), std::string::npos) << message;
+        EXPECT_EQ(message.find('\x1b'), std::string::npos) << message;
+    }
 }
 
 TEST(Parse, HelpSubcommandShowsTheNamedCommand) {
