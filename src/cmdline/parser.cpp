@@ -269,7 +269,7 @@ private:
         const Command& command = level.command;
         const bool chose_subcommand = level.values.subcommand_name().has_value();
         if (command.help_on_empty && !level.given && !chose_subcommand) {
-            return ParseError::answer(ErrorKind::help_on_empty, render_help(path_, program_));
+            return ParseError::answer(ErrorKind::help_on_empty, help_document(path_, program_));
         }
         if (command.subcommand_required && !chose_subcommand) {
             std::vector<std::string> names;
@@ -385,7 +385,7 @@ private:
     }
 
     ParseError help_requested(std::span<const Command* const> path) const {
-        return ParseError::answer(ErrorKind::help_requested, render_help(path, program_));
+        return ParseError::answer(ErrorKind::help_requested, help_document(path, program_));
     }
 
     ParseError version_requested() const {
@@ -396,7 +396,7 @@ private:
     ParseError failure(ParseError error) const { return failure(path_, std::move(error)); }
 
     ParseError failure(std::span<const Command* const> path, ParseError error) const {
-        error.complete(render_usage(path, program_));
+        error.complete(usage_line(path, program_));
         return error;
     }
 };
