@@ -66,27 +66,38 @@ void add_text_lines(Document& document, std::string_view text) {
     }
 }
 
+// How an argument appears in messages, as pieces; see display_name().
+std::vector<Span> display_spans(const Argument& argument) {
+    if (argument.is_positional()) {
+        std::string name = "<";
+        name += argument.value_name;
+        name += '>';
+        if (argument.arity == Arity::trailing_list) name += "...";
+        return {{Role::placeholder, std::move(name)}};
+    }
+    std::vector<Span> name;
+    if (!argument.long_name.empty()) {
+        name.push_back({Role::literal, "--" + std::string(argument.long_name)});
+    } else {
+        name.push_back({Role::literal, std::string{'-', argument.short_name}});
+    }
+    if (!argument.is_flag()) {
+        name.push_back({Role::plain, " "});
+        name.push_back({Role::placeholder, "<" + std::string(argument.value_name) + ">"});
+    }
+    return name;
+}
+
 // "-s, --style <STYLE>", "    --all".
 std::vector<Span> option_label(const Argument& argument) {
     std::vector<Span> label;
-    if (argument.short_name != '\0') {
-        label.push_back({Role::literal, std::string{'-', argument.short_name}});
-        if (argument.long_name.empty()) {
-            if (!argument.is_flag()) {
-                label.push_back({Role::plain, " "});
-                label.push_back({Role::placeholder, "<" + std::string(argument.value_name) + ">"});
-            }
-            return label;
-        }
-        label.push_back({Role::plain, ", "});
-    } else {
+    if (argument.short_name == '\0') {
         label.push_back({Role::plain, "    "});  // lines up with "-h, "
+    } else if (!argument.long_name.empty()) {
+        label.push_back({Role::literal, std::string{'-', argument.short_name}});
+        label.push_back({Role::plain, ", "});
     }
-    label.push_back({Role::literal, "--" + std::string(argument.long_name)});
-    if (!argument.is_flag()) {
-        label.push_back({Role::plain, " "});
-        label.push_back({Role::placeholder, "<" + std::string(argument.value_name) + ">"});
-    }
+    for (Span& span : display_spans(argument)) label.push_back(std::move(span));
     return label;
 }
 
@@ -195,28 +206,6 @@ std::string render_version(const Command& command) {
     return version;
 }
 
-std::string display_name(const Argument& argument) {
-    if (argument.is_positional()) {
-        std::string name = "<";
-        name += argument.value_name;
-        name += '>';
-        if (argument.arity == Arity::trailing_list) name += "...";
-        return name;
-    }
-    std::string name;
-    if (!argument.long_name.empty()) {
-        name += "--";
-        name += argument.long_name;
-    } else {
-        name += '-';
-        name += argument.short_name;
-    }
-    if (!argument.is_flag()) {
-        name += " <";
-        name += argument.value_name;
-        name += '>';
-    }
-    return name;
-}
+std::string display_name(const Argument& argument) { return plain_text(display_spans(argument)); }
 
 }  // namespace cmdline
