@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
         std::cout << "would add '" << std::get<std::string_view>(*values.take_one("text")) << "'";
         if (const auto tag = values.take_one("tag"))
             std::cout << " tagged '" << std::get<std::string_view>(*tag) << "'";
-        if (values.contains("pin")) std::cout << ", pinned";
+        // A flag not given still has a value, its default: ask whether it was given.
+        if (values.given("pin")) std::cout << ", pinned";
         std::cout << "\n";
     } else {
         std::cout << "would list up to " << std::get<std::uint64_t>(*values.take_one("limit")) << " notes\n";

@@ -187,7 +187,7 @@ cmdline::Result<Cli> Cli::parse_args(std::span<const std::string_view> args) {
     // The extraction's own failure is told like the parser's, against the top
     // level of a fresh definition: nothing of the one used to parse is reused.
     ParseError error = std::move(cli).error();
-    error.complete(cmdline::render_usage(build_command()));
+    error.complete(cmdline::usage_line(build_command()));
     return error;
 }
 

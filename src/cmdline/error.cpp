@@ -1,18 +1,35 @@
 #include "cmdline/error.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
 #include "utf8/utf8.hpp"
 
 namespace cmdline {
 namespace {
 
-// A word as messages show it: between single quotes, the bytes that are not
-// UTF-8 written as \xHH.
-std::string quoted(std::string_view word) {
-    std::string out = utf8::escape_ill_formed(word);
-    out.insert(out.begin(), '\'');
-    out += '\'';
-    return out;
+// Lower-case hex without leading zeros.
+void append_hex(std::string& out, std::uint32_t number) {
+    constexpr char digits[] = "0123456789abcdef";
+    char buffer[8];
+    int length = 0;
+    do {
+        buffer[length++] = digits[number & 0xF];
+        number >>= 4;
+    } while (number != 0);
+    while (length > 0) out += buffer[--length];
 }
+
+bool is_control(char32_t code_point) { return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F); }
+
+// A word as messages show it: between single quotes, shown().
+Span quoted(std::string_view word) { return {Role::literal, "'" + shown(word) + "'"}; }
+
+// A name from the definition between single quotes.
+Span quoted_name(std::string_view name) { return {Role::literal, "'" + std::string(name) + "'"}; }
+
+Span plain(std::string text) { return {Role::plain, std::move(text)}; }
 
 std::string joined(const std::vector<std::string>& names, std::string_view separator) {
     std::string out;
@@ -23,12 +40,42 @@ std::string joined(const std::vector<std::string>& names, std::string_view separ
     return out;
 }
 
+// A line under the first line of a problem or a tip, indented by two.
+Line indented(std::vector<Span> spans) { return {.indent = 2, .spans = std::move(spans), .hang = 2}; }
+
 ParseError failure(ErrorKind kind, ErrorDetails details) {
-    std::string problem = describe(details);
+    Document problem = problem_lines(details);
     return ParseError(kind, std::move(problem), std::move(details));
 }
 
 }  // namespace
+
+std::string shown(std::string_view word) {
+    // Most words are printable ASCII, which is shown as it is.
+    if (std::ranges::all_of(word, [](char byte) { return byte >= 0x20 && byte < 0x7F; })) return std::string(word);
+    std::string out;
+    out.reserve(word.size() + 8);
+    utf8::for_each_step(word, [&out](const utf8::Step& step, std::string_view sequence) {
+        if (!step.well_formed) {
+            utf8::append_hex_escaped(out, sequence);
+        } else if (!is_control(step.code_point)) {
+            out += sequence;
+        } else if (step.code_point == '\t') {
+            out += "\\t";
+        } else if (step.code_point == '\r') {
+            out += "\\r";
+        } else if (step.code_point == '\n') {
+            out += "\\n";
+        } else if (step.code_point == '\0') {
+            out += "\\0";
+        } else {
+            out += "\\u{";
+            append_hex(out, static_cast<std::uint32_t>(step.code_point));
+            out += '}';
+        }
+    });
+    return out;
+}
 
 std::string_view kind_name(ErrorKind kind) {
     switch (kind) {
@@ -59,6 +106,8 @@ std::string_view kind_name(ErrorKind kind) {
 }
 
 ParseError ParseError::answer(ErrorKind kind, std::string text) { return ParseError(kind, std::move(text)); }
+
+ParseError ParseError::answer(ErrorKind kind, Document text) { return ParseError(kind, std::move(text)); }
 
 ParseError ParseError::unrecognized_subcommand(std::string_view word, std::optional<std::string_view> similar) {
     return failure(ErrorKind::unknown_subcommand, {.problem = Problem::unrecognized_subcommand,
@@ -143,78 +192,111 @@ ParseError ParseError::unknown_record(std::string_view name) {
 }
 
 ParseError& ParseError::complete(std::string_view usage) {
-    message = format_failure(describe(details), usage, tip_of(details));
+    return complete(Line{.spans = {plain(std::string(usage))}});
+}
+
+ParseError& ParseError::complete(Line usage) {
+    std::optional<Line> tip = tip_line(details);
+    document = failure_document(problem_lines(details), std::move(usage), tip ? Document{std::move(*tip)} : Document{});
+    message = plain_text(document);
     return *this;
 }
 
-std::string describe(const ErrorDetails& details) {
+Document problem_lines(const ErrorDetails& details) {
     switch (details.problem) {
         case Problem::answer:
             return {};
         case Problem::unrecognized_subcommand:
-            return "unrecognized subcommand " + quoted(details.word);
+            return {{.spans = {plain("unrecognized subcommand "), quoted(details.word)}}};
         case Problem::unexpected_argument:
-            return "unexpected argument " + quoted(details.word) + " found";
+            return {{.spans = {plain("unexpected argument "), quoted(details.word), plain(" found")}}};
         case Problem::unexpected_value:
-            return "unexpected value " + quoted(details.word) + " for '" + details.argument +
-                   "' found; no more were expected";
+            return {{.spans = {plain("unexpected value "), quoted(details.word), plain(" for "),
+                               quoted_name(details.argument), plain(" found; no more were expected")}}};
         case Problem::missing_value:
-            return "a value is required for '" + details.argument + "' but none was supplied";
+            return {{.spans = {plain("a value is required for "), quoted_name(details.argument),
+                               plain(" but none was supplied")}}};
         case Problem::repeated_argument:
-            return "the argument '" + details.argument + "' cannot be used multiple times";
+            return {{.spans = {plain("the argument "), quoted_name(details.argument),
+                               plain(" cannot be used multiple times")}}};
         case Problem::conflicting_arguments:
-            return "the argument '" + details.argument + "' cannot be used with '" + details.other_argument + "'";
+            return {{.spans = {plain("the argument "), quoted_name(details.argument), plain(" cannot be used with "),
+                               quoted_name(details.other_argument)}}};
         case Problem::invalid_value:
-            return "invalid value " + quoted(details.word) + " for '" + details.argument + "': " + details.detail;
+            return {{.spans = {plain("invalid value "), quoted(details.word), plain(" for "),
+                               quoted_name(details.argument), plain(": " + details.detail)}}};
         case Problem::invalid_encoding:
-            return "invalid UTF-8 in the value " + quoted(details.word) + " for '" + details.argument + "'";
+            return {{.spans = {plain("invalid UTF-8 in the value "), quoted(details.word), plain(" for "),
+                               quoted_name(details.argument)}}};
         case Problem::missing_subcommand:
-            return "'" + details.command +
-                   "' requires a subcommand but one was not provided\n  [subcommands: " + joined(details.names, ", ") +
-                   "]";
+            return {{.spans = {quoted(details.command), plain(" requires a subcommand but one was not provided")}},
+                    indented({plain("[subcommands: " + joined(details.names, ", ") + "]")})};
         case Problem::missing_required: {
-            std::string text = "the following required arguments were not provided:";
-            for (const std::vector<std::string>& either : details.missing) text += "\n  " + joined(either, "|");
-            return text;
+            Document lines{{.spans = {plain("the following required arguments were not provided:")}}};
+            for (const std::vector<std::string>& either : details.missing) {
+                lines.push_back(indented({plain(joined(either, "|"))}));
+            }
+            return lines;
         }
         case Problem::refused_default:
-            return "the default " + quoted(details.word) + " of '" + details.argument + "' is not a valid value";
+            return {{.spans = {plain("the default "), quoted(details.word), plain(" of "),
+                               quoted_name(details.argument), plain(" is not a valid value")}}};
         case Problem::missing_field:
-            return "the following required argument was not provided: " + details.argument;
+            return {{.spans = {plain("the following required argument was not provided: " + details.argument)}}};
         case Problem::no_subcommand_chosen:
-            return "a subcommand is required but one was not provided";
+            return {{.spans = {plain("a subcommand is required but one was not provided")}}};
         case Problem::unknown_record:
-            return "the subcommand " + quoted(details.word) + " wasn't recognized";
+            return {{.spans = {plain("the subcommand "), quoted(details.word), plain(" wasn't recognized")}}};
     }
     return {};
+}
+
+std::string describe(const ErrorDetails& details) { return plain_text(problem_lines(details)); }
+
+std::optional<Line> tip_line(const ErrorDetails& details) {
+    switch (details.tip) {
+        case Tip::none:
+            return std::nullopt;
+        case Tip::similar_subcommand:
+            return indented({plain("tip: a similar subcommand exists: "), quoted_name(details.suggestion)});
+        case Tip::similar_option:
+            return indented({plain("tip: a similar argument exists: "), quoted_name("--" + details.suggestion)});
+        case Tip::pass_after_escape:
+            return indented({plain("tip: to pass "), quoted(details.word), plain(" as a value, use "),
+                             quoted("-- " + details.word)});
+    }
+    return std::nullopt;
 }
 
 std::string tip_of(const ErrorDetails& details) {
-    switch (details.tip) {
-        case Tip::none:
-            return {};
-        case Tip::similar_subcommand:
-            return "  tip: a similar subcommand exists: '" + details.suggestion + "'";
-        case Tip::similar_option:
-            return "  tip: a similar argument exists: '--" + details.suggestion + "'";
-        case Tip::pass_after_escape:
-            return "  tip: to pass " + quoted(details.word) + " as a value, use '-- " +
-                   utf8::escape_ill_formed(details.word) + "'";
+    const std::optional<Line> tip = tip_line(details);
+    return tip ? plain_text(*tip) : std::string();
+}
+
+Document failure_document(Document problem, Line usage, Document tips) {
+    constexpr std::string_view error_lead = "error:";
+    Document message;
+    message.reserve(problem.size() + tips.size() + 7);
+    Line first = problem.empty() ? Line{} : std::move(problem.front());
+    first.spans.insert(first.spans.begin(), {{Role::error_label, std::string(error_lead)}, plain(" ")});
+    first.hang = error_lead.size() + 1;
+    message.push_back(std::move(first));
+    for (std::size_t at = 1; at < problem.size(); ++at) message.push_back(std::move(problem[at]));
+    message.emplace_back();
+    if (!tips.empty()) {
+        for (Line& tip : tips) message.push_back(std::move(tip));
+        message.emplace_back();
     }
-    return {};
+    message.push_back(std::move(usage));
+    message.emplace_back();
+    message.push_back({.spans = {plain("For more information, try "), quoted_name("--help"), plain(".")}});
+    message.emplace_back();  // the message ends with a line break
+    return message;
 }
 
 std::string format_failure(std::string_view problem, std::string_view usage, std::string_view tips) {
-    std::string message = "error: ";
-    message += problem;
-    message += "\n\n";
-    if (!tips.empty()) {
-        message += tips;
-        message += "\n\n";
-    }
-    message += usage;
-    message += "\n\nFor more information, try '--help'.\n";
-    return message;
+    return plain_text(failure_document(plain_document(problem), Line{.spans = {plain(std::string(usage))}},
+                                       tips.empty() ? Document{} : plain_document(tips)));
 }
 
 }  // namespace cmdline

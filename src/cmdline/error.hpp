@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "cmdline/styled.hpp"
+
 namespace cmdline {
 
 enum class ErrorKind : std::uint8_t {
@@ -63,7 +65,7 @@ enum class Tip : std::uint8_t {
 
 struct ErrorDetails {
     Problem problem = Problem::answer;
-    std::string word{};                // the offending word as it was given, bytes that are not UTF-8 included
+    std::string word{};                // the offending word as it was given, raw bytes included (see shown())
     std::string argument{};            // the argument concerned, as messages show it ("--period <PERIOD>")
     std::string other_argument{};      // the second argument of a conflict
     std::string detail{};              // why a value was refused
@@ -83,12 +85,21 @@ struct ParseError {
     // person: "error: ...", the tips, the usage line and a hint.
     std::string message;
     ErrorDetails details;
+    // The message as styled pieces, which a front end shows on a terminal
+    // through present(): `message` is its plain text.
+    Document document;
 
     ParseError(ErrorKind kind, std::string message, ErrorDetails details = {})
-        : kind(kind), message(std::move(message)), details(std::move(details)) {}
+        : kind(kind),
+          message(std::move(message)),
+          details(std::move(details)),
+          document(plain_document(this->message)) {}
+    ParseError(ErrorKind kind, Document document, ErrorDetails details = {})
+        : kind(kind), message(plain_text(document)), details(std::move(details)), document(std::move(document)) {}
 
     // Help, version, or the help given when nothing was.
     [[nodiscard]] static ParseError answer(ErrorKind kind, std::string text);
+    [[nodiscard]] static ParseError answer(ErrorKind kind, Document text);
     [[nodiscard]] static ParseError unrecognized_subcommand(std::string_view word,
                                                             std::optional<std::string_view> similar = {});
     // An undefined option, possibly with the long name of a similar one, or a surplus word.
@@ -111,7 +122,9 @@ struct ParseError {
     [[nodiscard]] static ParseError unknown_record(std::string_view name);
 
     // Makes the message whole, told against `usage`: the usage line of the
-    // command at hand.
+    // command at hand (see usage_line() in help.hpp); given as text, it is
+    // shown plain.
+    ParseError& complete(Line usage);
     ParseError& complete(std::string_view usage);
 
     // True for help and version requests: the message is an answer, not a
@@ -123,15 +136,24 @@ struct ParseError {
     bool operator==(const ParseError&) const = default;
 };
 
+// A word given by the user as messages show it: control characters (C0, DEL,
+// C1) escaped as \n, \t, \r, \0 or \u{1b}, so that a word cannot steer the
+// terminal or the log that shows the message, and bytes that are not UTF-8 as
+// \xHH. Other characters, beyond ASCII too, stay as they are.
+[[nodiscard]] std::string shown(std::string_view word);
+
 // What went wrong, in one sentence (more lines for a list): the part of a
-// message after "error: ".
-[[nodiscard]] std::string describe(const ErrorDetails& details);
+// message after "error: ". Quoted words and names are literals.
+[[nodiscard]] Document problem_lines(const ErrorDetails& details);
+[[nodiscard]] std::string describe(const ErrorDetails& details);  // its plain text
 
 // The tip line, or nothing.
-[[nodiscard]] std::string tip_of(const ErrorDetails& details);
+[[nodiscard]] std::optional<Line> tip_line(const ErrorDetails& details);
+[[nodiscard]] std::string tip_of(const ErrorDetails& details);  // its plain text, or ""
 
 // A complete failure message: "error: " and the problem, an optional block
 // of tips, the usage line, and a pointer to --help.
+[[nodiscard]] Document failure_document(Document problem, Line usage, Document tips = {});
 [[nodiscard]] std::string format_failure(std::string_view problem, std::string_view usage, std::string_view tips = {});
 
 // Either a value or a ParseError.

@@ -9,8 +9,11 @@
 namespace cmdline {
 namespace {
 
+constexpr std::string_view usage_lead = "Usage:";
+
 struct Row {
-    std::string label;
+    std::vector<Span> label;
+    std::size_t width;  // of the label, in bytes as the plain text lays it out
     std::string_view text;
     std::optional<std::string_view> default_value{};
 };
@@ -28,10 +31,9 @@ std::string positional_label(const Argument& argument) {
     return label;
 }
 
-std::string option_label(const Argument& argument) {
-    if (argument.short_name == '\0') return "    " + display_name(argument);  // lines up with "-h, "
-    if (argument.long_name.empty()) return display_name(argument);
-    return std::string{'-', argument.short_name, ',', ' '} + display_name(argument);
+Row make_row(std::vector<Span> label, std::string_view text, std::optional<std::string_view> default_value = {}) {
+    const std::size_t width = plain_text(label).size();
+    return {std::move(label), width, text, default_value};
 }
 
 bool has_visible_options(const Command& command) {
@@ -39,87 +41,156 @@ bool has_visible_options(const Command& command) {
                        [](const Argument& argument) { return !argument.is_positional() && !argument.hidden; });
 }
 
+// A row's text: the help, then the default.
+std::vector<Span> row_text(const Row& row) {
+    std::vector<Span> text;
+    if (!row.text.empty()) text.push_back({Role::plain, std::string(row.text)});
+    if (row.default_value) {
+        std::string shown = row.text.empty() ? "[default: " : " [default: ";
+        shown += *row.default_value;
+        shown += ']';
+        text.push_back({Role::plain, std::move(shown)});
+    }
+    return text;
+}
+
+// Each line of a text given by the definition, as a line of its own that
+// wraps under its own indent.
+void add_text_lines(Document& document, std::string_view text) {
+    for (Line& line : plain_document(text)) {
+        std::string& words = line.spans.front().text;
+        const std::size_t indent = std::min(words.find_first_not_of(' '), words.size());
+        words.erase(0, indent);
+        line.indent = line.hang = indent;
+        document.push_back(std::move(line));
+    }
+}
+
+// How an argument appears in messages, as pieces; see display_name().
+std::vector<Span> display_spans(const Argument& argument) {
+    if (argument.is_positional()) {
+        std::string name = "<";
+        name += argument.value_name;
+        name += '>';
+        if (argument.arity == Arity::trailing_list) name += "...";
+        return {{Role::placeholder, std::move(name)}};
+    }
+    std::vector<Span> name;
+    if (!argument.long_name.empty()) {
+        name.push_back({Role::literal, "--" + std::string(argument.long_name)});
+    } else {
+        name.push_back({Role::literal, std::string{'-', argument.short_name}});
+    }
+    if (!argument.is_flag()) {
+        name.push_back({Role::plain, " "});
+        name.push_back({Role::placeholder, "<" + std::string(argument.value_name) + ">"});
+    }
+    return name;
+}
+
+// "-s, --style <STYLE>", "    --all".
+std::vector<Span> option_label(const Argument& argument) {
+    std::vector<Span> label;
+    if (argument.short_name == '\0') {
+        label.push_back({Role::plain, "    "});  // lines up with "-h, "
+    } else if (!argument.long_name.empty()) {
+        label.push_back({Role::literal, std::string{'-', argument.short_name}});
+        label.push_back({Role::plain, ", "});
+    }
+    for (Span& span : display_spans(argument)) label.push_back(std::move(span));
+    return label;
+}
+
 }  // namespace
 
-std::string render_usage(std::span<const Command* const> path, std::string_view program) {
+Line usage_line(std::span<const Command* const> path, std::string_view program) {
     const Command& command = *path.back();
-    std::string usage = "Usage: ";
-    usage += program;
-    for (const Command* level : path.subspan(1)) {
-        usage += ' ';
-        usage += level->name;
-    }
-    if (has_visible_options(command)) usage += " [OPTIONS]";
+    Line usage{.hang = usage_lead.size() + 1};
+    usage.spans.reserve(2 * path.size() + 2 * command.arguments.size() + 6);
+    const auto add = [&usage](Role role, std::string text) {
+        usage.spans.push_back({Role::plain, " "});
+        usage.spans.push_back({role, std::move(text)});
+    };
+    usage.spans.push_back({Role::heading, std::string(usage_lead)});
+    add(Role::literal, std::string(program));
+    for (const Command* level : path.subspan(1)) add(Role::literal, std::string(level->name));
+    if (has_visible_options(command)) add(Role::placeholder, "[OPTIONS]");
     for (const Argument& argument : command.arguments) {
-        if (!argument.is_positional() || argument.hidden) continue;
-        usage += ' ';
-        usage += positional_label(argument);
+        if (argument.is_positional() && !argument.hidden) add(Role::placeholder, positional_label(argument));
     }
-    if (!command.subcommands.empty()) usage += command.subcommand_required ? " <COMMAND>" : " [COMMAND]";
+    if (!command.subcommands.empty()) add(Role::placeholder, command.subcommand_required ? "<COMMAND>" : "[COMMAND]");
     return usage;
 }
 
-std::string render_usage(const Command& command) {
+Line usage_line(const Command& command) {
     const Command* const path[] = {&command};
-    return render_usage(path, command.name);
+    return usage_line(path, command.name);
 }
 
-std::string render_help(std::span<const Command* const> path, std::string_view program) {
+std::string render_usage(std::span<const Command* const> path, std::string_view program) {
+    return plain_text(usage_line(path, program));
+}
+
+std::string render_usage(const Command& command) { return plain_text(usage_line(command)); }
+
+Document help_document(std::span<const Command* const> path, std::string_view program) {
     const Command& command = *path.back();
     Section commands{"Commands", {}};
     commands.rows.reserve(command.subcommands.size() + 1);
     for (const Command& subcommand : command.subcommands) {
-        if (!subcommand.hidden) commands.rows.push_back({std::string(subcommand.name), subcommand.about});
+        if (!subcommand.hidden) {
+            commands.rows.push_back(make_row({{Role::literal, std::string(subcommand.name)}}, subcommand.about));
+        }
     }
     if (!command.subcommands.empty()) {
-        commands.rows.push_back({std::string(help_subcommand_name), help_subcommand_about});
+        commands.rows.push_back(make_row({{Role::literal, std::string(help_subcommand_name)}}, help_subcommand_about));
     }
     Section arguments{"Arguments", {}};
     Section options{"Options", {}};
     for (const Argument& argument : command.arguments) {
         if (argument.hidden) continue;
         if (argument.is_positional()) {
-            arguments.rows.push_back({positional_label(argument), argument.help, argument.default_value});
+            arguments.rows.push_back(
+                make_row({{Role::placeholder, positional_label(argument)}}, argument.help, argument.default_value));
         } else {
-            options.rows.push_back({option_label(argument), argument.help, argument.default_value});
+            options.rows.push_back(make_row(option_label(argument), argument.help, argument.default_value));
         }
     }
-    options.rows.push_back({"-h, --help", help_flag_text});
-    if (command.version) options.rows.push_back({"-V, --version", version_flag_text});
+    const auto builtin = [](std::string_view short_name, std::string_view long_name) {
+        return std::vector<Span>{
+            {Role::literal, std::string(short_name)}, {Role::plain, ", "}, {Role::literal, std::string(long_name)}};
+    };
+    options.rows.push_back(make_row(builtin("-h", "--help"), help_flag_text));
+    if (command.version) options.rows.push_back(make_row(builtin("-V", "--version"), version_flag_text));
 
     std::size_t width = 0;
     for (const Section* section : {&commands, &arguments, &options}) {
-        for (const Row& row : section->rows) width = std::max(width, row.label.size());
+        for (const Row& row : section->rows) width = std::max(width, row.width);
     }
 
-    std::string help;
-    help.reserve(2048);
+    Document help;
     if (!command.about.empty()) {
-        help += command.about;
-        help += "\n\n";
+        add_text_lines(help, command.about);
+        help.emplace_back();
     }
-    help += render_usage(path, program);
-    help += '\n';
+    help.push_back(usage_line(path, program));
     for (const Section* section : {&commands, &arguments, &options}) {
         if (section->rows.empty()) continue;
-        help += '\n';
-        help += section->heading;
-        help += ":\n";
+        help.emplace_back();
+        help.push_back({.spans = {{Role::heading, std::string(section->heading) + ":"}}});
         for (const Row& row : section->rows) {
-            help += "  ";
-            help += row.label;
-            if (!row.text.empty() || row.default_value) help.append(width - row.label.size() + 2, ' ');
-            help += row.text;
-            if (row.default_value) {
-                if (!row.text.empty()) help += ' ';
-                help += "[default: ";
-                help += *row.default_value;
-                help += ']';
-            }
-            help += '\n';
+            constexpr std::size_t indent = 2;
+            const std::size_t column = indent + width + 2;
+            help.push_back(
+                {.indent = indent, .spans = row.label, .hang = column, .column = column, .text = row_text(row)});
         }
     }
+    help.emplace_back();  // the help ends with a line break
     return help;
+}
+
+std::string render_help(std::span<const Command* const> path, std::string_view program) {
+    return plain_text(help_document(path, program));
 }
 
 std::string render_help(const Command& command) {
@@ -135,28 +206,6 @@ std::string render_version(const Command& command) {
     return version;
 }
 
-std::string display_name(const Argument& argument) {
-    if (argument.is_positional()) {
-        std::string name = "<";
-        name += argument.value_name;
-        name += '>';
-        if (argument.arity == Arity::trailing_list) name += "...";
-        return name;
-    }
-    std::string name;
-    if (!argument.long_name.empty()) {
-        name += "--";
-        name += argument.long_name;
-    } else {
-        name += '-';
-        name += argument.short_name;
-    }
-    if (!argument.is_flag()) {
-        name += " <";
-        name += argument.value_name;
-        name += '>';
-    }
-    return name;
-}
+std::string display_name(const Argument& argument) { return plain_text(display_spans(argument)); }
 
 }  // namespace cmdline

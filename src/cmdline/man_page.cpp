@@ -9,6 +9,7 @@
 #include "cmdline/builtin.hpp"
 #include "cmdline/command_tree.hpp"
 #include "cmdline/help.hpp"
+#include "cmdline/styled.hpp"
 #include "utf8/utf8.hpp"
 
 namespace cmdline {
@@ -69,22 +70,31 @@ std::string text_lines(std::string_view text) {
 std::string bold(std::string_view text) { return "\\fB" + roff(text, true) + "\\fR"; }
 std::string italic(std::string_view text) { return "\\fI" + roff(text, true) + "\\fR"; }
 
-bool is_placeholder(std::string_view word) { return word.starts_with('<') || word.starts_with('['); }
-
-// A usage line without its "Usage: " lead: names in bold, placeholders in italics.
-std::string synopsis(std::span<const Command* const> path, std::string_view program) {
-    const std::string usage = render_usage(path, program);
-    std::string_view rest = usage;
-    rest.remove_prefix(rest.find(' ') + 1);
+// Styled pieces in roff: literals in bold, placeholders in italics.
+std::string roff(std::span<const Span> spans) {
     std::string out;
-    while (!rest.empty()) {
-        const auto end = std::min(rest.find(' '), rest.size());
-        const std::string_view word = rest.substr(0, end);
-        out += out.empty() ? "" : " ";
-        out += is_placeholder(word) ? italic(word) : bold(word);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
+    for (const Span& span : spans) {
+        switch (span.role) {
+            case Role::literal:
+            case Role::heading:
+            case Role::error_label:
+                out += bold(span.text);
+                break;
+            case Role::placeholder:
+                out += italic(span.text);
+                break;
+            case Role::plain:
+                out += roff(span.text);
+                break;
+        }
     }
     return out;
+}
+
+// The usage line without its "Usage:" lead and the space after it.
+std::string synopsis(std::span<const Command* const> path, std::string_view program) {
+    const Line usage = usage_line(path, program);
+    return roff(std::span(usage.spans).subspan(std::min<std::size_t>(2, usage.spans.size())));
 }
 
 std::string positional_label(const Argument& argument) {
@@ -96,15 +106,17 @@ std::string positional_label(const Argument& argument) {
 }
 
 std::string option_label(const tree::Option& option) {
-    std::string label;
-    if (option.short_name != '\0') label += bold(std::string{'-', option.short_name});
+    std::vector<Span> label;
+    if (option.short_name != '\0') label.push_back({Role::literal, std::string{'-', option.short_name}});
     if (!option.long_name.empty()) {
-        label += label.empty() ? "" : ", ";
-        label += bold("--" + std::string(option.long_name));
+        if (!label.empty()) label.push_back({Role::plain, ", "});
+        label.push_back({Role::literal, "--" + std::string(option.long_name)});
     }
-    if (option.takes_value && option.argument != nullptr)
-        label += " " + italic("<" + std::string(option.argument->value_name) + ">");
-    return label;
+    if (option.takes_value && option.argument != nullptr) {
+        label.push_back({Role::plain, " "});
+        label.push_back({Role::placeholder, "<" + std::string(option.argument->value_name) + ">"});
+    }
+    return roff(label);
 }
 
 // One entry of a list: the label, then the help text and default, if any.

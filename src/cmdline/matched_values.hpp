@@ -16,6 +16,8 @@ namespace cmdline {
 // for the integer kinds.
 using Value = std::variant<bool, std::string_view, std::uint64_t, std::int64_t>;
 
+// Where a value came from: the command line, or the definition's default
+// (a flag not given gets `false` from its default).
 enum class ValueSource : std::uint8_t { default_value, command_line };
 
 struct MatchedValue {
@@ -43,7 +45,13 @@ public:
     [[nodiscard]] std::optional<Value> take_one(std::string_view id);
     // Takes all values of the argument, in command-line order.
     [[nodiscard]] std::vector<Value> take_all(std::string_view id);
+    // Whether the argument has a value left, from any source: a flag not
+    // given has its default `false`, so this is true for every flag. Ask
+    // given() whether the user wrote it.
     [[nodiscard]] bool contains(std::string_view id) const;
+    // Whether a value left of the argument came from the command line.
+    [[nodiscard]] bool given(std::string_view id) const { return source(id) == ValueSource::command_line; }
+    // Where the first value left of the argument came from, or nothing.
     [[nodiscard]] std::optional<ValueSource> source(std::string_view id) const;
     [[nodiscard]] std::span<const MatchedValue> values() const { return values_; }
 

@@ -79,7 +79,8 @@ struct Level {
 class Parser {
 public:
     Parser(const Command& root, std::span<const std::string_view> args) : args_(args) {
-        program_ = args.empty() ? root.name : file_name_part(args.front());
+        // The program's name comes from the caller too, so it is shown as a user's word is.
+        program_ = shown(args.empty() ? root.name : file_name_part(args.front()));
         if (program_.empty()) program_ = root.name;
         path_.reserve(4);
         path_.push_back(&root);
@@ -96,7 +97,7 @@ private:
     using Outcome = std::optional<ParseError>;
 
     std::span<const std::string_view> args_;
-    std::string_view program_;
+    std::string program_;
     std::vector<const Command*> path_;
     std::size_t next_ = 0;  // the next word to read
 
@@ -268,7 +269,7 @@ private:
         const Command& command = level.command;
         const bool chose_subcommand = level.values.subcommand_name().has_value();
         if (command.help_on_empty && !level.given && !chose_subcommand) {
-            return ParseError::answer(ErrorKind::help_on_empty, render_help(path_, program_));
+            return ParseError::answer(ErrorKind::help_on_empty, help_document(path_, program_));
         }
         if (command.subcommand_required && !chose_subcommand) {
             std::vector<std::string> names;
@@ -384,7 +385,7 @@ private:
     }
 
     ParseError help_requested(std::span<const Command* const> path) const {
-        return ParseError::answer(ErrorKind::help_requested, render_help(path, program_));
+        return ParseError::answer(ErrorKind::help_requested, help_document(path, program_));
     }
 
     ParseError version_requested() const {
@@ -395,7 +396,7 @@ private:
     ParseError failure(ParseError error) const { return failure(path_, std::move(error)); }
 
     ParseError failure(std::span<const Command* const> path, ParseError error) const {
-        error.complete(render_usage(path, program_));
+        error.complete(usage_line(path, program_));
         return error;
     }
 };

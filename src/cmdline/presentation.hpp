@@ -2,15 +2,17 @@
 // How help and failure messages are shown on a terminal: colour and width.
 //
 // The parser and the help renderer produce plain text, the same everywhere,
-// so that scripts and tests see stable text. A front end that writes to a
-// terminal passes that text through present(), which reads the layout that
-// help.hpp produces (headings, rows with their text column, usage lines,
-// "error:" leads) and styles and wraps it.
+// so that scripts and tests see stable text, and the same message as styled
+// pieces (ParseError::document). A front end that writes to a terminal shows
+// the pieces through present(), which styles each by its role and wraps the
+// lines as their structure says.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "cmdline/styled.hpp"
 
 namespace cmdline {
 
@@ -35,11 +37,11 @@ struct StreamFacts {
 [[nodiscard]] Presentation presentation_for(const StreamFacts& facts);
 
 // `message` (a help screen, a failure message or a version line) styled and
-// wrapped; unchanged with the default Presentation. Section headings are bold
+// wrapped; its plain text with the default Presentation. Section headings are bold
 // and underlined, option names, subcommand names and other literals bold,
 // "error:" bold red. Help texts wrap with their continuation lines under
 // their column, or, when the column leaves too little room, on lines of their
 // own below the label.
-[[nodiscard]] std::string present(std::string_view message, const Presentation& presentation);
+[[nodiscard]] std::string present(const Document& message, const Presentation& presentation);
 
 }  // namespace cmdline

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cmdline/error.hpp"
@@ -65,6 +67,44 @@ TEST(Error, CompletionAddsTheUsageAndTheHint) {
     EXPECT_EQ(ParseError::unrecognized_subcommand("sned", "send").complete("Usage: x").message,
               "error: unrecognized subcommand 'sned'\n\n  tip: a similar subcommand exists: 'send'\n\n"
               "Usage: x\n\nFor more information, try '--help'.\n");
+}
+
+// A word given by the user reaches every message with its control
+// characters escaped, so that it cannot clear the screen or forge lines of
+// the message; the rest of the message is as it is with a tame word.
+TEST(Error, EveryMessageEscapesControlCharactersOfTheWord) {
+    // ESC, newline, tab, NUL, DEL, C1 NEL (U+0085), C1 CSI (U+009B), an ill-formed byte, and é (ordinary).
+    const std::string hostile("a\x1b[2J\nb\t\0\x7f\xc2\x85\xc2\x9b\xff\xc3\xa9z", 18);
+    const std::string shown = "a\\u{1b}[2J\\nb\\t\\0\\u{7f}\\u{85}\\u{9b}\\xFF\xc3\xa9z";
+    EXPECT_EQ(cmdline::shown(hostile), shown);
+    using Make = std::function<ParseError(std::string_view)>;
+    const std::vector<std::pair<std::string_view, Make>> constructors = {
+        {"unrecognized_subcommand", [](std::string_view w) { return ParseError::unrecognized_subcommand(w, "send"); }},
+        {"unexpected_argument", [](std::string_view w) { return ParseError::unexpected_argument(w, "loud"); }},
+        {"unexpected_option_like_value",
+         [](std::string_view w) { return ParseError::unexpected_option_like_value(w); }},
+        {"unexpected_value", [](std::string_view w) { return ParseError::unexpected_value("--all", w); }},
+        {"invalid_value", [](std::string_view w) { return ParseError::invalid_value(w, "<N>", "bad digit"); }},
+        {"invalid_encoding", [](std::string_view w) { return ParseError::invalid_encoding(w, "<N>"); }},
+        {"missing_subcommand",
+         [](std::string_view w) {
+             return ParseError::missing_subcommand(w, {"a", "help"});
+         }},
+        {"refused_default", [](std::string_view w) { return ParseError::refused_default(w, "<N>"); }},
+        {"unknown_record", [](std::string_view w) { return ParseError::unknown_record(w); }},
+    };
+    constexpr std::string_view tame = "WORD";
+    for (const auto& [name, make] : constructors) {
+        SCOPED_TRACE(name);
+        std::string expected = make(tame).complete("Usage: x").message;
+        for (std::size_t at = expected.find(tame); at != std::string::npos; at = expected.find(tame, at)) {
+            expected.replace(at, tame.size(), shown);
+            at += shown.size();
+        }
+        const ParseError error = make(hostile).complete("Usage: x");
+        EXPECT_EQ(error.message, expected);
+        EXPECT_EQ(error.details.word.empty() ? error.details.command : error.details.word, hostile);
+    }
 }
 
 }  // namespace

@@ -313,9 +313,8 @@ TEST(Parse, OptionWordsNeverReachPositionals) {
         {{"count", "--=5"}, "error: unexpected argument '--=5' found"},
         {{"note", "n1", "--=x", "a"}, "error: unexpected argument '--=x' found"},
         {{"group", "add", "--=x"}, "error: unexpected argument '--=x' found"},
-        {{"greet", nul_word}, "error: unexpected argument '" + std::string(nul_word) + "' found"},
-        {{"group", "add", nul_word.substr(0, 2), "x"},
-         "error: unexpected argument '" + std::string(nul_word.substr(0, 2)) + "' found"},
+        {{"greet", nul_word}, "error: unexpected argument '-\\0x' found"},
+        {{"group", "add", nul_word.substr(0, 2), "x"}, "error: unexpected argument '-\\0' found"},
     };
     for (const auto& [words, first_line] : rows) {
         SCOPED_TRACE(joined(words));
@@ -404,6 +403,14 @@ TEST(Parse, ProgramNameIsTheFileNamePartOfTheFirstWord) {
 
     const std::vector<std::string_view> version = {"./tool-x", "-V"};
     EXPECT_EQ(cmdline::parse(definition, version).error().message, "tool 2.0\n");
+
+    // The caller chose that name: its control characters are shown escaped, in failures and help alike.
+    for (const std::string_view last : {"greet", "-h"}) {
+        const std::vector<std::string_view> hostile = {"/bin/t\x1b[2Jx", last};
+        const std::string message = cmdline::parse(definition, hostile).error().message;
+        EXPECT_NE(message.find("Usage: t\\u{1b}[2Jx "), std::string::npos) << message;
+        EXPECT_EQ(message.find('\x1b'), std::string::npos) << message;
+    }
 }
 
 TEST(Parse, HelpSubcommandShowsTheNamedCommand) {
@@ -442,6 +449,35 @@ TEST(MatchedValues, ReadingTakesTheValuesOut) {
     EXPECT_EQ(values.take_one("id"), cmdline::Value{std::string_view("n1")});
     EXPECT_FALSE(values.take_one("id"));
     EXPECT_FALSE(values.contains("file"));
+}
+
+// A flag or option that only received its default has a value, yet was not
+// given: a caller that acts on "given" must not act on a default.
+TEST(MatchedValues, GivenTellsTheCommandLineFromADefault) {
+    struct Row {
+        std::vector<std::string_view> words;
+        std::string_view id;
+        bool given;
+    };
+    const std::vector<Row> rows = {
+        {{"greet", "Ann"}, "loud", false},     {{"greet", "Ann", "--loud"}, "loud", true},
+        {{"greet", "Ann"}, "times", false},    {{"greet", "Ann", "--times", "1"}, "times", true},
+        {{"greet", "Ann"}, "greeting", false}, {{"greet", "Ann", "hello"}, "greeting", true},
+        {{"greet", "Ann"}, "name", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.words));
+        auto result = fixture::parse(row.words);
+        ASSERT_TRUE(result);
+        const cmdline::MatchedValues& values = result->subcommand()->values;
+        EXPECT_TRUE(values.contains(row.id));  // a default is a value all the same
+        EXPECT_EQ(values.given(row.id), row.given);
+        EXPECT_EQ(values.source(row.id),
+                  row.given ? cmdline::ValueSource::command_line : cmdline::ValueSource::default_value);
+    }
+    auto result = fixture::parse({"greet", "Ann"});
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->subcommand()->values.given("style"));  // no value, no default
 }
 
 // Parsing assumes a sound definition, but a default that its kind refuses is

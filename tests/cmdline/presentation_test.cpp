@@ -15,10 +15,12 @@ namespace {
 using cmdline::present;
 using cmdline::Presentation;
 
-std::string message_of(std::vector<std::string_view> words) {
+cmdline::Document message_of(std::vector<std::string_view> words) {
     auto result = fixture::parse(std::move(words));
     EXPECT_FALSE(result);
-    return result ? std::string() : result.error().message;
+    if (result) return {};
+    EXPECT_EQ(cmdline::plain_text(result.error().document), result.error().message);
+    return result.error().document;
 }
 
 std::string without_escapes(std::string_view text) {
@@ -41,17 +43,17 @@ const std::vector<std::vector<std::string_view>> command_lines = {
 
 TEST(Presentation, DefaultLeavesEveryMessageAsItIs) {
     for (const auto& words : command_lines) {
-        const std::string message = message_of(words);
-        EXPECT_EQ(present(message, {}), message);
+        const cmdline::Document message = message_of(words);
+        EXPECT_EQ(present(message, {}), cmdline::plain_text(message));
     }
 }
 
 // Colour only adds escape sequences: without them the text is the plain one.
 TEST(Presentation, ColourOnlyAddsEscapes) {
     for (const auto& words : command_lines) {
-        const std::string message = message_of(words);
+        const cmdline::Document message = message_of(words);
         const std::string coloured = present(message, {.colour = true});
-        EXPECT_EQ(without_escapes(coloured), message);
+        EXPECT_EQ(without_escapes(coloured), cmdline::plain_text(message));
     }
 }
 
@@ -87,7 +89,8 @@ TEST(Presentation, WrapsUnderTheColumnOrBelowTheLabelWhenNarrow) {
     const cmdline::Command command{.name = "wrap",
                                    .about = "Wraps its help texts under their column when the terminal is narrow",
                                    .arguments = wrap_arguments};
-    const std::string help = cmdline::render_help(command);
+    const cmdline::Command* const path[] = {&command};
+    const cmdline::Document help = cmdline::help_document(path, command.name);
     EXPECT_EQ(present(help, {.width = 50}),
               "Wraps its help texts under their column when the\n"
               "terminal is narrow\n"
@@ -118,7 +121,40 @@ TEST(Presentation, WrapsUnderTheColumnOrBelowTheLabelWhenNarrow) {
               "  -h, --help\n"
               "          Print help\n");
     // Wide enough: nothing changes.
-    EXPECT_EQ(present(help, {.width = 200}), help);
+    EXPECT_EQ(present(help, {.width = 200}), cmdline::render_help(command));
+}
+
+// Styles come from what a piece is, never from what the text looks like: a
+// definition's text that reads like a heading, a usage line or a failure
+// stays plain, and the real ones keep their styles.
+TEST(Presentation, StylesFollowTheStructureNotTheText) {
+    const cmdline::Command command{
+        .name = "odd", .about = "error: 'quoted' words\nNotes:\nUsage: as you like", .arguments = wrap_arguments};
+    const cmdline::Command* const path[] = {&command};
+    const std::string help = present(cmdline::help_document(path, "odd"), {.colour = true});
+    EXPECT_TRUE(
+        help.starts_with("error: 'quoted' words\nNotes:\nUsage: as you like\n\n"
+                         "\x1b[1;4mUsage:\x1b[0m \x1b[1modd\x1b[0m [OPTIONS] <NAME>\n"))
+        << help;
+    EXPECT_NE(help.find("\n\x1b[1;4mOptions:\x1b[0m\n      \x1b[1m--mode\x1b[0m <MODE>  one two"), std::string::npos)
+        << help;
+}
+
+// A failure wraps under the text after "error:", its usage line under the
+// program's name.
+TEST(Presentation, WrapsFailuresUnderTheirLead) {
+    EXPECT_EQ(present(message_of({"greet", "--lod"}), {.width = 30}),
+              "error: unexpected argument\n"
+              "       '--lod' found\n"
+              "\n"
+              "  tip: a similar argument\n"
+              "  exists: '--loud'\n"
+              "\n"
+              "Usage: tool greet [OPTIONS]\n"
+              "       <NAME> [GREETING]\n"
+              "\n"
+              "For more information, try\n"
+              "'--help'.\n");
 }
 
 TEST(Presentation, ChosenFromTheStreamAndTheEnvironment) {

@@ -135,6 +135,11 @@ TEST(Vesk, RefusesWithStatusTwo) {
         {{"setup", "--version"}, "'--version'"},
         {{"send", "a", "b", "c"}, "'c'"},
         {{"reboot", "\xff"}, "'\\xFF'"},
+        {{"\x1b[2J"}, "'\\u{1b}[2J'"},  // a word that would clear the reader's screen
+        {{"send", "me",
+          "--x\xc2\x9b"
+          "2J\r\x7f"},
+         "'--x\\u{9b}2J\\r\\u{7f}'"},
         {{"_psyche-wrapper", "me", "1", "4294967296", "s"}, "4294967296 is not in 0..=4294967295"},
         {{"live", "fork", "a"}, "<NEW_ID>"},
     };
@@ -146,6 +151,7 @@ TEST(Vesk, RefusesWithStatusTwo) {
         EXPECT_TRUE(run.err.starts_with("error: ")) << run.err;
         EXPECT_NE(run.err.find(c.names), std::string::npos) << run.err;
         EXPECT_TRUE(run.err.ends_with("For more information, try '--help'.\n")) << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;  // nor colour: not a terminal
     }
 }
 

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
             stream = stderr;
             status = refused_status;
         }
-        text = cmdline::present(error.message, presentation_of(stream));
+        text = cmdline::present(error.document, presentation_of(stream));
     } else {
         // This grammar refuses an empty command line, but a record without a command prints whole.
         text = (parsed->command ? cli::textual_form(*parsed->command) : cli::textual_form(*parsed)) + "\n";
