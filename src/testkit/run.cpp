@@ -415,8 +415,8 @@ int run_with(std::span<const std::string_view> args, Registry registry, const Ru
     FdWriter err(settings.err_fd, sigpipe_held_back);
     // A child of --isolate runs its one case and reports to its parent.
     if (args.size() > 1) {
-        if (const auto result_fd = child_result_fd(args[1])) {
-            return run_as_child(args.subspan(2), registry, *result_fd, settings.err_fd);
+        if (const auto channel = child_result_channel(args[1])) {
+            return run_as_child(args.subspan(2), registry, *channel, settings.err_fd);
         }
     }
     const std::string_view program = args.empty() ? std::string_view("tests") : args.front();

@@ -730,7 +730,7 @@ TEST(Streams, EachCaseStartsWithTheStreamsAsTheRunFoundThem) {
                   fixture_position(R"(TESTKIT_FAIL("showing what was written"))", "hostile_cases.cpp") +
                   ":\nshowing what was written\n" + hint +
                   "\n\nfailures:\n    writes_numbers\n\n"
-                  "test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 6 filtered "
+                  "test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 9 filtered "
                   "out; finished in T\n\n");
 
     // Uncaptured, the same streams write to the console.
