@@ -665,6 +665,13 @@ TEST(Errors, LogfileIsDeprecatedButWritesOneLinePerCase) {
               std::string::npos)
         << unopenable.err;
     EXPECT_EQ(unopenable.out, "");
+
+    // A failed write names the file too.
+    const auto unwritable = run_fixture({"--logfile=/dev/full", "--exact", "alpha_passes"});
+    EXPECT_EQ(unwritable.status, 101);
+    EXPECT_NE(unwritable.err.find("error: io error when listing tests: /dev/full: No space left on device\n"),
+              std::string::npos)
+        << unwritable.err;
 }
 
 struct EndingCase {
