@@ -1,5 +1,6 @@
-// A suite of cases that treat the process badly: they end it, or leave the
-// standard streams in a state of their own. The end-to-end tests run it with
+// A suite of cases that treat the process badly: they end it, leave the
+// standard streams in a state of their own, close descriptors they did not
+// open, or leave a process behind. The end-to-end tests run it with
 // one worker and chosen cases. Positions of its checks are looked up in this
 // file by the tests, so the check lines below each hold one unique marker text.
 #include <unistd.h>
