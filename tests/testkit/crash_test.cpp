@@ -89,16 +89,22 @@ struct CrashCase {
     std::string name;
     int signal;
     std::string description;
-    std::string crash_line;  // a marker on the line that crashes
+    // Markers on the lines that may crash: where a stack overflows depends
+    // on the code the compiler made of the function.
+    std::vector<std::string> crash_lines;
 };
 
 TEST(Crash, InOneProcessTheCrashNamesTheCaseAndTheProcessEndsByTheSignal) {
     if (sanitized) GTEST_SKIP() << "the sanitizer's own handler reports fatal signals";
     const std::vector<CrashCase> table{
-        {"derefs_null", SIGSEGV, "SIGSEGV (segmentation fault)", "*pointer = 1;"},
-        {"aborts", SIGABRT, "SIGABRT (abort)", "std::abort();"},
+        {"derefs_null", SIGSEGV, "SIGSEGV (segmentation fault)", {"*pointer = 1;"}},
+        {"aborts", SIGABRT, "SIGABRT (abort)", {"std::abort();"}},
         // On the alternate signal stack: the thread's own is used up.
-        {"overflows_the_stack", SIGSEGV, "SIGSEGV (segmentation fault)", "frame[0] = static_cast<char>(depth);"},
+        {"overflows_the_stack",
+         SIGSEGV,
+         "SIGSEGV (segmentation fault)",
+         {"int recurse(int depth, int limit) {", "std::array<volatile char, 1024> frame{};",
+          "frame[0] = static_cast<char>(depth);", "return recurse(depth + 1, limit) + frame[0];"}},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
@@ -112,7 +118,8 @@ TEST(Crash, InOneProcessTheCrashNamesTheCaseAndTheProcessEndsByTheSignal) {
         // case is not.
         const auto frames = trace_of(run.err);
         EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](const std::string& frame) {
-            return frame.ends_with(line_of(row.crash_line));
+            return std::any_of(row.crash_lines.begin(), row.crash_lines.end(),
+                               [&](const std::string& marker) { return frame.ends_with(line_of(marker)); });
         })) << run.err;
         for (const auto& frame : frames) EXPECT_EQ(frame.find("src/testkit/"), std::string::npos) << frame;
     }
