@@ -36,7 +36,10 @@ std::optional<Failure> invoke(const CaseEntry& entry) {
         return ReturnedStatus{status};
     } catch (const CaseFailure& failure) {
         const auto frames = failure.frames();
-        return CheckFailed{failure.message(), failure.position(), {frames.begin(), frames.end()}};
+        const SourcePosition where = failure.position();
+        return CheckFailed{failure.message(),
+                           {std::string(where.file), where.line, where.column},
+                           std::vector<void*>(frames.begin(), frames.end())};
     } catch (const abi::__forced_unwind&) {
         throw;  // thread cancellation must unwind on
     } catch (...) {

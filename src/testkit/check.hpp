@@ -28,13 +28,16 @@ public:
     CaseFailure(std::string message, SourcePosition where);
 
     [[nodiscard]] const std::string& message() const noexcept { return message_; }
-    [[nodiscard]] SourcePosition position() const noexcept { return position_; }
+    [[nodiscard]] SourcePosition position() const noexcept { return {file_, line_, column_}; }
     // Return addresses, innermost first; symbolized only when asked for.
     [[nodiscard]] std::span<void* const> frames() const noexcept { return frames_; }
 
 private:
     std::string message_;
-    SourcePosition position_;
+    // A copy: a file name made at run time is gone once the case has unwound.
+    std::string file_;
+    std::uint32_t line_;
+    std::uint32_t column_;
     std::vector<void*> frames_;
 };
 

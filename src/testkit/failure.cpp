@@ -16,6 +16,15 @@ std::string position_text(std::string_view file, std::uint32_t line, std::uint32
     return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
 }
 
+std::string trace_text(const CheckStack& stack, bool full) {
+    return std::visit(
+        Overloaded{
+            [&](const std::vector<void*>& addresses) { return symbolized(addresses, full); },
+            [&](const std::vector<Frame>& frames) { return frame_lines(full ? frames : trimmed(frames)); },
+        },
+        stack);
+}
+
 }  // namespace
 
 std::string process_ended_text(const ProcessEnded& ended) {
@@ -46,7 +55,7 @@ std::string failure_report(const CaseEntry& entry, int thread_id, const Failure&
                                      position_text(check.where.file, check.where.line, check.where.column) + ":\n" +
                                      check.message + "\n";
                 if (notes.backtrace) {
-                    report += "stack backtrace:\n" + symbolized(check.frames, notes.full_backtrace);
+                    report += "stack backtrace:\n" + trace_text(check.frames, notes.full_backtrace);
                 } else if (notes.hint) {
                     report += "note: run with `--backtrace` to print a stack trace of the failure\n";
                 }

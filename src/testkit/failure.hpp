@@ -1,20 +1,34 @@
 // Internal: why a case failed, as data, and the report that words it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "testkit/backtrace.hpp"
 #include "testkit/case.hpp"
-#include "testkit/source_position.hpp"
 
 namespace testkit::detail {
+
+// Where a failed check sits, holding its own copy of the file name: a
+// check's name may be made at run time, or read from another process.
+struct CheckPosition {
+    std::string file;
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+};
+
+// The stack of a failed check, innermost first: return addresses in this
+// process, resolved only if the trace is shown, or frames already resolved
+// where the addresses meant something (a child process of --isolate).
+using CheckStack = std::variant<std::vector<void*>, std::vector<Frame>>;
 
 // A failed check.
 struct CheckFailed {
     std::string message;
-    SourcePosition where;
-    std::vector<void*> frames;  // innermost first
+    CheckPosition where;
+    CheckStack frames;
 };
 
 // An exception escaped the case: what was thrown, as thrown_description

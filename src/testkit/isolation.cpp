@@ -3,12 +3,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdint>
 #include <system_error>
 #include <utility>
@@ -17,6 +22,7 @@
 #include "testkit/case_runner.hpp"
 #include "testkit/crash_guard.hpp"
 #include "testkit/options.hpp"
+#include "testkit/overloaded.hpp"
 #include "testkit/runner.hpp"
 
 extern char** environ;
@@ -26,7 +32,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int child_result_target = 3;  // the descriptor the child writes its result to
+constexpr int child_result_target = 3;  // the descriptor the child is given its result channel on
+// The child moves its channel up here (or to the first free descriptor
+// above), out of the way of the low descriptors a case opens and closes.
+constexpr int child_result_floor = 100;
+// Without a pidfd, how often the parent looks whether its child has ended.
+constexpr int end_check_ms = 20;
+// Once the child has ended: enough reads for the fullest pipe (1 MiB).
+constexpr int last_reads = 16;
 
 [[noreturn]] void throw_errno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
@@ -45,6 +58,8 @@ public:
     }
     ~Fd() { reset(); }
     [[nodiscard]] int get() const noexcept { return fd_; }
+    // Lets go of the descriptor without closing it.
+    void release() noexcept { fd_ = -1; }
     void reset() noexcept {
         if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     }
@@ -59,11 +74,14 @@ struct Pipe {
 };
 
 // Both ends close on exec, so that no other child keeps a pipe open; the
-// child's own ends are duplicated to their places by the spawn.
+// child's own ends are duplicated to their places by the spawn. The parent
+// reads without blocking: once the child has ended, what it wrote is read
+// up to what is there, since a process it left may still hold the pipe.
 Pipe make_pipe() {
     std::array<int, 2> ends{};
     if (::pipe2(ends.data(), O_CLOEXEC) != 0) throw_errno("cannot make a pipe");
     Pipe pipe{Fd(ends[0]), Fd(ends[1])};
+    if (::fcntl(pipe.read.get(), F_SETFL, O_NONBLOCK) != 0) throw_errno("cannot set up a pipe");
     // Above the descriptors the child's are moved to, so that none is its own target.
     const int high = ::fcntl(pipe.write.get(), F_DUPFD_CLOEXEC, 10);
     if (high < 0) throw_errno("cannot move a pipe");
@@ -72,11 +90,11 @@ Pipe make_pipe() {
 }
 
 // The parts of a CaseRun in a form the parent reads back: numbers and
-// length-prefixed texts, one per line.
+// length-prefixed texts, one per line. Nothing else crosses: an address
+// means nothing in another process.
 class Writer {
 public:
     void number(std::intmax_t value) { text_ += std::to_string(value) + "\n"; }
-    void address(const void* pointer) { text_ += std::to_string(reinterpret_cast<std::uintptr_t>(pointer)) + "\n"; }
     void text(std::string_view value) {
         number(static_cast<std::intmax_t>(value.size()));
         text_ += std::string(value) + "\n";
@@ -113,35 +131,102 @@ private:
 
 enum class Kind : int { none, check, threw, status, did_not_fail, not_run, ended_its_thread };
 
-// Addresses in the child's image (return addresses, a check's file name)
-// mean the same place in the parent's after moving by the difference of
-// where the one executable was loaded in each.
-std::uintptr_t image_anchor() { return reinterpret_cast<std::uintptr_t>(&image_anchor); }
-
-void read_all_ready(int fd, std::string& into, bool& open) {
+// Reads what is there, in at most `most_reads` reads; false once the pipe
+// has ended or failed.
+bool read_available(int fd, std::string& into, int most_reads) {
     std::array<char, 65536> buffer{};
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got > 0) {
-        into.append(buffer.data(), static_cast<std::size_t>(got));
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        open = false;
+    for (int reads = 0; reads < most_reads; ++reads) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got > 0) {
+            into.append(buffer.data(), static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        return got < 0 && errno == EAGAIN;
     }
+    return true;
 }
+
+// The identity of the open file behind a descriptor, to tell whether it is
+// still the one it was.
+std::optional<std::pair<dev_t, ino_t>> identity(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return std::nullopt;
+    return std::pair{status.st_dev, status.st_ino};
+}
+
+bool write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// A started child: killed with its process group and reaped if it is still
+// there when this goes (when waiting for it failed).
+class Child {
+public:
+    // The system call itself: the C library's wrapper is newer than some
+    // systems the harness runs on.
+    explicit Child(pid_t pid) noexcept : pid_(pid), pidfd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        if (!reaped_) {
+            stop();
+            static_cast<void>(reap());
+        }
+    }
+
+    // Where poll sees the child end; -1 without pidfds (then ask ended()).
+    [[nodiscard]] int pidfd() const noexcept { return pidfd_.get(); }
+
+    // Whether the child has ended; it stays a zombie, so that its process
+    // group cannot be taken by another before stop().
+    [[nodiscard]] bool ended() const noexcept {
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+            if (errno != EINTR) return true;  // nothing to wait for
+        }
+        return info.si_pid != 0;
+    }
+
+    // Kills the child's process group: the child and whatever it started.
+    void stop() const noexcept { ::kill(-pid_, SIGKILL); }
+
+    // Waits for the child to end; its wait status.
+    int reap() noexcept {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
+        reaped_ = true;
+        return status;
+    }
+
+private:
+    pid_t pid_;
+    Fd pidfd_;
+    bool reaped_ = false;
+};
 
 }  // namespace
 
-std::optional<int> child_result_fd(std::string_view arg) {
+std::optional<ResultChannel> child_result_channel(std::string_view arg) {
     if (!arg.starts_with(child_marker)) return std::nullopt;
     arg.remove_prefix(child_marker.size());
-    int fd = -1;
-    const auto [stop, error] = std::from_chars(arg.data(), arg.data() + arg.size(), fd);
-    if (error != std::errc{} || stop != arg.data() + arg.size() || fd < 0) return std::nullopt;
-    return fd;
+    const auto colon = arg.find(':');
+    if (colon == arg.npos) return std::nullopt;
+    ResultChannel channel;
+    const auto [stop, error] = std::from_chars(arg.data(), arg.data() + colon, channel.fd);
+    if (error != std::errc{} || stop != arg.data() + colon || channel.fd < 0) return std::nullopt;
+    channel.path = std::string(arg.substr(colon + 1));
+    return channel;
 }
 
-std::string encoded(const CaseRun& run) {
+std::string encoded(const CaseRun& run, bool with_trace) {
     Writer out;
-    out.address(reinterpret_cast<const void*>(image_anchor()));
     out.number(run.failed ? 1 : 0);
     out.number(run.thread_id);
     out.number(static_cast<std::intmax_t>(run.elapsed.count()));
@@ -150,12 +235,24 @@ std::string encoded(const CaseRun& run) {
     } else if (const auto* check = std::get_if<CheckFailed>(&*run.failure)) {
         out.number(static_cast<int>(Kind::check));
         out.text(check->message);
-        out.address(check->where.file.data());
-        out.number(static_cast<std::intmax_t>(check->where.file.size()));
+        out.text(check->where.file);
         out.number(check->where.line);
         out.number(check->where.column);
-        out.number(static_cast<std::intmax_t>(check->frames.size()));
-        for (void* frame : check->frames) out.address(frame);
+        std::vector<Frame> frames;
+        if (with_trace) {
+            frames = std::visit(Overloaded{
+                                    [](const std::vector<void*>& addresses) { return resolved(addresses); },
+                                    [](const std::vector<Frame>& known) { return known; },
+                                },
+                                check->frames);
+        }
+        out.number(static_cast<std::intmax_t>(frames.size()));
+        for (const auto& frame : frames) {
+            out.text(frame.function);
+            out.text(frame.file);
+            out.number(frame.line);
+            out.number(frame.harness ? 1 : 0);
+        }
     } else if (const auto* threw = std::get_if<Threw>(&*run.failure)) {
         out.number(static_cast<int>(Kind::threw));
         out.text(threw->description);
@@ -176,15 +273,12 @@ std::string encoded(const CaseRun& run) {
 std::optional<CaseRun> decoded(std::string_view text) {
     Reader in(text);
     CaseRun run;
-    std::uintptr_t anchor = 0;
     int failed = 0;
     std::int64_t elapsed = 0;
     int kind = 0;
-    if (!in.number(anchor) || !in.number(failed) || !in.number(run.thread_id) || !in.number(elapsed) ||
-        !in.number(kind)) {
+    if (!in.number(failed) || !in.number(run.thread_id) || !in.number(elapsed) || !in.number(kind)) {
         return std::nullopt;
     }
-    const auto here = [offset = image_anchor() - anchor](std::uintptr_t there) { return there + offset; };
     run.failed = failed != 0;
     run.elapsed = std::chrono::nanoseconds(elapsed);
     switch (static_cast<Kind>(kind)) {
@@ -192,19 +286,22 @@ std::optional<CaseRun> decoded(std::string_view text) {
             break;
         case Kind::check: {
             CheckFailed check;
-            std::uintptr_t file = 0;
-            std::size_t file_size = 0;
-            std::size_t frames = 0;
-            if (!in.text(check.message) || !in.number(file) || !in.number(file_size) || !in.number(check.where.line) ||
-                !in.number(check.where.column) || !in.number(frames)) {
+            std::size_t count = 0;
+            if (!in.text(check.message) || !in.text(check.where.file) || !in.number(check.where.line) ||
+                !in.number(check.where.column) || !in.number(count)) {
                 return std::nullopt;
             }
-            check.where.file = std::string_view(reinterpret_cast<const char*>(here(file)), file_size);
-            for (std::size_t i = 0; i < frames; ++i) {
-                std::uintptr_t frame = 0;
-                if (!in.number(frame)) return std::nullopt;
-                check.frames.push_back(reinterpret_cast<void*>(here(frame)));
+            std::vector<Frame> frames;
+            for (std::size_t i = 0; i < count; ++i) {
+                Frame frame;
+                int harness = 0;
+                if (!in.text(frame.function) || !in.text(frame.file) || !in.number(frame.line) || !in.number(harness)) {
+                    return std::nullopt;
+                }
+                frame.harness = harness != 0;
+                frames.push_back(std::move(frame));
             }
+            check.frames = std::move(frames);
             run.failure = std::move(check);
             break;
         }
@@ -238,9 +335,13 @@ std::optional<CaseRun> decoded(std::string_view text) {
     return run;
 }
 
-int run_as_child(std::span<const std::string_view> args, Registry registry, int result_fd, int err_fd) {
+int run_as_child(std::span<const std::string_view> args, Registry registry, const ResultChannel& channel, int err_fd) {
     constexpr int failure_status = 101;
-    const auto say = [err_fd](std::string_view text) { static_cast<void>(::write(err_fd, text.data(), text.size())); };
+    const auto say = [err_fd](std::string_view text) { static_cast<void>(write_all(err_fd, text)); };
+    // Ended with the thread that started it, should the run itself end
+    // first: the child is in a process group of its own, which a terminal's
+    // Ctrl-C does not reach.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     auto parsed = parse_options(args);
     if (const auto* error = std::get_if<OptionError>(&parsed)) {
         say("error: " + error->message + "\n");
@@ -252,6 +353,12 @@ int run_as_child(std::span<const std::string_view> args, Registry registry, int 
         say("error: a child process must select exactly one case\n");
         return failure_status;
     }
+    // Kept from programs the case starts, and out of its way.
+    Fd result(::fcntl(channel.fd, F_DUPFD_CLOEXEC, child_result_floor));
+    if (result.get() < 0) result = Fd(::fcntl(channel.fd, F_DUPFD_CLOEXEC, child_result_target + 1));
+    if (result.get() >= 0) ::close(channel.fd);
+    const auto channel_identity = identity(result.get());
+
     sigset_t mask;
     pthread_sigmask(SIG_SETMASK, nullptr, &mask);
     StreamStates streams;
@@ -260,14 +367,21 @@ int run_as_child(std::span<const std::string_view> args, Registry registry, int 
     CaseThread thread;
     thread.start(registry[selection.kept.front()], context, nullptr, 0);
     const CaseRun run = thread.join();
-    std::string record = encoded(run);
-    std::string_view rest = record;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(result_fd, rest.data(), rest.size());
-        if (written <= 0) return failure_status;
-        rest.remove_prefix(static_cast<std::size_t>(written));
+    const std::string record = encoded(run, options.backtrace);
+
+    // The case may have closed the channel, or closed it and opened
+    // something else on its number: then the pipe is opened again.
+    if (!channel_identity || identity(result.get()) != channel_identity) {
+        result.release();  // its number is the case's now, if anything's
+        result = Fd(::open(channel.path.c_str(), O_WRONLY | O_CLOEXEC));
+        if (result.get() < 0) {
+            const int error = errno;
+            say("error: the test closed the descriptor of the harness's result channel, and " + channel.path +
+                " could not be opened again: " + std::generic_category().message(error) + "\n");
+            return failure_status;
+        }
     }
-    return 0;
+    return write_all(result.get(), record) ? 0 : failure_status;
 }
 
 CaseRun run_in_child(const CaseEntry& entry, const Isolation& isolation) {
@@ -280,7 +394,10 @@ CaseRun run_in_child(const CaseEntry& entry, const Isolation& isolation) {
         err = make_pipe();
     }
 
-    std::vector<std::string> words{"/proc/self/exe", std::string(child_marker) + std::to_string(child_result_target),
+    // The parent's reading end, by a path the child can open again.
+    const std::string channel_path = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(result.read.get());
+    std::vector<std::string> words{"/proc/self/exe",
+                                   std::string(child_marker) + std::to_string(child_result_target) + ":" + channel_path,
                                    "--exact", "--include-ignored", "--nocapture"};
     words.insert(words.end(), isolation.options.begin(), isolation.options.end());
     words.emplace_back("--");
@@ -294,11 +411,18 @@ CaseRun run_in_child(const CaseEntry& entry, const Isolation& isolation) {
     posix_spawn_file_actions_adddup2(&actions, out ? out->write.get() : isolation.out_fd, 1);
     posix_spawn_file_actions_adddup2(&actions, err ? err->write.get() : isolation.err_fd, 2);
     posix_spawn_file_actions_adddup2(&actions, result.write.get(), child_result_target);
-    pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    // A group of its own: what the case starts can be stopped with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::system_error(spawned, std::generic_category(), "cannot start a child process");
-    // Only the child holds the writing ends now: each pipe ends when it does.
+    Child child(pid);
+    // Only the child holds the writing ends now.
     result.write.reset();
     if (out) out->write.reset();
     if (err) err->write.reset();
@@ -310,42 +434,59 @@ CaseRun run_in_child(const CaseEntry& entry, const Isolation& isolation) {
         int fd;
         std::string* into;
         bool open;
+        // The result pipe ends when the case closes the child's descriptor
+        // of it, and begins again when the child opens it anew: then it is
+        // read on every turn instead of watched.
+        bool reopenable;
     };
-    std::vector<Source> sources{{result.read.get(), &record, true}};
-    if (out) sources.push_back({out->read.get(), &output, true});
-    if (err) sources.push_back({err->read.get(), &output, true});
-    const bool limited = isolation.timeout.has_value();
-    const auto deadline = started + isolation.timeout.value_or(std::chrono::seconds(0));
-    bool timed_out = false;
-    for (;;) {
-        std::vector<pollfd> watched;
-        for (const auto& source : sources) {
-            if (source.open) watched.push_back({source.fd, POLLIN, 0});
-        }
-        if (watched.empty()) break;
-        int wait_ms = -1;
-        if (limited && !timed_out) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            wait_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
-        }
-        const int ready = ::poll(watched.data(), watched.size(), wait_ms);
-        if (ready < 0 && errno != EINTR) throw_errno("cannot wait for a child process");
-        if (ready == 0 && limited && !timed_out && Clock::now() >= deadline) {
-            ::kill(child, SIGKILL);
-            timed_out = true;
-            continue;
-        }
-        for (const auto& polled : watched) {
-            if (polled.revents == 0) continue;
-            for (auto& source : sources) {
-                if (source.fd == polled.fd) read_all_ready(source.fd, *source.into, source.open);
+    std::vector<Source> sources{{result.read.get(), &record, true, true}};
+    if (out) sources.push_back({out->read.get(), &output, true, false});
+    if (err) sources.push_back({err->read.get(), &output, true, false});
+    const auto read_sources = [&](int most_reads) {
+        for (auto& source : sources) {
+            if (source.open) {
+                source.open = read_available(source.fd, *source.into, most_reads);
+            } else if (source.reopenable) {
+                static_cast<void>(read_available(source.fd, *source.into, most_reads));
             }
         }
         // Written in arrival order, as the two descriptors would show them.
         if (!output.empty()) run.output.append(std::exchange(output, {}));
+    };
+    const bool limited = isolation.timeout.has_value();
+    const auto deadline = started + isolation.timeout.value_or(std::chrono::seconds(0));
+    bool timed_out = false;
+    // The case is over when the child ends, not when its pipes do: a process
+    // it started may hold them open for ever.
+    while (!child.ended()) {
+        std::vector<pollfd> watched;
+        bool reading_unwatched = false;
+        for (const auto& source : sources) {
+            if (source.open) watched.push_back({source.fd, POLLIN, 0});
+            reading_unwatched = reading_unwatched || (!source.open && source.reopenable);
+        }
+        if (child.pidfd() >= 0) watched.push_back({child.pidfd(), POLLIN, 0});
+        int wait_ms = child.pidfd() >= 0 && !reading_unwatched ? -1 : end_check_ms;
+        if (limited && !timed_out) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            const int left_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+            wait_ms = wait_ms < 0 ? left_ms : std::min(wait_ms, left_ms);
+        }
+        if (::poll(watched.data(), watched.size(), wait_ms) < 0 && errno != EINTR) {
+            throw_errno("cannot wait for a child process");
+        }
+        read_sources(1);
+        if (limited && !timed_out && Clock::now() >= deadline && !child.ended()) {
+            child.stop();
+            timed_out = true;
+        }
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    // Whatever the case left running goes with it.
+    child.stop();
+    const int status = child.reap();
+    // What the child wrote is in the pipes; a process that escaped its group
+    // may still be writing, and is not waited for.
+    read_sources(last_reads);
 
     const auto elapsed = Clock::now() - started;
     if (auto reported = decoded(record); reported && !timed_out) {

@@ -24,27 +24,41 @@ struct Isolation {
     std::optional<std::chrono::seconds> timeout;
 };
 
-// Runs `entry` in a child process and waits for it: its descriptors 1 and 2
-// are captured (when capturing), and a crash, an exit or running past the
-// time limit becomes the case's failure. Throws std::system_error when no
-// child can be started.
+// Runs `entry` in a child process, in a process group of its own, and waits
+// for it: its descriptors 1 and 2 are captured (when capturing), and a
+// crash, an exit or running past the time limit becomes the case's failure.
+// The case is over when the child ends: whatever it left running in its
+// group is killed then, and is not waited for. Throws std::system_error when
+// no child can be started.
 [[nodiscard]] CaseRun run_in_child(const CaseEntry& entry, const Isolation& isolation);
 
 // The first argument that makes a suite executable a child: it runs the one
-// case its other arguments select and writes the result to descriptor N.
+// case its other arguments select and writes the result to its parent
+// (`--testkit-isolated-child=FD:PATH`, see ResultChannel).
 constexpr std::string_view child_marker = "--testkit-isolated-child=";
 
-// In a child: the descriptor named by the marker `arg`, if it is one.
-[[nodiscard]] std::optional<int> child_result_fd(std::string_view arg);
+// Where a child writes its result: the descriptor it is given, or, should
+// the case have closed that (as a daemon closes every descriptor above 2),
+// the same pipe opened again through the parent's /proc entry for it.
+struct ResultChannel {
+    int fd = -1;
+    std::string path;
+};
+
+// In a child: the channel named by the marker `arg`, if it is one.
+[[nodiscard]] std::optional<ResultChannel> child_result_channel(std::string_view arg);
 
 // In a child: runs the one case that `args` (the options after the marker)
 // select, its output going straight to descriptors 1 and 2, and writes the
-// result to `result_fd`. A crash is reported on `err_fd`; an exit is left
+// result to `channel`. A crash is reported on `err_fd`; an exit is left
 // for the parent to see.
-[[nodiscard]] int run_as_child(std::span<const std::string_view> args, Registry registry, int result_fd, int err_fd);
+[[nodiscard]] int run_as_child(std::span<const std::string_view> args, Registry registry, const ResultChannel& channel,
+                               int err_fd);
 
-// In a child: `run` written for the parent to read.
-[[nodiscard]] std::string encoded(const CaseRun& run);
+// In a child: `run` written for the parent to read, as texts and numbers
+// only. A failed check's stack is resolved to its functions, files and
+// lines here when `with_trace`, and left out otherwise.
+[[nodiscard]] std::string encoded(const CaseRun& run, bool with_trace);
 
 // In the parent: what the child wrote, when it got that far.
 [[nodiscard]] std::optional<CaseRun> decoded(std::string_view text);

@@ -77,4 +77,36 @@ private:
 // receive what is meant for the console.
 [[nodiscard]] std::variant<OwnedFd, std::error_code> open_for_writing(const std::string& path);
 
+// A file that a reader finds whole or not at all, such as a results
+// document. For a regular file, or one not there yet, the text goes to a new
+// file in the same directory, which commit() puts in the old one's place in
+// one step (a rename); a run that ends before that leaves the old file as it
+// was. The new file has no name until then where the file system allows it
+// (O_TMPFILE), so an ended run leaves nothing behind either. Anything else,
+// such as a device or a pipe, cannot be replaced and is written in place.
+// Like open_for_writing, the descriptor is above 2.
+class ReplacingFile {
+public:
+    [[nodiscard]] static std::variant<ReplacingFile, std::error_code> open(const std::string& path);
+    ReplacingFile(ReplacingFile&& other) noexcept;
+    ReplacingFile& operator=(ReplacingFile&&) = delete;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    // Removes a new file that was not put in place.
+    ~ReplacingFile();
+
+    [[nodiscard]] int fd() const noexcept { return fd_.get(); }
+    // Puts what was written in place of the old file; the error if it cannot.
+    [[nodiscard]] std::error_code commit();
+
+private:
+    enum class Way { in_place, unnamed, named };
+    ReplacingFile(OwnedFd fd, Way way, std::string target, std::string temporary) noexcept;
+
+    OwnedFd fd_;
+    Way way_;
+    std::string target_;     // the file to replace, symbolic links followed
+    std::string temporary_;  // the new file's name, for Way::named
+};
+
 }  // namespace testkit::detail

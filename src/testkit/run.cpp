@@ -46,6 +46,12 @@ int io_failure(FdWriter& err, int error) {
     return failure_status;
 }
 
+// A file of the run's that could not be opened or written: which, and why.
+int file_failure(FdWriter& err, std::string_view doing, const std::string& path, std::error_code error) {
+    err.write("error: io error when " + std::string(doing) + ": " + path + ": " + error.message() + "\n");
+    return failure_status;
+}
+
 std::uint64_t random_seed() {
     std::random_device device;
     return (static_cast<std::uint64_t>(device()) << 32) ^ device();
@@ -416,8 +422,8 @@ int run_with(std::span<const std::string_view> args, Registry registry, const Ru
     FdWriter err(settings.err_fd, sigpipe_held_back);
     // A child of --isolate runs its one case and reports to its parent.
     if (args.size() > 1) {
-        if (const auto result_fd = child_result_fd(args[1])) {
-            return run_as_child(args.subspan(2), registry, *result_fd, settings.err_fd);
+        if (const auto channel = child_result_channel(args[1])) {
+            return run_as_child(args.subspan(2), registry, *channel, settings.err_fd);
         }
     }
     const std::string_view program = args.empty() ? std::string_view("tests") : args.front();
@@ -452,15 +458,14 @@ int run_with(std::span<const std::string_view> args, Registry registry, const Ru
 
     std::optional<OwnedFd> log_file;
     std::optional<FdWriter> log;
+    const std::string log_path(options.logfile.value_or(""));
     if (options.logfile) {
         err.write(
             "warning: option '--logfile' is deprecated and will be removed; "
             "redirect the standard output or use --format json instead\n");
-        const std::string path(*options.logfile);
-        auto opened = open_for_writing(path);
+        auto opened = open_for_writing(log_path);
         if (const auto* error = std::get_if<std::error_code>(&opened)) {
-            err.write("error: io error when listing tests: " + path + ": " + error->message() + "\n");
-            return failure_status;
+            return file_failure(err, "listing tests", log_path, *error);
         }
         log_file.emplace(std::move(std::get<OwnedFd>(opened)));
         log.emplace(log_file->get(), sigpipe_held_back);
@@ -492,21 +497,21 @@ int run_with(std::span<const std::string_view> args, Registry registry, const Ru
         return 0;
     }
 
-    // The junit document also goes to XML_OUTPUT_FILE, whatever the console shows.
-    std::optional<OwnedFd> xml_file;
+    // The junit document also goes to XML_OUTPUT_FILE, whatever the console
+    // shows, and is there whole or not at all.
+    const std::string xml_path(environment.xml_output_file.value_or(""));
+    std::optional<ReplacingFile> xml_file;
     std::optional<FdWriter> xml_writer;
     std::optional<Console> xml_console;
     std::unique_ptr<Formatter> xml_formatter;
     std::optional<BothForms> both_forms;
     if (environment.xml_output_file) {
-        const std::string path(*environment.xml_output_file);
-        auto opened = open_for_writing(path);
+        auto opened = ReplacingFile::open(xml_path);
         if (const auto* error = std::get_if<std::error_code>(&opened)) {
-            err.write("error: io error when writing the results: " + path + ": " + error->message() + "\n");
-            return failure_status;
+            return file_failure(err, "writing the results", xml_path, *error);
         }
-        xml_file.emplace(std::move(std::get<OwnedFd>(opened)));
-        xml_writer.emplace(xml_file->get(), sigpipe_held_back);
+        xml_file.emplace(std::move(std::get<ReplacingFile>(opened)));
+        xml_writer.emplace(xml_file->fd(), sigpipe_held_back);
         xml_console.emplace(*xml_writer, err);
         xml_formatter = make_formatter(OutputFormat::junit,
                                        {.one_worker = worker_count(options) == 1,
@@ -531,11 +536,18 @@ int run_with(std::span<const std::string_view> args, Registry registry, const Ru
     const RunTotals totals = results.totals(selection.filtered_out, Clock::now() - started);
     form.run_finished(totals);
     console.flush();
-    if (xml_console) xml_console->flush();
+    std::error_code xml_error;
+    if (xml_console) {
+        xml_console->flush();
+        xml_error = xml_writer->error() != 0 ? std::error_code(xml_writer->error(), std::generic_category())
+                                             : xml_file->commit();
+    }
 
     if (out.error() != 0) return io_failure(err, out.error());
-    if (log && log->error() != 0) return io_failure(err, log->error());
-    if (xml_writer && xml_writer->error() != 0) return io_failure(err, xml_writer->error());
+    if (log && log->error() != 0) {
+        return file_failure(err, "listing tests", log_path, {log->error(), std::generic_category()});
+    }
+    if (xml_error) return file_failure(err, "writing the results", xml_path, xml_error);
     return totals.failed > 0 ? failure_status : 0;
 }
 

@@ -5,7 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
+
+#include "crash_library.hpp"
 
 #include "testkit/case.hpp"
 #include "testkit/check.hpp"
@@ -28,6 +31,20 @@ TESTKIT_CASE(derefs_null, unit) {
 }
 
 TESTKIT_CASE(exits_with_status_3, unit) { std::exit(3); }
+
+// A failure whose file name is made while the case runs, and gone once the
+// case has unwound.
+TESTKIT_CASE(fails_at_a_file_named_at_run_time, unit) {
+    const std::string file = std::string("generated/while/the/case/runs/") + "position.cpp";
+    testkit::fail("failed at a file made at run time", testkit::SourcePosition{file, 3, 1});
+}
+
+// A failure from inside a shared library, at a file name held there.
+TESTKIT_CASE(fails_in_a_library, unit) {
+    crash_library::call_through([] {
+        testkit::fail("failed in a library", testkit::SourcePosition{crash_library::file_name(), 5, 2});
+    });
+}
 
 TESTKIT_CASE(never_ends, unit) {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -54,8 +71,14 @@ TESTKIT_CASE(printf_then_fails, unit) {
     check_positive(-1);  // the call of the failing check
 }
 
-constexpr std::array registry{aborts_case,           derefs_null_case,         exits_with_status_3_case,
-                              never_ends_case,       overflows_the_stack_case, passes_case,
+constexpr std::array registry{aborts_case,
+                              derefs_null_case,
+                              exits_with_status_3_case,
+                              fails_at_a_file_named_at_run_time_case,
+                              fails_in_a_library_case,
+                              never_ends_case,
+                              overflows_the_stack_case,
+                              passes_case,
                               printf_then_fails_case};
 static_assert(testkit::is_sorted_and_unique(registry));
 

@@ -2,9 +2,16 @@
 // one process and with --isolate, and the stack traces of failed checks.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "support.hpp"
@@ -82,16 +89,22 @@ struct CrashCase {
     std::string name;
     int signal;
     std::string description;
-    std::string crash_line;  // a marker on the line that crashes
+    // Markers on the lines that may crash: where a stack overflows depends
+    // on the code the compiler made of the function.
+    std::vector<std::string> crash_lines;
 };
 
 TEST(Crash, InOneProcessTheCrashNamesTheCaseAndTheProcessEndsByTheSignal) {
     if (sanitized) GTEST_SKIP() << "the sanitizer's own handler reports fatal signals";
     const std::vector<CrashCase> table{
-        {"derefs_null", SIGSEGV, "SIGSEGV (segmentation fault)", "*pointer = 1;"},
-        {"aborts", SIGABRT, "SIGABRT (abort)", "std::abort();"},
+        {"derefs_null", SIGSEGV, "SIGSEGV (segmentation fault)", {"*pointer = 1;"}},
+        {"aborts", SIGABRT, "SIGABRT (abort)", {"std::abort();"}},
         // On the alternate signal stack: the thread's own is used up.
-        {"overflows_the_stack", SIGSEGV, "SIGSEGV (segmentation fault)", "frame[0] = static_cast<char>(depth);"},
+        {"overflows_the_stack",
+         SIGSEGV,
+         "SIGSEGV (segmentation fault)",
+         {"int recurse(int depth, int limit) {", "std::array<volatile char, 1024> frame{};",
+          "frame[0] = static_cast<char>(depth);", "return recurse(depth + 1, limit) + frame[0];"}},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
@@ -105,7 +118,8 @@ TEST(Crash, InOneProcessTheCrashNamesTheCaseAndTheProcessEndsByTheSignal) {
         // case is not.
         const auto frames = trace_of(run.err);
         EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](const std::string& frame) {
-            return frame.ends_with(line_of(row.crash_line));
+            return std::any_of(row.crash_lines.begin(), row.crash_lines.end(),
+                               [&](const std::string& marker) { return frame.ends_with(line_of(marker)); });
         })) << run.err;
         for (const auto& frame : frames) EXPECT_EQ(frame.find("src/testkit/"), std::string::npos) << frame;
     }
@@ -145,7 +159,8 @@ struct IsolatedCase {
 
 TEST(Isolation, EveryCaseGetsItsResultAndTheRunGoesOn) {
     const auto started = std::chrono::steady_clock::now();
-    const auto run = run_crash({"--isolate", "--timeout", "2", "--test-threads=2"});
+    // The failures at other files are checked on their own below.
+    const auto run = run_crash({"--isolate", "--timeout", "2", "--test-threads=2", "--skip", "fails_"});
     const auto took = std::chrono::steady_clock::now() - started;
 
     const std::vector<IsolatedCase> table{
@@ -180,7 +195,7 @@ TEST(Isolation, EveryCaseGetsItsResultAndTheRunGoesOn) {
                     .starts_with("error: test 'derefs_null' crashed: SIGSEGV (segmentation fault)\n") ||
                 sanitized)
         << out;
-    EXPECT_NE(out.find("test result: FAILED. 1 passed; 6 failed; 0 ignored; 0 measured; 0 filtered out;"),
+    EXPECT_NE(out.find("test result: FAILED. 1 passed; 6 failed; 0 ignored; 0 measured; 2 filtered out;"),
               std::string::npos);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 101);
@@ -215,6 +230,87 @@ TEST(Isolation, OutputFormsListsAndFiltersAreAsWithoutIt) {
     }
 }
 
+// What a child sends its parent is data: a file name made at run time or
+// held in a shared library arrives as text, in or out of a child.
+TEST(Isolation, AFailureAtAFileOutsideTheExecutableArrivesWhole) {
+    const std::vector<std::pair<std::string, std::string>> table{
+        {"fails_at_a_file_named_at_run_time",
+         "failed at generated/while/the/case/runs/position.cpp:3:1:\nfailed at a file made at run time\n"},
+        {"fails_in_a_library", "failed at library/held/in/the/library.cpp:5:2:\nfailed in a library\n"},
+    };
+    for (const auto& [name, report] : table) {
+        for (const bool isolated : {false, true}) {
+            SCOPED_TRACE(name + (isolated ? " --isolate" : ""));
+            std::vector<std::string> args{"--exact", name};
+            if (isolated) args.emplace_back("--isolate");
+            const auto run = run_crash(args);
+            EXPECT_NE(masked(run.out).find("\nthread '" + name + "' (TID) " + report), std::string::npos) << run.out;
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.status, 101);
+        }
+    }
+}
+
+// What a case leaves running (a daemon, a server) holds the case's
+// descriptors: the case is still over when its process ends, within its
+// time limit, and what it left is stopped with it.
+TEST(Isolation, AProcessLeftBehindByACaseNeitherHoldsTheRunNorOutlivesIt) {
+    const std::string pid_file =
+        (std::filesystem::temp_directory_path() / ("testkit-left-" + std::to_string(::getpid()))).string();
+    for (const auto& more : std::vector<std::vector<std::string>>{{}, {"--timeout", "2"}, {"--nocapture"}}) {
+        SCOPED_TRACE(testing::PrintToString(more));
+        std::vector<std::string> args{"HOSTILE_PID_FILE=" + pid_file, std::string(hostile_program), "--isolate",
+                                      "--test-threads=1"};
+        args.insert(args.end(), more.begin(), more.end());
+        args.insert(args.end(), {"--exact", "leaves_a_process_behind"});
+        const auto started = std::chrono::steady_clock::now();
+        const auto run = run_program("/usr/bin/env", args);
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_NE(run.out.find("test leaves_a_process_behind ... ok\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.status, 0) << run.err;
+        // What it left sleeps for 30 s.
+        EXPECT_LT(took, std::chrono::seconds(10));
+
+        const int pid = std::stoi(read_file(pid_file));
+        std::filesystem::remove(pid_file);
+        // Gone, or a zombie left for whoever adopted it to reap.
+        const auto gone = [pid] {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string text;
+            std::getline(stat, text);
+            const auto close = text.rfind(')');
+            return !stat || (close != std::string::npos && text.substr(close + 2, 1) == "Z");
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!gone() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(gone()) << "process " << pid << " is still running";
+        if (!gone()) ::kill(pid, SIGKILL);
+    }
+}
+
+// A case may close any descriptor it did not open, the harness's own
+// included: under --isolate its result still arrives, as it would without.
+TEST(Isolation, ACaseThatClosesTheDescriptorsAbove2StillGivesItsResult) {
+    for (const std::string name : {"closes_descriptors_above_2", "closes_descriptors_then_fails"}) {
+        SCOPED_TRACE(name);
+        const auto in_process = run_hostile({"--test-threads=1", "--exact", name});
+        const auto isolated = run_hostile({"--isolate", "--test-threads=1", "--exact", name});
+        EXPECT_EQ(all_masked(isolated.out), all_masked(in_process.out));
+        EXPECT_EQ(isolated.err, in_process.err);
+        EXPECT_EQ(isolated.status, in_process.status);
+    }
+    const auto passes = run_hostile({"--isolate", "--test-threads=1", "--exact", "closes_descriptors_above_2"});
+    EXPECT_NE(passes.out.find("test closes_descriptors_above_2 ... ok\n"), std::string::npos) << passes.out;
+    const auto fails = run_hostile({"--isolate", "--test-threads=1", "--exact", "closes_descriptors_then_fails"});
+    EXPECT_NE(masked(fails.out).find("\nthread 'closes_descriptors_then_fails' (TID) failed at " +
+                                     fixture_position("TESTKIT_CHECK(1 + 1 == 3)", "hostile_cases.cpp") +
+                                     ":\nassertion failed: 1 + 1 == 3\n"),
+              std::string::npos)
+        << fails.out;
+}
+
 TEST(Backtrace, AFailedCheckShowsTheCasesFunctionWithItsLineAndNoHarnessFrame) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--backtrace", "--exact", "printf_then_fails"},
@@ -246,6 +342,17 @@ TEST(Backtrace, AFailedCheckShowsTheCasesFunctionWithItsLineAndNoHarnessFrame) {
     EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const std::string& frame) {
         return frame.find("testkit::detail::CaseThread::thread_main") != std::string::npos;
     })) << full.out;
+}
+
+// A child resolves its own frames, shared libraries' included: its full
+// trace is the one the same case shows in one process.
+TEST(Backtrace, AnIsolatedTraceNamesTheFramesAsInOneProcess) {
+    const auto in_process = trace_of(run_crash({"--backtrace=full", "--exact", "fails_in_a_library"}).out);
+    const auto isolated = trace_of(run_crash({"--backtrace=full", "--isolate", "--exact", "fails_in_a_library"}).out);
+    EXPECT_TRUE(std::any_of(in_process.begin(), in_process.end(), [](const std::string& frame) {
+        return frame.find(": crash_library::call_through(") != std::string::npos;
+    })) << testing::PrintToString(in_process);
+    EXPECT_EQ(isolated, in_process);
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // A suite of cases that treat the process badly: they end it or their own
-// thread, fork it, or leave the standard streams in a state of their own.
-// The end-to-end tests run it with chosen cases, mostly on one worker.
-// Positions of its checks are looked up in this file by the tests, so the
-// check lines below each hold one unique marker text.
+// thread, fork it, leave the standard streams in a state of their own, close
+// descriptors they did not open, or leave a process behind. The end-to-end
+// tests run it with chosen cases, mostly on one worker. Positions of its
+// checks are looked up in this file by the tests, so the check lines below
+// each hold one unique marker text.
 #include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -36,6 +38,18 @@ TESTKIT_CASE(breaks_the_streams, unit) {
 }
 
 TESTKIT_CASE(check_fails, unit) { TESTKIT_CHECK(2 + 2 == 5); }
+
+// As a case that starts a daemon does: every descriptor above the standard
+// three closed, those the harness holds included.
+TESTKIT_CASE(closes_descriptors_above_2, unit) {
+    TESTKIT_CHECK(::close_range(3, ~0U, 0) == 0);
+    std::cout << "closed\n";
+}
+
+TESTKIT_CASE(closes_descriptors_then_fails, unit) {
+    TESTKIT_CHECK(::close_range(3, ~0U, 0) == 0);
+    TESTKIT_CHECK(1 + 1 == 3);  // fails after closing
+}
 
 // Leaves the case's thread without returning and without a failed check.
 TESTKIT_CASE(ends_its_thread, unit) {
@@ -77,6 +91,20 @@ TESTKIT_CASE(leaves_cout_redirected, unit) {
     std::cout.rdbuf(previous);
 }
 
+// Starts a process that keeps the case's descriptors and outlives the case,
+// as a server started by a case would, and writes its pid to the file that
+// HOSTILE_PID_FILE names.
+TESTKIT_CASE(leaves_a_process_behind, unit) {
+    const pid_t child = ::fork();
+    TESTKIT_CHECK(child >= 0);
+    if (child == 0) {
+        // Bounded, so that a run that does not stop it is not left with it for long.
+        ::sleep(30);
+        ::_exit(0);
+    }
+    if (const char* path = std::getenv("HOSTILE_PID_FILE")) std::ofstream(path) << child << '\n';
+}
+
 TESTKIT_CASE(quick_exits, unit) { std::quick_exit(0); }
 
 // A thread_local whose destructor throws, when the case's thread ends.
@@ -100,11 +128,14 @@ constexpr std::array registry{
     aborts_case,
     breaks_the_streams_case,
     check_fails_case,
+    closes_descriptors_above_2_case,
+    closes_descriptors_then_fails_case,
     ends_its_thread_case,
     exits_from_its_own_thread_case,
     exits_with_status_0_case,
     exits_with_status_7_case,
     forks_children_case,
+    leaves_a_process_behind_case,
     leaves_cout_redirected_case,
     quick_exits_case,
     thread_local_destructor_throws_case,

@@ -705,6 +705,13 @@ TEST(Errors, LogfileIsDeprecatedButWritesOneLinePerCase) {
               std::string::npos)
         << unopenable.err;
     EXPECT_EQ(unopenable.out, "");
+
+    // A failed write names the file too.
+    const auto unwritable = run_fixture({"--logfile=/dev/full", "--exact", "alpha_passes"});
+    EXPECT_EQ(unwritable.status, 101);
+    EXPECT_NE(unwritable.err.find("error: io error when listing tests: /dev/full: No space left on device\n"),
+              std::string::npos)
+        << unwritable.err;
 }
 
 struct EndingCase {
@@ -833,7 +840,7 @@ TEST(Streams, EachCaseStartsWithTheStreamsAsTheRunFoundThem) {
                   fixture_position(R"(TESTKIT_FAIL("showing what was written"))", "hostile_cases.cpp") +
                   ":\nshowing what was written\n" + hint +
                   "\n\nfailures:\n    writes_numbers\n\n"
-                  "test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 10 filtered "
+                  "test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 13 filtered "
                   "out; finished in T\n\n");
 
     // Uncaptured, the same streams write to the console.

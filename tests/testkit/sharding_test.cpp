@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -14,14 +15,19 @@
 namespace testkit_tests {
 namespace {
 
-// The fixture run with exactly `variables` of the harness's environment set.
-Finished run_fixture_with(const std::vector<std::string>& variables, const std::vector<std::string>& args) {
+// `program` run with exactly `variables` of the harness's environment set.
+Finished run_with(std::string_view program, const std::vector<std::string>& variables,
+                  const std::vector<std::string>& args) {
     std::vector<std::string> command{"-u", "TEST_TOTAL_SHARDS",      "-u", "TEST_SHARD_INDEX",
                                      "-u", "TEST_SHARD_STATUS_FILE", "-u", "XML_OUTPUT_FILE"};
     command.insert(command.end(), variables.begin(), variables.end());
-    command.emplace_back(fixture_program);
+    command.emplace_back(program);
     command.insert(command.end(), args.begin(), args.end());
     return run_program("/usr/bin/env", command);
+}
+
+Finished run_fixture_with(const std::vector<std::string>& variables, const std::vector<std::string>& args) {
+    return run_with(fixture_program, variables, args);
 }
 
 // The selection used below: every case but the one writing megabytes, in
@@ -233,6 +239,45 @@ TEST(Sharding, XmlOutputFileHoldsTheJunitDocumentWhateverTheConsoleShows) {
     EXPECT_EQ(unwritable.status, 101);
     EXPECT_EQ(unwritable.err, "error: io error when writing the results: " + directory.file("none/results.xml") +
                                   ": No such file or directory\n");
+    // Nor can it be written.
+    const auto full = run_fixture_with({"XML_OUTPUT_FILE=/dev/full"}, {"alpha"});
+    EXPECT_EQ(full.status, 101);
+    EXPECT_EQ(full.err, "error: io error when writing the results: /dev/full: No space left on device\n");
+}
+
+// The names in `directory`, sorted.
+std::set<std::string> names_in(const std::string& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// A reader finds the document whole or not at all: a run that ends before
+// its end leaves the previous document, and nothing beside it.
+TEST(Sharding, XmlOutputFileIsReplacedWholeOrLeftAsItWas) {
+    const TemporaryDirectory directory;
+    const auto path = directory.file("results.xml");
+    const std::string previous = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites/>\n";
+    for (const std::string name : {"aborts", "exits_with_status_3"}) {
+        SCOPED_TRACE(name);
+        std::ofstream(path) << previous;
+        const auto run = run_with(TESTKIT_CRASH_PROGRAM, {"XML_OUTPUT_FILE=" + path}, {"--exact", name});
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(read_file(path), previous);
+        EXPECT_EQ(names_in(directory.file("")), std::set<std::string>{"results.xml"});
+    }
+
+    // A finished run replaces it; through a symbolic link, the file the link
+    // leads to, and the link stays.
+    std::filesystem::create_symlink(path, directory.file("link.xml"));
+    const auto run = run_fixture_with({"XML_OUTPUT_FILE=" + directory.file("link.xml")}, {"--exact", "alpha_passes"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(directory.file("link.xml")));
+    EXPECT_NE(read_file(path).find(R"(<testcase classname="testkit_fixture" name="alpha_passes")"), std::string::npos)
+        << read_file(path);
+    EXPECT_EQ(names_in(directory.file("")), (std::set<std::string>{"link.xml", "results.xml"}));
 }
 
 }  // namespace
