@@ -117,7 +117,9 @@ std::string in_fixed_order(const std::string& text, int& hints) {
     std::sort(first_result, past_results);
 
     // Blocks run from a `---- NAME stdout ----` line to the next one or to the
-    // empty line before the closing `failures:` list.
+    // empty line before the closing `failures:` list. How many empty lines end
+    // a block depends on whether it comes last (the one-worker snapshot pins
+    // that), so each is compared without them and given one.
     const auto opening = std::find(lines.begin(), lines.end(), "failures:");
     const auto closing = std::find(opening == lines.end() ? opening : opening + 1, lines.end(), "failures:");
     if (opening != lines.end() && closing != lines.end()) {
@@ -126,9 +128,15 @@ std::string in_fixed_order(const std::string& text, int& hints) {
             if (line->starts_with("---- ")) blocks.emplace_back();
             blocks.back().push_back(*line);
         }
+        for (auto& block : blocks) {
+            while (!block.empty() && block.back().empty()) block.pop_back();
+            block.emplace_back();
+        }
         std::sort(blocks.begin(), blocks.end());
-        auto into = opening + 2;
-        for (const auto& block : blocks) into = std::copy(block.begin(), block.end(), into);
+        std::vector<std::string> reordered(lines.begin(), opening + 2);
+        for (const auto& block : blocks) reordered.insert(reordered.end(), block.begin(), block.end());
+        reordered.insert(reordered.end(), closing - 1, lines.end());
+        lines = std::move(reordered);
     }
     std::string joined;
     for (const auto& line : lines) joined += line + "\n";
