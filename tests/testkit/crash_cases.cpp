@@ -27,7 +27,8 @@ void keep_the_caller() { asm volatile("" ::: "memory"); }
 
 TESTKIT_CASE(aborts, unit) { std::abort(); }
 
-// Its demangled name is some six thousand characters long.
+// Its demangled name is some nine thousand characters long; even its
+// name in the line tables is longer than 4,096.
 template <int... Numbers>
 [[gnu::noinline]] void crash_in_a_long_name(std::integer_sequence<int, Numbers...> /*numbers*/) {
     volatile int* volatile pointer = nullptr;
@@ -35,7 +36,7 @@ template <int... Numbers>
 }
 
 TESTKIT_CASE(crashes_in_a_long_name, unit) {
-    crash_in_a_long_name(std::make_integer_sequence<int, 600>{});
+    crash_in_a_long_name(std::make_integer_sequence<int, 900>{});
     keep_the_caller();
 }
 
