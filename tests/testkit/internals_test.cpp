@@ -499,6 +499,7 @@ TEST(Crash, TheNamesOfCasesThatStartWhileACrashIsReportedAreWhole) {
                 for (const std::string_view* name : {&short_name, &long_view}) {
                     const testkit::detail::CrashGuard::CaseScope scope(guard, 1, *name);
                     started.store(true);
+                    std::this_thread::yield();  // a while with the name published
                 }
             }
         });
