@@ -109,9 +109,11 @@ TEST(Crash, InOneProcessTheCrashNamesTheCaseAndTheProcessEndsByTheSignal) {
     const std::vector<CrashCase> table{
         {"derefs_null", SIGSEGV, segv, "crash::(anonymous namespace)::derefs_null()", "*pointer = 1;"},
         {"aborts", SIGABRT, "SIGABRT (abort)", "crash::(anonymous namespace)::aborts()", "std::abort();"},
-        // On the alternate signal stack: the thread's own is used up.
+        // On the alternate signal stack: the thread's own is used up. Which
+        // instruction meets the guard page depends on the compiler; the
+        // recursive call is in each frame but the innermost.
         {"overflows_the_stack", SIGSEGV, segv, "crash::(anonymous namespace)::recurse(int, int)",
-         "frame[0] = static_cast<char>(depth);"},
+         "return recurse(depth + 1, limit) + frame[0];"},
         // A name far longer than a line is shortened as in a failed check's trace.
         {"crashes_in_a_long_name", SIGSEGV, segv,
          "void crash::(anonymous namespace)::crash_in_a_long_name<...>(std::integer_sequence<...>)",
