@@ -49,12 +49,20 @@ struct Frame {
 std::size_t shorten_templates(char* text, std::size_t size) noexcept;
 [[nodiscard]] std::string shortened_templates(std::string_view name);
 
-// Sets up the symbolizer's state, so that a crash need not. Safe to call
-// more than once.
+// Sets up the symbolizer's state (its tables are read on first use). Safe to
+// call more than once.
 void prepare_symbolizer() noexcept;
 
-// Writes the calling thread's stack to `fd` with write(2) only, for a signal
-// handler: the frames from `interrupted_pc` outwards, trimmed unless `full`.
+// Writes the calling thread's stack to `fd` with write(2): the frames from
+// `interrupted_pc` outwards, trimmed unless `full`. It takes no lock and
+// uses no malloc, but reading the tables the first time maps memory for
+// them, so a signal handler has it run in a copy of the process.
 void write_crash_trace(int fd, std::uintptr_t interrupted_pc, bool full) noexcept;
+
+// `name` (mangled or not) on a line of its own, as a crash trace shows a
+// function: demangled, template argument lists longer than a line
+// shortened, the line at most 4,096 bytes with its line break. Allocates
+// nothing.
+void write_function_line(int fd, const char* name) noexcept;
 
 }  // namespace testkit::detail

@@ -1,9 +1,12 @@
 #include "testkit/crash_guard.hpp"
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <cerrno>
+#include <ctime>
 
 #include "testkit/backtrace.hpp"
 
@@ -11,8 +14,13 @@ namespace testkit::detail {
 namespace {
 
 constexpr std::array fatal_signals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// Room for the handler itself, the unwinder and the demangler.
-constexpr std::size_t signal_stack_size = 256 * 1024;
+// Room for the handler itself, the unwinder and the demangler, which needs
+// some hundred bytes for each character of a mangled name. Only the pages
+// a signal touches are ever backed.
+constexpr std::size_t signal_stack_size = 1024 * 1024;
+
+// How long the handler waits for the copy that writes the stack.
+constexpr int trace_time_limit_ms = 30'000;
 
 // A signal handler takes no context: the armed guard, and the slot of the
 // case each thread runs (none outside the cases).
@@ -36,6 +44,45 @@ std::uintptr_t interrupted_pc(void* context) noexcept {
     static_cast<void>(context);
     return 0;  // the whole stack is shown
 #endif
+}
+
+void reset_fatal_signals() noexcept {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    for (const int signal : fatal_signals) ::sigaction(signal, &default_action, nullptr);
+}
+
+// The stack, written by a copy of this process: the first reading of the
+// tables maps memory, and whatever a copy does with memory and locks that
+// the crash may have left broken ends with it. Waited for with a bound, as
+// a copy made while another thread held a lock that the unwinder takes
+// would wait for it forever.
+void write_trace_from_a_copy(int fd, std::uintptr_t pc, bool full) noexcept {
+    const pid_t copy = ::_Fork();
+    if (copy == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        reset_fatal_signals();  // a fault of its own ends it there
+        write_crash_trace(fd, pc, full);
+        ::_exit(0);
+    }
+    if (copy < 0) {
+        write_all(fd, "note: no stack trace: the process could not be copied to write it\n");
+        return;
+    }
+    for (int waited_ms = 0;; waited_ms += 10) {
+        int status = 0;
+        const pid_t ended = ::waitpid(copy, &status, WNOHANG);
+        if (ended == copy || (ended < 0 && errno != EINTR)) return;
+        if (waited_ms >= trace_time_limit_ms) {
+            ::kill(copy, SIGKILL);
+            ::waitpid(copy, &status, 0);
+            write_all(fd, "\nnote: the stack trace took too long and was cut short\n");
+            return;
+        }
+        const timespec pause{0, 10'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
 }
 
 void on_fatal_signal(int signal, siginfo_t* /*info*/, void* context) {
@@ -115,41 +162,45 @@ CrashGuard::~CrashGuard() {
     ::sigaltstack(&previous_stack_, nullptr);
 }
 
-CrashGuard::CaseScope::CaseScope(CrashGuard& guard, std::size_t slot, std::string_view name)
+CrashGuard::CaseScope::CaseScope(CrashGuard& guard, std::size_t slot, const std::string_view& name)
     : guard_(guard), slot_(slot) {
     const stack_t stack = alternate_stack(guard_.signal_stacks_.get(), slot_);
     ::sigaltstack(&stack, nullptr);
-    Slot& own = guard_.slots_[slot_];
-    // Written over in place: after the slot's first case, no allocation.
-    own.line.assign("error: test '").append(name).append("' crashed: ");
-    own.running.store(true);
+    guard_.slots_[slot_].running.store(&name, std::memory_order_release);
     running_slot = slot_;
 }
 
 CrashGuard::CaseScope::~CaseScope() {
     running_slot = static_cast<std::size_t>(-1);
-    guard_.slots_[slot_].running.store(false);
+    guard_.slots_[slot_].running.store(nullptr, std::memory_order_release);
     stack_t off{};
     off.ss_flags = SS_DISABLE;
     ::sigaltstack(&off, nullptr);  // the thread's claim on the slot's stack ends with its case
 }
 
-void CrashGuard::report(int signal, std::uintptr_t pc) const noexcept {
-    if (::getpid() != pid_) return;  // a child process a case forked: its crash is its own
+void CrashGuard::name_running_cases(int signal) const noexcept {
     const std::string_view description = signal_description(signal);
-    const auto say = [&](const Slot& slot) {
-        write_all(err_fd_, slot.line);
+    const auto say = [&](const std::string_view* name) {
+        if (name == nullptr) return;
+        write_all(err_fd_, "error: test '");
+        write_all(err_fd_, *name);
+        write_all(err_fd_, "' crashed: ");
         write_all(err_fd_, description);
         write_all(err_fd_, "\n");
     };
     const std::size_t own = running_slot;
-    if (own < slot_count_) say(slots_[own]);
+    if (own < slot_count_) say(slots_[own].running.load(std::memory_order_acquire));
     for (std::size_t i = 0; i < slot_count_; ++i) {
-        if (i != own && slots_[i].running.load()) say(slots_[i]);
+        if (i != own) say(slots_[i].running.load(std::memory_order_acquire));
     }
     if (own >= slot_count_) write_all(err_fd_, "note: the signal came from a thread outside the tests\n");
+}
+
+void CrashGuard::report(int signal, std::uintptr_t pc) const noexcept {
+    if (::getpid() != pid_) return;  // a child process a case forked: its crash is its own
+    name_running_cases(signal);
     write_all(err_fd_, "stack backtrace:\n");
-    write_crash_trace(err_fd_, pc, full_trace_);
+    write_trace_from_a_copy(err_fd_, pc, full_trace_);
 }
 
 }  // namespace testkit::detail

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
-#include <string>
 #include <string_view>
 
 namespace testkit::detail {
@@ -19,9 +18,13 @@ namespace testkit::detail {
 // the crashing thread's stack, and raises the signal again with its default
 // action, so that the process still ends by it.
 //
-// The handler does only what a signal handler may: the lines are prepared
-// before each case starts, the stack is symbolized from tables loaded
-// beforehand, and everything is written with write(2). It runs on an
+// The handler does only what a signal handler may: it reads the names of
+// the running cases through atomics (each published name is immutable),
+// writes with write(2), and allocates nothing and takes no lock. The stack
+// is written by a copy of the process (see write_crash_trace) that the
+// handler waits for, with a bound: a copy may read the symbol and line
+// tables, which maps memory, and is gone right after. So a run that does
+// not crash never pays for reading the tables. The handler runs on an
 // alternate stack, so a stack overflow is reported too.
 //
 // The handlers are the process's, so one guard at a time, as runs must not
@@ -34,12 +37,15 @@ public:
     CrashGuard(const CrashGuard&) = delete;
     CrashGuard& operator=(const CrashGuard&) = delete;
 
-    // On a case's thread while the case runs: its line prepared in `slot`,
+    // On a case's thread while the case runs: its name published in `slot`,
     // and the slot's alternate signal stack installed for the thread. One
-    // thread at a time per slot. `name` must outlive it.
+    // thread at a time per slot. `name` (the case's entry's own) must
+    // outlive the guard: a crashing thread may still be reading it as the
+    // scope ends.
     class CaseScope {
     public:
-        CaseScope(CrashGuard& guard, std::size_t slot, std::string_view name);
+        CaseScope(CrashGuard& guard, std::size_t slot, const std::string_view& name);
+        CaseScope(CrashGuard& guard, std::size_t slot, std::string_view&& name) = delete;
         ~CaseScope();
         CaseScope(const CaseScope&) = delete;
         CaseScope& operator=(const CaseScope&) = delete;
@@ -52,10 +58,13 @@ public:
     // From the signal handler only.
     void report(int signal, std::uintptr_t interrupted_pc) const noexcept;
 
+    // The report's first lines: each case that is running, the calling
+    // thread's first. Safe while other threads start and end cases.
+    void name_running_cases(int signal) const noexcept;
+
 private:
     struct Slot {
-        std::string line;  // up to the signal's name
-        std::atomic<bool> running{false};
+        std::atomic<const std::string_view*> running{nullptr};  // the name of the case that runs
     };
 
     int err_fd_;

@@ -1,12 +1,16 @@
 // A suite of cases that end their process or never end: the end-to-end
 // tests run it in-process (one case at a time) and with --isolate. Lines the
-// tests look for hold a unique marker text.
+// tests look for hold a unique marker text. The functions that a test
+// expects to see in a trace are kept out of line, and each call to them is
+// followed by something, so that no build type inlines them or turns the
+// call into a jump.
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "crash_library.hpp"
 
@@ -17,11 +21,27 @@
 namespace crash {
 namespace {
 
-void check_positive(int value) {
+// After a call whose caller must stay in the trace: no tail call.
+void keep_the_caller() { asm volatile("" ::: "memory"); }
+
+[[gnu::noinline]] void check_positive(int value) {
     TESTKIT_CHECK(value > 0);  // the check that fails
 }
 
 TESTKIT_CASE(aborts, unit) { std::abort(); }
+
+// Its demangled name is some nine thousand characters long; even its
+// name in the line tables is longer than 4,096.
+template <int... Numbers>
+[[gnu::noinline]] void crash_in_a_long_name(std::integer_sequence<int, Numbers...> /*numbers*/) {
+    volatile int* volatile pointer = nullptr;
+    *pointer = sizeof...(Numbers);  // the null dereference in a long name
+}
+
+TESTKIT_CASE(crashes_in_a_long_name, unit) {
+    crash_in_a_long_name(std::make_integer_sequence<int, 900>{});
+    keep_the_caller();
+}
 
 TESTKIT_CASE(derefs_null, unit) {
     // Long enough for a case started beside it to be running when it crashes.
@@ -52,7 +72,7 @@ TESTKIT_CASE(never_ends, unit) {
 
 // Deep enough to overflow any thread's stack; the limit only keeps the
 // compiler from calling the recursion endless.
-int recurse(int depth, int limit) {
+[[gnu::noinline]] int recurse(int depth, int limit) {
     std::array<volatile char, 1024> frame{};
     frame[0] = static_cast<char>(depth);
     if (depth == limit) return frame[0];
@@ -68,10 +88,13 @@ TESTKIT_CASE(passes, unit) { TESTKIT_CHECK(1 + 1 == 2); }
 
 TESTKIT_CASE(printf_then_fails, unit) {
     std::printf("written with printf\n");
-    check_positive(-1);  // the call of the failing check
+    volatile int value = -1;  // not a constant that a copy of the callee could be made for
+    check_positive(value);    // the call of the failing check
+    keep_the_caller();
 }
 
 constexpr std::array registry{aborts_case,
+                              crashes_in_a_long_name_case,
                               derefs_null_case,
                               exits_with_status_3_case,
                               fails_at_a_file_named_at_run_time_case,

@@ -34,6 +34,10 @@ constexpr bool sanitized = false;
 constexpr bool sanitized = false;
 #endif
 
+// Whether the programs carry line tables: only then does a trace say where
+// each function is.
+constexpr bool line_tables = TESTKIT_TESTS_LINE_TABLES;
+
 Finished run_crash(const std::vector<std::string>& args) { return run_program(TESTKIT_CRASH_PROGRAM, args); }
 
 // `tests/testkit/crash_cases.cpp:LINE` of the line holding `marker`.
@@ -85,26 +89,41 @@ std::vector<std::string> trace_of(const std::string& text) {
     return frames;
 }
 
+// Whether each line of a trace is a frame's (`   N: FUNCTION`), its position
+// (`             at FILE:LINE`) or the mark of frames left out.
+bool well_formed(const std::vector<std::string>& trace) {
+    return std::all_of(trace.begin(), trace.end(), [](const std::string& line) {
+        const auto number_end = line.find_first_not_of(' ');
+        const auto colon = line.find(": ");
+        const bool frame = number_end != std::string::npos && colon != std::string::npos && colon > number_end &&
+                           line.find_first_not_of("0123456789", number_end) == colon;
+        return frame || line.starts_with("             at ") || line == "   ... (the rest left out)";
+    });
+}
+
 struct CrashCase {
     std::string name;
     int signal;
     std::string description;
-    // Markers on the lines that may crash: where a stack overflows depends
-    // on the code the compiler made of the function.
-    std::vector<std::string> crash_lines;
+    std::string function;    // a frame of the trace, named in every build type
+    std::string crash_line;  // a marker on the line that crashes
 };
 
 TEST(Crash, InOneProcessTheCrashNamesTheCaseAndTheProcessEndsByTheSignal) {
     if (sanitized) GTEST_SKIP() << "the sanitizer's own handler reports fatal signals";
+    const std::string segv = "SIGSEGV (segmentation fault)";
     const std::vector<CrashCase> table{
-        {"derefs_null", SIGSEGV, "SIGSEGV (segmentation fault)", {"*pointer = 1;"}},
-        {"aborts", SIGABRT, "SIGABRT (abort)", {"std::abort();"}},
-        // On the alternate signal stack: the thread's own is used up.
-        {"overflows_the_stack",
-         SIGSEGV,
-         "SIGSEGV (segmentation fault)",
-         {"int recurse(int depth, int limit) {", "std::array<volatile char, 1024> frame{};",
-          "frame[0] = static_cast<char>(depth);", "return recurse(depth + 1, limit) + frame[0];"}},
+        {"derefs_null", SIGSEGV, segv, "crash::(anonymous namespace)::derefs_null()", "*pointer = 1;"},
+        {"aborts", SIGABRT, "SIGABRT (abort)", "crash::(anonymous namespace)::aborts()", "std::abort();"},
+        // On the alternate signal stack: the thread's own is used up. Which
+        // instruction meets the guard page depends on the compiler; the
+        // recursive call is in each frame but the innermost.
+        {"overflows_the_stack", SIGSEGV, segv, "crash::(anonymous namespace)::recurse(int, int)",
+         "return recurse(depth + 1, limit) + frame[0];"},
+        // A name far longer than a line is shortened as in a failed check's trace.
+        {"crashes_in_a_long_name", SIGSEGV, segv,
+         "void crash::(anonymous namespace)::crash_in_a_long_name<...>(std::integer_sequence<...>)",
+         "*pointer = sizeof...(Numbers);"},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
@@ -114,14 +133,36 @@ TEST(Crash, InOneProcessTheCrashNamesTheCaseAndTheProcessEndsByTheSignal) {
             run.err.starts_with("error: test '" + row.name + "' crashed: " + row.description + "\nstack backtrace:\n"))
             << run.err;
         EXPECT_EQ(run.status, 128 + row.signal);
-        // The crashing line is in the trace, and the harness that called the
-        // case is not.
         const auto frames = trace_of(run.err);
+        EXPECT_TRUE(well_formed(frames)) << run.err;
+        // The function is named (from the symbol table where there are no
+        // line tables), and with line tables the crashing line is there too.
         EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](const std::string& frame) {
-            return std::any_of(row.crash_lines.begin(), row.crash_lines.end(),
-                               [&](const std::string& marker) { return frame.ends_with(line_of(marker)); });
+            // A build may run a specialised copy: `NAME [clone .constprop.0]`.
+            return frame.ends_with(": " + row.function) ||
+                   frame.find(": " + row.function + " [clone ") != std::string::npos;
         })) << run.err;
-        for (const auto& frame : frames) EXPECT_EQ(frame.find("src/testkit/"), std::string::npos) << frame;
+        if (line_tables) {
+            EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](const std::string& frame) {
+                return frame.ends_with(line_of(row.crash_line));
+            })) << run.err;
+        }
+        // Neither the harness that called the case nor the thread's start-up.
+        for (const auto& frame : frames) {
+            for (const char* left_out : {"src/testkit/", "testkit::", "start_thread", "clone3"}) {
+                EXPECT_EQ(frame.find(left_out), std::string::npos) << frame;
+            }
+        }
+    }
+    // =full keeps them.
+    const auto full = run_crash({"--test-threads=1", "--backtrace=full", "--exact", "derefs_null"});
+    const auto frames = trace_of(full.err);
+    EXPECT_TRUE(well_formed(frames)) << full.err;
+    for (const char* kept : {": crash::(anonymous namespace)::derefs_null()", "testkit::detail::"}) {
+        EXPECT_TRUE(std::any_of(frames.begin(), frames.end(),
+                                [&](const std::string& frame) { return frame.find(kept) != std::string::npos; }))
+            << kept << "\n"
+            << full.err;
     }
 }
 
@@ -165,6 +206,7 @@ TEST(Isolation, EveryCaseGetsItsResultAndTheRunGoesOn) {
 
     const std::vector<IsolatedCase> table{
         {"aborts", "FAILED", "note: the test was ended by signal 6 (SIGABRT)\n"},
+        {"crashes_in_a_long_name", "FAILED", "note: the test was ended by signal 11 (SIGSEGV)\n"},
         {"derefs_null", "FAILED", "note: the test was ended by signal 11 (SIGSEGV)\n"},
         {"exits_with_status_3", "FAILED", "note: the test ended the process with status 3\n"},
         {"never_ends", "FAILED", "note: the test ran past the 2-second time limit and was stopped\n"},
@@ -182,7 +224,8 @@ TEST(Isolation, EveryCaseGetsItsResultAndTheRunGoesOn) {
         EXPECT_NE(out.find("test " + row.name + " ... " + row.verdict + "\n"), std::string::npos) << out;
         const std::string section = section_of(out, row.name);
         // The sanitizers end a process that faults their own way (status 1).
-        const bool sanitizer_ends_it = sanitized && (row.name == "derefs_null" || row.name == "overflows_the_stack");
+        const bool sanitizer_ends_it = sanitized && (row.name == "derefs_null" || row.name == "overflows_the_stack" ||
+                                                     row.name == "crashes_in_a_long_name");
         EXPECT_TRUE(sanitizer_ends_it ? section.find("\nnote: the test ") != std::string::npos
                                       : section.ends_with(row.note))
             << section;
@@ -195,7 +238,7 @@ TEST(Isolation, EveryCaseGetsItsResultAndTheRunGoesOn) {
                     .starts_with("error: test 'derefs_null' crashed: SIGSEGV (segmentation fault)\n") ||
                 sanitized)
         << out;
-    EXPECT_NE(out.find("test result: FAILED. 1 passed; 6 failed; 0 ignored; 0 measured; 2 filtered out;"),
+    EXPECT_NE(out.find("test result: FAILED. 1 passed; 7 failed; 0 ignored; 0 measured; 2 filtered out;"),
               std::string::npos);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 101);
@@ -319,19 +362,23 @@ TEST(Backtrace, AFailedCheckShowsTheCasesFunctionWithItsLineAndNoHarnessFrame) {
         SCOPED_TRACE(testing::PrintToString(args));
         const auto run = run_crash(args);
         const auto frames = trace_of(run.out);
-        // The helper that holds the check, then the case; each with its line.
-        // Inlined (under optimization) the helper has its short name only.
-        ASSERT_EQ(frames.size(), 4U) << run.out;
+        // The helper that holds the check, then the case; with line tables
+        // each with its line. Inlined (where a build inlines it) the helper
+        // would have its short name only.
+        ASSERT_EQ(frames.size(), line_tables ? 4U : 2U) << run.out;
         EXPECT_TRUE(frames[0].starts_with("   0: ") && frames[0].find("check_positive") != std::string::npos)
             << frames[0];
-        EXPECT_TRUE(frames[1].ends_with(line_of("TESTKIT_CHECK(value > 0)"))) << frames[1];
-        EXPECT_EQ(frames[2], "   1: crash::(anonymous namespace)::printf_then_fails()");
-        EXPECT_TRUE(frames[3].starts_with("             at ")) << frames[3];
-        // Sanitizer instrumentation can move a call's return address to
-        // another line of the case.
-        EXPECT_TRUE(sanitized ? frames[3].find("tests/testkit/crash_cases.cpp:") != std::string::npos
-                              : frames[3].ends_with(line_of("check_positive(-1);")))
-            << frames[3];
+        const std::size_t case_frame = line_tables ? 2 : 1;
+        EXPECT_EQ(frames[case_frame], "   1: crash::(anonymous namespace)::printf_then_fails()");
+        if (line_tables) {
+            EXPECT_TRUE(frames[1].ends_with(line_of("TESTKIT_CHECK(value > 0)"))) << frames[1];
+            EXPECT_TRUE(frames[3].starts_with("             at ")) << frames[3];
+            // Sanitizer instrumentation can move a call's return address to
+            // another line of the case.
+            EXPECT_TRUE(sanitized ? frames[3].find("tests/testkit/crash_cases.cpp:") != std::string::npos
+                                  : frames[3].ends_with(line_of("check_positive(value);")))
+                << frames[3];
+        }
     }
     // =full keeps what was left out: the harness that threw and called.
     const auto full = run_crash({"--backtrace=full", "--exact", "printf_then_fails"});

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -17,6 +19,7 @@
 #include "testkit/backtrace.hpp"
 #include "testkit/captured_text.hpp"
 #include "testkit/check.hpp"
+#include "testkit/crash_guard.hpp"
 #include "testkit/options.hpp"
 #include "testkit/runner.hpp"
 #include "testkit/text.hpp"
@@ -425,6 +428,99 @@ TEST(Backtrace, TemplateArgumentsLongerThanALineAreShortened) {
     for (const auto& row : table) {
         EXPECT_EQ(testkit::detail::shortened_templates(row.name), row.shown) << row.name;
     }
+}
+
+// What write_function_line writes for `name`.
+std::string function_line(const std::string& name) {
+    const int fd = ::memfd_create("testkit-line", MFD_CLOEXEC);
+    testkit::detail::write_function_line(fd, name.c_str());
+    std::string text(static_cast<std::size_t>(::lseek(fd, 0, SEEK_CUR)), '\0');
+    if (::pread(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+        ADD_FAILURE() << "cannot read the line back";
+    }
+    ::close(fd);
+    return text;
+}
+
+// A crash trace demangles and shortens a name in pieces, into a line of
+// fixed size: it shows what a failed check's trace shows, and a name that
+// does not fit is cut with its line break kept.
+TEST(Backtrace, ACrashTraceShowsANameAsAFailedChecksTraceDoesOnOneLine) {
+    // void f<std::integer_sequence<int, 0, 1, ..., 299>>(), some 1,400
+    // characters demangled: longer than the demangler takes by default.
+    std::string long_mangled = "_Z1fISt16integer_sequenceIiJ";
+    for (int i = 0; i < 300; ++i) long_mangled += "Li" + std::to_string(i) + "E";
+    long_mangled += "EEEvv";
+
+    const std::string long_list(120, 'x');
+    const std::string line_long(100, 'y');
+    const std::vector<std::string> names{
+        "_ZN2ns3fooEi",
+        "plain_c_function",
+        "f<" + long_list + ">(int)",
+        "f<" + line_long + ">()",
+        "ns::g<a<b>, " + long_list + ">::h<c>()",
+        "k<m<" + long_list + ">, n<int>>()",
+        "r<int>::s<" + long_list + ">()",
+        "operator<<(std::ostream&, q<" + long_list + "> const&)",
+        "operator<=>(a, b)",
+        "operator<(p<" + long_list + ">, int)",
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(function_line(name),
+                  testkit::detail::shortened_templates(testkit::detail::demangled(name.c_str())) + "\n");
+    }
+    // A name that the ordinary path's demangler refuses as too long.
+    EXPECT_EQ(function_line(long_mangled), "void f<...>()\n");
+
+    // Longer than a line even shortened: cut, marked, and ended.
+    const std::string many_lists = [] {
+        std::string name = "h(";
+        for (int i = 0; i < 200; ++i) name += "std::vector<std::pair<int, long>>, ";
+        return name + "int)";
+    }();
+    EXPECT_EQ(function_line(many_lists), many_lists.substr(0, 4092) + "...\n");
+}
+
+// A crash report reads the names of the cases that other threads run while
+// those threads start and end cases: each name it gives is whole.
+TEST(Crash, TheNamesOfCasesThatStartWhileACrashIsReportedAreWhole) {
+    static const std::string_view short_name = "a";
+    static const std::string long_name(300, 'b');
+    static const std::string_view long_view = long_name;
+    const int fd = ::memfd_create("testkit-crash", MFD_CLOEXEC);
+    {
+        testkit::detail::CrashGuard guard(fd, 2, false);
+        std::atomic<bool> started{false};
+        std::atomic<bool> stop{false};
+        std::thread cases([&] {
+            while (!stop.load()) {
+                for (const std::string_view* name : {&short_name, &long_view}) {
+                    const testkit::detail::CrashGuard::CaseScope scope(guard, 1, *name);
+                    started.store(true);
+                    std::this_thread::yield();  // a while with the name published
+                }
+            }
+        });
+        while (!started.load()) std::this_thread::yield();
+        for (int i = 0; i < 20000; ++i) guard.name_running_cases(SIGSEGV);
+        stop.store(true);
+        cases.join();
+    }
+    std::string text(static_cast<std::size_t>(::lseek(fd, 0, SEEK_CUR)), '\0');
+    ASSERT_EQ(::pread(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+    const auto lines = lines_of(text);
+    std::size_t named = 0;
+    for (const auto& line : lines) {
+        if (line.empty() || line == "note: the signal came from a thread outside the tests") continue;
+        ++named;
+        ASSERT_TRUE(line == "error: test 'a' crashed: SIGSEGV (segmentation fault)" ||
+                    line == "error: test '" + long_name + "' crashed: SIGSEGV (segmentation fault)")
+            << line;
+    }
+    EXPECT_GT(named, 0U);
 }
 
 }  // namespace
