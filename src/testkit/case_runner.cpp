@@ -40,9 +40,12 @@ std::optional<Failure> invoke(const CaseEntry& entry) {
         return CheckFailed{failure.message(),
                            {std::string(where.file), where.line, where.column},
                            std::vector<void*>(frames.begin(), frames.end())};
-    } catch (const abi::__forced_unwind&) {
-        throw;  // thread cancellation must unwind on
     } catch (...) {
+        // A thread that ends itself (pthread_exit, cancellation) unwinds with
+        // no C++ exception, which must go on. It is told by having no
+        // exception_ptr: a handler of abi::__forced_unwind& would bind its
+        // reference to null, which the undefined-behaviour sanitizer refuses.
+        if (!std::current_exception()) throw;
         return Threw{thrown_description()};
     }
 }

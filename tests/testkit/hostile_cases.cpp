@@ -19,6 +19,11 @@
 #include "testkit/check.hpp"
 #include "testkit/run.hpp"
 
+// The cases end processes on purpose, a child forked by a case among them:
+// what is still allocated then is no leak, and a leak report would change the
+// child's exit status that a case checks. Read only by AddressSanitizer.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 namespace hostile {
 namespace {
 
