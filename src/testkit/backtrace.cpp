@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 
+#include "testkit/output.hpp"
+
 namespace testkit::detail {
 namespace {
 
@@ -160,13 +162,9 @@ private:
 
 // --- the signal handler's path: write(2) and fixed buffers only ---
 
+// Nothing more can be said if a write fails.
 void write_all(int fd, const char* text, std::size_t size) noexcept {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, text, size);
-        if (written <= 0) return;  // nothing more can be said
-        text += written;
-        size -= static_cast<std::size_t>(written);
-    }
+    static_cast<void>(write_whole(fd, std::string_view(text, size)));
 }
 
 // One line built in place. Whatever is added, the line break at its end

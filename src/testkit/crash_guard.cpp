@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "testkit/backtrace.hpp"
+#include "testkit/output.hpp"
 
 namespace testkit::detail {
 namespace {
@@ -27,13 +28,8 @@ constexpr int trace_time_limit_ms = 30'000;
 std::atomic<const CrashGuard*> armed_guard{nullptr};
 thread_local std::size_t running_slot = static_cast<std::size_t>(-1);
 
-void write_all(int fd, std::string_view text) noexcept {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written <= 0) return;  // nothing more can be said
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
+// Nothing more can be said if a write fails.
+void write_all(int fd, std::string_view text) noexcept { static_cast<void>(write_whole(fd, text)); }
 
 std::uintptr_t interrupted_pc(void* context) noexcept {
 #if defined(__x86_64__)

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "testkit/output.hpp"
+
 namespace testkit::detail {
 namespace {
 
@@ -27,12 +29,7 @@ bool armed_here() noexcept { return guarded_err_fd.load() >= 0 && guarded_pid.lo
         running_case.empty()
             ? "error: a thread outside the tests ended the process (" + std::string(how) + ")\n"
             : "error: test '" + std::string(running_case) + "' ended the process (" + std::string(how) + ")\n";
-    std::string_view rest = line;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(guarded_err_fd.load(), rest.data(), rest.size());
-        if (written <= 0) break;  // nothing more can be said
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
+    static_cast<void>(write_whole(guarded_err_fd.load(), line));  // nothing more can be said if it fails
     ::_exit(failure_status);
 }
 

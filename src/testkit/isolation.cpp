@@ -22,6 +22,7 @@
 #include "testkit/case_runner.hpp"
 #include "testkit/crash_guard.hpp"
 #include "testkit/options.hpp"
+#include "testkit/output.hpp"
 #include "testkit/overloaded.hpp"
 #include "testkit/runner.hpp"
 
@@ -153,16 +154,6 @@ std::optional<std::pair<dev_t, ino_t>> identity(int fd) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) return std::nullopt;
     return std::pair{status.st_dev, status.st_ino};
-}
-
-bool write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // A started child: killed with its process group and reaped if it is still
@@ -337,7 +328,7 @@ std::optional<CaseRun> decoded(std::string_view text) {
 
 int run_as_child(std::span<const std::string_view> args, Registry registry, const ResultChannel& channel, int err_fd) {
     constexpr int failure_status = 101;
-    const auto say = [err_fd](std::string_view text) { static_cast<void>(write_all(err_fd, text)); };
+    const auto say = [err_fd](std::string_view text) { static_cast<void>(write_whole(err_fd, text)); };
     // Ended with the thread that started it, should the run itself end
     // first: the child is in a process group of its own, which a terminal's
     // Ctrl-C does not reach.
@@ -381,7 +372,7 @@ int run_as_child(std::span<const std::string_view> args, Registry registry, cons
             return failure_status;
         }
     }
-    return write_all(result.get(), record) ? 0 : failure_status;
+    return write_whole(result.get(), record) == 0 ? 0 : failure_status;
 }
 
 CaseRun run_in_child(const CaseEntry& entry, const Isolation& isolation) {

@@ -44,21 +44,17 @@ bool FdWriter::write(std::string_view text) noexcept {
     return write_all(text);
 }
 
-bool FdWriter::write_all(std::string_view text) noexcept {
+int write_whole(int fd, std::string_view text) noexcept {
     while (!text.empty()) {
-        const ssize_t written = ::write(fd_, text.data(), text.size());
+        const ssize_t written = ::write(fd, text.data(), text.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            error_ = errno;
-            return false;
+            return errno;
         }
-        if (written == 0) {  // no progress and no reason given
-            error_ = EIO;
-            return false;
-        }
+        if (written == 0) return EIO;  // no progress and no reason given
         text.remove_prefix(static_cast<std::size_t>(written));
     }
-    return true;
+    return 0;
 }
 
 OwnedFd::~OwnedFd() {

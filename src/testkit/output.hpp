@@ -31,6 +31,12 @@ private:
     bool was_pending_ = false;
 };
 
+// Writes all of `text` to `fd`, going on after an interrupted write: 0 when
+// everything was written, else the errno of the write that failed (EIO for
+// one that made no progress). Nothing but write(2), so a signal handler may
+// call it too; a caller with nothing more to say ignores the result.
+int write_whole(int fd, std::string_view text) noexcept;
+
 // Writes whole texts to a descriptor it does not own. SIGPIPE is held back
 // during each write (or, given a SigpipeHeldBack of the writing thread, for
 // as long as that lives), so a closed pipe shows up as EPIPE instead of
@@ -46,7 +52,10 @@ public:
     [[nodiscard]] int error() const noexcept { return error_; }
 
 private:
-    bool write_all(std::string_view text) noexcept;
+    bool write_all(std::string_view text) noexcept {
+        error_ = write_whole(fd_, text);
+        return error_ == 0;
+    }
 
     int fd_;
     bool held_back_ = false;
