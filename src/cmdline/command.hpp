@@ -14,8 +14,31 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace cmdline {
+
+// The reading of a user's own value type: specialise it with
+//
+//   static std::variant<T, std::string> read(std::string_view word);
+//
+// which gives the value, or the reason the word is refused (shown after
+// "invalid value 'WORD' for 'ARGUMENT': "). Declare the argument with
+// ValueKind::read_as<T>() and take its values with take_as<T>() or
+// take_all_as<T>() (matched_values.hpp). The reading must depend on the word
+// alone: it runs when the word is matched and again when it is taken.
+template <class T>
+struct Reader;
+
+// Checks a word through a Reader: the refusal's detail, or nothing.
+using WordCheck = std::optional<std::string> (*)(std::string_view word);
+
+template <class T>
+std::optional<std::string> check_with_reader(std::string_view word) {
+    auto read = Reader<T>::read(word);
+    if (read.index() == 1) return std::get<1>(std::move(read));  // by index: T may itself be std::string
+    return std::nullopt;
+}
 
 // How the words given to an argument are read.
 enum class ValueType : std::uint8_t {
@@ -24,12 +47,16 @@ enum class ValueType : std::uint8_t {
     path,             // any non-empty bytes, not checked for UTF-8
     unsigned64,       // decimal, optional '+', 0..=18446744073709551615
     ranged_signed64,  // decimal, optional sign, read as int64 and checked against [minimum, maximum]
+    signed64,         // decimal, optional sign, any int64
+    floating,         // a finite decimal number read as a double ("1.5", "-2e3"); nan and inf are refused
+    custom,           // checked by `check`; held as the word and read again by take_as<T>()
 };
 
 struct ValueKind {
     ValueType type = ValueType::text;
-    std::int64_t minimum = 0;  // ranged_signed64 only, inclusive
-    std::int64_t maximum = 0;  // ranged_signed64 only, inclusive
+    std::int64_t minimum = 0;   // ranged_signed64 only, inclusive
+    std::int64_t maximum = 0;   // ranged_signed64 only, inclusive
+    WordCheck check = nullptr;  // custom only
 
     static constexpr ValueKind flag() { return {ValueType::flag}; }
     static constexpr ValueKind text() { return {ValueType::text}; }
@@ -38,12 +65,28 @@ struct ValueKind {
     static constexpr ValueKind ranged(std::int64_t minimum, std::int64_t maximum) {
         return {ValueType::ranged_signed64, minimum, maximum};
     }
+    static constexpr ValueKind signed64() { return {ValueType::signed64}; }
+    static constexpr ValueKind floating() { return {ValueType::floating}; }
+    // A user's own type, read through its Reader<T> specialisation.
+    template <class T>
+    static constexpr ValueKind read_as() {
+        return {ValueType::custom, 0, 0, &check_with_reader<T>};
+    }
     constexpr bool operator==(const ValueKind&) const = default;
 };
 
 enum class Arity : std::uint8_t {
     one,            // exactly one value per occurrence
     trailing_list,  // a last positional that takes every remaining word, one or more
+    repeated,       // an option given any number of times, every value kept in order
+};
+
+// A default taken only when another argument has a given value: the first
+// rule whose argument matches gives the default.
+struct DefaultIf {
+    std::string_view other{};                  // the id of the other argument
+    std::optional<std::string_view> equals{};  // read by the other's kind; nothing: whenever it is given
+    std::string_view value{};                  // the default, read by this argument's kind
 };
 
 // One argument. It is positional when it has neither a long nor a short name;
@@ -60,6 +103,22 @@ struct Argument {
     ValueKind kind = ValueKind::text();
     Arity arity = Arity::one;
     bool hidden = false;
+
+    // Each field below is off by default; the parser looks at one only where it matters.
+    char delimiter = '\0';   // repeated only: each value is split on it ("--tag=a,b")
+    bool count = false;      // a flag that counts its occurrences ("-vvv" is 3), held as std::uint64_t
+    bool global = false;     // an option also accepted by every command below; its values stay at this level
+    std::string_view env{};  // an environment variable read when the argument is not on the command line
+    bool allow_negative_numbers = false;  // a word "-" then a digit is a value, not an option
+    // An option given without a value ("--color", not "--color=always") takes
+    // this one; it never takes the next word.
+    std::optional<std::string_view> bare_value{};
+    bool negatable = false;  // a flag with a long name that "--no-NAME" sets to false
+    // Rules between arguments, by id. "Given" means on the command line or from the environment.
+    std::span<const std::string_view> requires_arguments{};  // given only together with each of these
+    std::span<const std::string_view> conflicts_with{};      // never given together with any of these
+    std::span<const std::string_view> required_unless{};     // required unless one of these is given
+    std::span<const DefaultIf> default_if{};
 
     [[nodiscard]] constexpr bool is_positional() const { return long_name.empty() && short_name == '\0'; }
     [[nodiscard]] constexpr bool is_flag() const { return kind.type == ValueType::flag; }

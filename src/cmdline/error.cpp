@@ -178,6 +178,27 @@ ParseError ParseError::refused_default(std::string_view value, std::string_view 
         {.problem = Problem::refused_default, .word = std::string(value), .argument = std::string(argument)});
 }
 
+ParseError ParseError::missing_requirement(std::string_view argument, std::string_view required) {
+    return failure(ErrorKind::missing_required_argument, {.problem = Problem::missing_requirement,
+                                                          .argument = std::string(argument),
+                                                          .other_argument = std::string(required)});
+}
+
+ParseError ParseError::required_unless(std::string_view argument, std::string_view others) {
+    return failure(ErrorKind::missing_required_argument, {.problem = Problem::required_unless,
+                                                          .argument = std::string(argument),
+                                                          .other_argument = std::string(others)});
+}
+
+ParseError ParseError::invalid_environment_value(ErrorKind kind, std::string_view word, std::string_view argument,
+                                                 std::string_view variable, std::string_view detail) {
+    return failure(kind, {.problem = Problem::invalid_environment_value,
+                          .word = std::string(word),
+                          .argument = std::string(argument),
+                          .detail = std::string(detail),
+                          .variable = std::string(variable)});
+}
+
 ParseError ParseError::missing_field(std::string_view field) {
     return failure(ErrorKind::missing_required_argument,
                    {.problem = Problem::missing_field, .argument = std::string(field)});
@@ -241,6 +262,16 @@ Document problem_lines(const ErrorDetails& details) {
         case Problem::refused_default:
             return {{.spans = {plain("the default "), quoted(details.word), plain(" of "),
                                quoted_name(details.argument), plain(" is not a valid value")}}};
+        case Problem::missing_requirement:
+            return {{.spans = {plain("the argument "), quoted_name(details.argument), plain(" cannot be used without "),
+                               quoted_name(details.other_argument)}}};
+        case Problem::required_unless:
+            return {{.spans = {plain("the argument "), quoted_name(details.argument), plain(" is required unless "),
+                               quoted_name(details.other_argument), plain(" is used")}}};
+        case Problem::invalid_environment_value:
+            return {{.spans = {plain("invalid value "), quoted(details.word), plain(" in the environment variable "),
+                               quoted_name(details.variable), plain(" for "), quoted_name(details.argument),
+                               plain(": " + details.detail)}}};
         case Problem::missing_field:
             return {{.spans = {plain("the following required argument was not provided: " + details.argument)}}};
         case Problem::no_subcommand_chosen:

@@ -37,18 +37,21 @@ enum class ErrorKind : std::uint8_t {
 
 // What went wrong, finer than the kind: each has one wording.
 enum class Problem : std::uint8_t {
-    answer,                   // help or version: the message is the text to show
-    unrecognized_subcommand,  // `word`
-    unexpected_argument,      // `word`
-    unexpected_value,         // `word` given to the flag `argument`
-    missing_value,            // `argument` got no value
-    repeated_argument,        // `argument` given twice
-    conflicting_arguments,    // `argument` and `other_argument` exclude each other
-    invalid_value,            // `word` refused for `argument`, because of `detail`
-    invalid_encoding,         // `word` for `argument` is not UTF-8
-    missing_subcommand,       // `command` needs one of `names`
-    missing_required,         // each of `missing` is one argument, or a group's members
-    refused_default,          // the default `word` of `argument`
+    answer,                     // help or version: the message is the text to show
+    unrecognized_subcommand,    // `word`
+    unexpected_argument,        // `word`
+    unexpected_value,           // `word` given to the flag `argument`
+    missing_value,              // `argument` got no value
+    repeated_argument,          // `argument` given twice
+    conflicting_arguments,      // `argument` and `other_argument` exclude each other
+    invalid_value,              // `word` refused for `argument`, because of `detail`
+    invalid_encoding,           // `word` for `argument` is not UTF-8
+    missing_subcommand,         // `command` needs one of `names`
+    missing_required,           // each of `missing` is one argument, or a group's members
+    refused_default,            // the default `word` of `argument`
+    missing_requirement,        // `argument` was given without `other_argument`, which it requires
+    required_unless,            // `argument` is required when none of `other_argument` ("a|b") is given
+    invalid_environment_value,  // `word` from the environment `variable` refused for `argument`, because of `detail`
     // The grammar's own faults, found when records are read from matched values.
     missing_field,  // `argument` is the field's name
     no_subcommand_chosen,
@@ -74,6 +77,7 @@ struct ErrorDetails {
     std::vector<std::vector<std::string>> missing{};  // the required arguments not given
     Tip tip = Tip::none;
     std::string suggestion{};
+    std::string variable{};  // the environment variable a refused value came from
 
     bool operator==(const ErrorDetails&) const = default;
 };
@@ -117,6 +121,13 @@ struct ParseError {
     [[nodiscard]] static ParseError missing_subcommand(std::string_view command, std::vector<std::string> offered);
     [[nodiscard]] static ParseError missing_required(std::vector<std::vector<std::string>> missing);
     [[nodiscard]] static ParseError refused_default(std::string_view value, std::string_view argument);
+    [[nodiscard]] static ParseError missing_requirement(std::string_view argument, std::string_view required);
+    // `others` as messages show a group: the names joined by '|'.
+    [[nodiscard]] static ParseError required_unless(std::string_view argument, std::string_view others);
+    // `kind` is the kind of the refusal: value_validation, or invalid_encoding for text that is not UTF-8.
+    [[nodiscard]] static ParseError invalid_environment_value(ErrorKind kind, std::string_view word,
+                                                              std::string_view argument, std::string_view variable,
+                                                              std::string_view detail);
     [[nodiscard]] static ParseError missing_field(std::string_view field);
     [[nodiscard]] static ParseError no_subcommand_chosen();
     [[nodiscard]] static ParseError unknown_record(std::string_view name);

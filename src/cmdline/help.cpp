@@ -16,6 +16,7 @@ struct Row {
     std::size_t width;  // of the label, in bytes as the plain text lays it out
     std::string_view text;
     std::optional<std::string_view> default_value{};
+    std::string_view env{};
 };
 
 struct Section {
@@ -31,9 +32,10 @@ std::string positional_label(const Argument& argument) {
     return label;
 }
 
-Row make_row(std::vector<Span> label, std::string_view text, std::optional<std::string_view> default_value = {}) {
+Row make_row(std::vector<Span> label, std::string_view text, std::optional<std::string_view> default_value = {},
+             std::string_view env = {}) {
     const std::size_t width = plain_text(label).size();
-    return {std::move(label), width, text, default_value};
+    return {std::move(label), width, text, default_value, env};
 }
 
 bool has_visible_options(const Command& command) {
@@ -48,6 +50,12 @@ std::vector<Span> row_text(const Row& row) {
     if (row.default_value) {
         std::string shown = row.text.empty() ? "[default: " : " [default: ";
         shown += *row.default_value;
+        shown += ']';
+        text.push_back({Role::plain, std::move(shown)});
+    }
+    if (!row.env.empty()) {
+        std::string shown = text.empty() ? "[env: " : " [env: ";
+        shown += row.env;
         shown += ']';
         text.push_back({Role::plain, std::move(shown)});
     }
@@ -81,10 +89,14 @@ std::vector<Span> display_spans(const Argument& argument) {
     } else {
         name.push_back({Role::literal, std::string{'-', argument.short_name}});
     }
-    if (!argument.is_flag()) {
+    if (argument.bare_value) {
+        // The value is optional and only ever attached: "--color[=<WHEN>]".
+        name.push_back({Role::placeholder, "[=<" + std::string(argument.value_name) + ">]"});
+    } else if (!argument.is_flag()) {
         name.push_back({Role::plain, " "});
         name.push_back({Role::placeholder, "<" + std::string(argument.value_name) + ">"});
     }
+    if (argument.arity == Arity::repeated || argument.count) name.push_back({Role::placeholder, "..."});
     return name;
 }
 
@@ -98,6 +110,7 @@ std::vector<Span> option_label(const Argument& argument) {
         label.push_back({Role::plain, ", "});
     }
     for (Span& span : display_spans(argument)) label.push_back(std::move(span));
+    if (argument.negatable) label.back().text.insert(2, "[no-]");  // a flag with a long name: "--[no-]x"
     return label;
 }
 
@@ -150,10 +163,20 @@ Document help_document(std::span<const Command* const> path, std::string_view pr
     for (const Argument& argument : command.arguments) {
         if (argument.hidden) continue;
         if (argument.is_positional()) {
-            arguments.rows.push_back(
-                make_row({{Role::placeholder, positional_label(argument)}}, argument.help, argument.default_value));
+            arguments.rows.push_back(make_row({{Role::placeholder, positional_label(argument)}}, argument.help,
+                                              argument.default_value, argument.env));
         } else {
-            options.rows.push_back(make_row(option_label(argument), argument.help, argument.default_value));
+            options.rows.push_back(
+                make_row(option_label(argument), argument.help, argument.default_value, argument.env));
+        }
+    }
+    // The global options of the commands above, which this one accepts too.
+    for (const Command* above : path.first(path.size() - 1)) {
+        for (const Argument& argument : above->arguments) {
+            if (argument.global && !argument.hidden) {
+                options.rows.push_back(
+                    make_row(option_label(argument), argument.help, argument.default_value, argument.env));
+            }
         }
     }
     const auto builtin = [](std::string_view short_name, std::string_view long_name) {

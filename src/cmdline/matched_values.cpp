@@ -9,10 +9,29 @@ MatchedValues::MatchedValues(MatchedValues&&) noexcept = default;
 MatchedValues& MatchedValues::operator=(MatchedValues&&) noexcept = default;
 MatchedValues::~MatchedValues() = default;
 
+UnknownArgumentId::UnknownArgumentId(std::string_view id, std::string_view command)
+    : std::logic_error("the command '" + std::string(command) + "' has no argument '" + std::string(id) + "'") {}
+
+void MatchedValues::check_known(std::string_view id) const {
+    if (!defined_) return;
+    const bool known =
+        std::any_of(arguments_.begin(), arguments_.end(), [id](const Argument& argument) { return argument.id == id; });
+    if (!known) throw UnknownArgumentId(id, command_);
+}
+
+MatchedValue* MatchedValues::find(std::string_view id) {
+    const auto found =
+        std::find_if(values_.begin(), values_.end(), [id](const MatchedValue& value) { return value.id == id; });
+    return found == values_.end() ? nullptr : &*found;
+}
+
 std::optional<Value> MatchedValues::take_one(std::string_view id) {
     const auto found =
         std::find_if(values_.begin(), values_.end(), [id](const MatchedValue& value) { return value.id == id; });
-    if (found == values_.end()) return std::nullopt;
+    if (found == values_.end()) {
+        check_known(id);
+        return std::nullopt;
+    }
     Value value = found->value;
     values_.erase(found);
     return value;
@@ -22,6 +41,10 @@ std::vector<Value> MatchedValues::take_all(std::string_view id) {
     std::vector<Value> taken;
     for (const MatchedValue& value : values_) {
         if (value.id == id) taken.push_back(value.value);
+    }
+    if (taken.empty()) {
+        check_known(id);
+        return taken;
     }
     std::erase_if(values_, [id](const MatchedValue& value) { return value.id == id; });
     return taken;
@@ -33,6 +56,7 @@ std::optional<ValueSource> MatchedValues::source(std::string_view id) const {
     for (const MatchedValue& value : values_) {
         if (value.id == id) return value.source;
     }
+    check_known(id);
     return std::nullopt;
 }
 

@@ -5,20 +5,27 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "cmdline/command.hpp"
+
 namespace cmdline {
 
-// A read value: true for a flag, the word itself for text and paths (a view
-// of the parsed argument vector or of the definition's default), the number
-// for the integer kinds.
-using Value = std::variant<bool, std::string_view, std::uint64_t, std::int64_t>;
+// A read value: true for a flag, the word itself for text, paths and a
+// user's own kinds (a view of the parsed argument vector, of the
+// environment or of the definition's default), the number for the number
+// kinds, the count of a counted flag as std::uint64_t.
+using Value = std::variant<bool, std::string_view, std::uint64_t, std::int64_t, double>;
 
-// Where a value came from: the command line, or the definition's default
-// (a flag not given gets `false` from its default).
-enum class ValueSource : std::uint8_t { default_value, command_line };
+// Where a value came from: the command line, the environment variable the
+// argument names, or the definition's default (a flag not given gets `false`
+// from its default, a counted flag 0).
+enum class ValueSource : std::uint8_t { default_value, command_line, environment };
 
 struct MatchedValue {
     std::string_view id;
@@ -28,12 +35,32 @@ struct MatchedValue {
 
 struct MatchedSubcommand;
 
+// Reading an argument that the level's definition does not have: a fault of
+// the program that reads, not of its user, so it is thrown rather than
+// returned. The message names the id and the command.
+class UnknownArgumentId : public std::logic_error {
+public:
+    UnknownArgumentId(std::string_view id, std::string_view command);
+};
+
+// Thrown by take_as<T>() when a user's Reader<T> refuses a word that it
+// accepted while parsing: the reading depends on more than the word.
+class InconsistentReader : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
 // The values of one command level, by argument identifier in command-line
 // order (defaults applied), and the chosen subcommand with its own values.
 // Reading takes the values out, so each value is read once.
 //
 // The values view the argument words and the definition's texts: both must
 // outlive this object.
+//
+// Values made by the parser know their level's argument ids: reading an id
+// that the level does not define throws UnknownArgumentId (a global option
+// is read at the level that declares it). Values built by hand without
+// set_definition() check nothing.
 class MatchedValues {
 public:
     MatchedValues();
@@ -53,6 +80,17 @@ public:
     [[nodiscard]] bool given(std::string_view id) const { return source(id) == ValueSource::command_line; }
     // Where the first value left of the argument came from, or nothing.
     [[nodiscard]] std::optional<ValueSource> source(std::string_view id) const;
+    // Whether a value left of the argument was read from its environment variable.
+    [[nodiscard]] bool from_environment(std::string_view id) const { return source(id) == ValueSource::environment; }
+
+    // The first value as T: one of Value's alternatives as it is held, or a
+    // user's own type read from its word through Reader<T>. Nothing when the
+    // argument has no value left.
+    template <class T>
+    [[nodiscard]] std::optional<T> take_as(std::string_view id);
+    // Every value as T, in command-line order.
+    template <class T>
+    [[nodiscard]] std::vector<T> take_all_as(std::string_view id);
     [[nodiscard]] std::span<const MatchedValue> values() const { return values_; }
 
     // The chosen subcommand by its canonical name (an alias is reported as
@@ -66,15 +104,62 @@ public:
     void add(MatchedValue value) { values_.push_back(value); }
     void reserve(std::size_t count) { values_.reserve(count); }
     void set_subcommand(std::string_view name, MatchedValues values);
+    // The level's arguments, which reading checks ids against, and its name.
+    void set_definition(std::span<const Argument> arguments, std::string_view command) {
+        arguments_ = arguments;
+        command_ = command;
+        defined_ = true;
+    }
+    // The parser's access to a value it adds to, such as a counted flag's count.
+    [[nodiscard]] MatchedValue* find(std::string_view id);
 
 private:
+    // Throws UnknownArgumentId when the level's definition lacks `id`; asked
+    // only when no value has the id, so that reading what is there costs nothing more.
+    void check_known(std::string_view id) const;
+
+    template <class T>
+    static T convert(const Value& value);
+
     std::vector<MatchedValue> values_;
     std::unique_ptr<MatchedSubcommand> subcommand_;
+    std::span<const Argument> arguments_;
+    std::string_view command_;
+    bool defined_ = false;
 };
 
 struct MatchedSubcommand {
     std::string_view name;
     MatchedValues values;
 };
+
+template <class T>
+T MatchedValues::convert(const Value& value) {
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string_view> || std::is_same_v<T, std::uint64_t> ||
+                  std::is_same_v<T, std::int64_t> || std::is_same_v<T, double>) {
+        return std::get<T>(value);
+    } else {
+        auto read = Reader<T>::read(std::get<std::string_view>(value));
+        if (read.index() == 1) {
+            throw InconsistentReader("a reader refused the word '" + std::string(std::get<std::string_view>(value)) +
+                                     "' that it accepted while parsing");
+        }
+        return std::get<0>(std::move(read));
+    }
+}
+
+template <class T>
+std::optional<T> MatchedValues::take_as(std::string_view id) {
+    std::optional<Value> value = take_one(id);
+    if (!value) return std::nullopt;
+    return convert<T>(*value);
+}
+
+template <class T>
+std::vector<T> MatchedValues::take_all_as(std::string_view id) {
+    std::vector<T> taken;
+    for (const Value& value : take_all(id)) taken.push_back(convert<T>(value));
+    return taken;
+}
 
 }  // namespace cmdline

@@ -1,7 +1,9 @@
 #include "cmdline/parser.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -20,6 +22,10 @@ namespace {
 constexpr std::size_t letters_per_edit = 3;
 
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
+
+// "-5", "-0.25": a value for an argument that allows negative numbers. Only
+// asked of a word that looks like an option.
+bool is_negative_number(std::string_view word) { return word[1] >= '0' && word[1] <= '9'; }
 
 // The most alike of `candidates` to `word`, or nothing.
 template <class Candidates>
@@ -62,6 +68,7 @@ const Argument* find_option(const Command& command, char short_name) {
 struct Level {
     const Command& command;
     MatchedValues& values;
+    Level* parent = nullptr;  // the level above, whose global options this one accepts
     std::size_t positionals_taken = 0;
     const Argument* trailing = nullptr;  // once set, every remaining word is one of its values
     bool escaped = false;                // after "--": words are values only
@@ -78,7 +85,8 @@ struct Level {
 
 class Parser {
 public:
-    Parser(const Command& root, std::span<const std::string_view> args) : args_(args) {
+    Parser(const Command& root, std::span<const std::string_view> args, const EnvironmentLookup& environment)
+        : args_(args), environment_(environment) {
         // The program's name comes from the caller too, so it is shown as a user's word is.
         program_ = shown(args.empty() ? root.name : file_name_part(args.front()));
         if (program_.empty()) program_ = root.name;
@@ -89,7 +97,7 @@ public:
 
     Result<MatchedValues> run() {
         MatchedValues values;
-        if (auto error = parse_level(values)) return std::move(*error);
+        if (auto error = parse_level(values, nullptr)) return std::move(*error);
         return values;
     }
 
@@ -97,12 +105,13 @@ private:
     using Outcome = std::optional<ParseError>;
 
     std::span<const std::string_view> args_;
+    const EnvironmentLookup& environment_;
     std::string program_;
     std::vector<const Command*> path_;
     std::size_t next_ = 0;  // the next word to read
 
-    Outcome parse_level(MatchedValues& values) {
-        Level level{*path_.back(), values};
+    Outcome parse_level(MatchedValues& values, Level* parent) {
+        Level level{*path_.back(), values, parent};
         level.room = level.command.arguments.size() + (args_.size() - next_);
         while (next_ < args_.size()) {
             const std::string_view word = args_[next_];
@@ -121,7 +130,7 @@ private:
                     if (auto error = parse_long(level, word)) return error;
                     continue;
                 }
-                if (looks_like_option(word)) {
+                if (looks_like_option(word) && !(is_negative_number(word) && positional_takes_negative(level))) {
                     if (auto error = parse_short(level, word)) return error;
                     continue;
                 }
@@ -131,7 +140,7 @@ private:
                         ++next_;
                         path_.push_back(subcommand);
                         MatchedValues subcommand_values;
-                        if (auto error = parse_level(subcommand_values)) return error;
+                        if (auto error = parse_level(subcommand_values, &level)) return error;
                         path_.pop_back();
                         values.set_subcommand(subcommand->name, std::move(subcommand_values));
                         break;  // the subcommand took every remaining word
@@ -149,7 +158,30 @@ private:
             }
             ++next_;
         }
-        return finish_level(level);
+        if (auto error = finish_level(level)) return error;
+        // Only now: the parser itself never reads an id that the level lacks.
+        values.set_definition(level.command.arguments, level.command.name);
+        return std::nullopt;
+    }
+
+    bool positional_takes_negative(const Level& level) const {
+        const Argument* argument = positional(level.command, level.positionals_taken);
+        return argument != nullptr && argument->allow_negative_numbers;
+    }
+
+    // The option that `matches` picks at this level, or else a global one of
+    // a level above; `owner` is set to the level whose values it fills.
+    template <class Matches>
+    static const Argument* find_global(Level& level, Level*& owner, Matches matches) {
+        for (Level* above = level.parent; above != nullptr; above = above->parent) {
+            for (const Argument& argument : above->command.arguments) {
+                if (argument.global && matches(argument)) {
+                    owner = above;
+                    return &argument;
+                }
+            }
+        }
+        return nullptr;
     }
 
     static const Argument* positional(const Command& command, std::size_t place) {
@@ -178,7 +210,22 @@ private:
             if (attached) return surplus_value(word.substr(0, name.size() + 2), *attached);
             return name == "help" ? help_requested(path_) : version_requested();
         }
+        Level* owner = &level;
         const Argument* found = find_option(level.command, name);
+        bool negated = false;
+        if (found == nullptr) {
+            found = find_global(level, owner, [name](const Argument& argument) { return argument.long_name == name; });
+        }
+        if (found == nullptr && name.starts_with("no-")) {
+            const std::string_view positive = name.substr(3);
+            const auto negates = [positive](const Argument& argument) {
+                return argument.negatable && argument.long_name == positive;
+            };
+            found = find_option(level.command, positive);
+            if (found != nullptr && !found->negatable) found = nullptr;
+            if (found == nullptr) found = find_global(level, owner, negates);
+            negated = found != nullptr;
+        }
         if (found == nullptr) {
             std::vector<std::string_view> names{"help"};
             if (level.command.version) names.push_back("version");
@@ -188,7 +235,15 @@ private:
             return failure(path_, ParseError::unexpected_argument(word, most_alike(name, names)));
         }
         ++next_;
-        return take_option(level, *found, attached);
+        if (owner != &level) level.given = true;
+        if (negated) {
+            if (attached) return surplus_value(word.substr(0, name.size() + 2), *attached);
+            if (auto error = refuse_refill(*owner, *found)) return error;
+            owner->record({found->id, Value{false}, ValueSource::command_line});
+            owner->given = true;
+            return std::nullopt;
+        }
+        return take_option(*owner, *found, attached);
     }
 
     Outcome parse_short(Level& level, std::string_view word) {
@@ -196,13 +251,19 @@ private:
             const char letter = word[place];
             if (letter == 'h') return help_requested(path_);
             if (letter == 'V' && level.command.version) return version_requested();
+            Level* owner = &level;
             const Argument* found = find_option(level.command, letter);
+            if (found == nullptr) {
+                found = find_global(level, owner,
+                                    [letter](const Argument& argument) { return argument.short_name == letter; });
+                if (found != nullptr) level.given = true;
+            }
             if (found == nullptr) {
                 if (positional_takes(level, word)) return failure(ParseError::unexpected_option_like_value(word));
                 return unexpected_word(path_, word);
             }
             if (found->is_flag()) {
-                if (auto error = take_option(level, *found, std::nullopt)) return error;
+                if (auto error = take_option(*owner, *found, std::nullopt)) return error;
                 continue;
             }
             // An option ends the cluster: the rest of the word, or else the next word, is its value.
@@ -210,7 +271,7 @@ private:
             if (rest.starts_with('=')) rest.remove_prefix(1);
             const bool value_attached = place + 1 < word.size();
             ++next_;
-            return take_option(level, *found, value_attached ? std::optional{rest} : std::nullopt);
+            return take_option(*owner, *found, value_attached ? std::optional{rest} : std::nullopt);
         }
         ++next_;
         return std::nullopt;
@@ -222,14 +283,25 @@ private:
         if (auto error = refuse_refill(level, argument)) return error;
         if (argument.is_flag()) {
             if (attached) return surplus_value(display_name(argument), *attached);
-            level.record({argument.id, Value{true}, ValueSource::command_line});
             level.given = true;
+            if (argument.count) {
+                if (MatchedValue* counted = level.values.find(argument.id)) {
+                    counted->value = std::get<std::uint64_t>(counted->value) + 1;
+                    return std::nullopt;
+                }
+                level.record({argument.id, Value{std::uint64_t{1}}, ValueSource::command_line});
+                return std::nullopt;
+            }
+            level.record({argument.id, Value{true}, ValueSource::command_line});
             return std::nullopt;
         }
         std::string_view value;
         if (attached) {
             value = *attached;
-        } else if (next_ < args_.size() && !looks_like_option(args_[next_])) {
+        } else if (argument.bare_value) {
+            value = *argument.bare_value;  // an optional value is only ever attached
+        } else if (next_ < args_.size() && (!looks_like_option(args_[next_]) ||
+                                            (argument.allow_negative_numbers && is_negative_number(args_[next_])))) {
             value = args_[next_++];
         } else {
             return missing_value(argument);
@@ -240,7 +312,7 @@ private:
     // A single-value argument that has a value already is a fault, whatever
     // path the second word took: one of the two would otherwise be lost.
     Outcome refuse_refill(const Level& level, const Argument& argument) const {
-        if (argument.arity == Arity::one && level.values.contains(argument.id)) {
+        if (argument.arity == Arity::one && level.values.contains(argument.id) && !argument.count) {
             return failure(ParseError::repeated_argument(display_name(argument)));
         }
         return std::nullopt;
@@ -249,6 +321,20 @@ private:
     // Every value of a positional or option is recorded here.
     Outcome add_value(Level& level, const Argument& argument, std::string_view word) {
         if (auto error = refuse_refill(level, argument)) return error;
+        if (argument.delimiter != '\0') return add_split(level, argument, word);
+        return add_one(level, argument, word);
+    }
+
+    Outcome add_split(Level& level, const Argument& argument, std::string_view word) {
+        for (std::string_view rest = word;;) {
+            const std::size_t end = rest.find(argument.delimiter);
+            if (auto error = add_one(level, argument, rest.substr(0, end))) return error;
+            if (end == std::string_view::npos) return std::nullopt;
+            rest.remove_prefix(end + 1);
+        }
+    }
+
+    Outcome add_one(Level& level, const Argument& argument, std::string_view word) {
         auto read = read_value(argument.kind, word);
         if (auto* refusal = std::get_if<ValueRefusal>(&read)) {
             switch (refusal->kind) {
@@ -279,6 +365,19 @@ private:
             names.emplace_back(help_subcommand_name);
             return failure(ParseError::missing_subcommand(command_path(), std::move(names)));
         }
+        // Rules look at what was given, so the environment comes first and defaults last.
+        for (const Argument& argument : command.arguments) {
+            if (argument.env.empty() || level.values.contains(argument.id)) continue;
+            if (auto error = take_environment(level, argument)) return error;
+        }
+        for (const Argument& argument : command.arguments) {
+            if (argument.conflicts_with.empty() || !level.values.contains(argument.id)) continue;
+            for (const std::string_view other : argument.conflicts_with) {
+                if (!level.values.contains(other)) continue;
+                return failure(ParseError::conflicting_arguments(display_name(argument),
+                                                                 display_name(*command.find_argument(other))));
+            }
+        }
         for (const ArgumentGroup& group : command.groups) {
             if (group.multiple) continue;
             const Argument* first = nullptr;
@@ -307,16 +406,86 @@ private:
             }
         }
         if (!missing.empty()) return failure(ParseError::missing_required(std::move(missing)));
+        if (auto error = check_rules(level)) return error;
         for (const Argument& argument : command.arguments) {
             if (level.values.contains(argument.id)) continue;
             if (argument.is_flag()) {
-                level.record({argument.id, Value{false}, ValueSource::default_value});
-            } else if (argument.default_value) {
-                auto read = read_value(argument.kind, *argument.default_value);
+                level.record(
+                    {argument.id, argument.count ? Value{std::uint64_t{0}} : Value{false}, ValueSource::default_value});
+                continue;
+            }
+            std::optional<std::string_view> default_value = argument.default_value;
+            if (!argument.default_if.empty()) {
+                if (const auto chosen = conditional_default(level, argument)) default_value = chosen;
+            }
+            if (default_value) {
+                auto read = read_value(argument.kind, *default_value);
                 if (std::holds_alternative<ValueRefusal>(read)) {
-                    return failure(ParseError::refused_default(*argument.default_value, display_name(argument)));
+                    return failure(ParseError::refused_default(*default_value, display_name(argument)));
                 }
                 level.record({argument.id, std::get<Value>(read), ValueSource::default_value});
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The value of an argument's environment variable, if set and not empty.
+    Outcome take_environment(Level& level, const Argument& argument) {
+        const std::optional<std::string_view> found = environment_(argument.env);
+        if (!found || found->empty()) return std::nullopt;
+        std::string_view rest = *found;
+        for (;;) {
+            const std::size_t end = argument.delimiter == '\0' ? std::string_view::npos : rest.find(argument.delimiter);
+            const std::string_view word = rest.substr(0, end);
+            auto read = read_value(argument.kind, word);
+            if (auto* refusal = std::get_if<ValueRefusal>(&read)) {
+                const bool encoding = refusal->kind == ErrorKind::invalid_encoding;
+                return failure(ParseError::invalid_environment_value(
+                    encoding ? ErrorKind::invalid_encoding : ErrorKind::value_validation, word, display_name(argument),
+                    argument.env, encoding ? "invalid UTF-8" : std::string_view(refusal->detail)));
+            }
+            level.record({argument.id, std::get<Value>(read), ValueSource::environment});
+            if (end == std::string_view::npos) return std::nullopt;
+            rest.remove_prefix(end + 1);
+        }
+    }
+
+    // requires_arguments and required_unless; before defaults, so "given"
+    // means the command line or the environment.
+    Outcome check_rules(const Level& level) const {
+        const Command& command = level.command;
+        for (const Argument& argument : command.arguments) {
+            if (!argument.required_unless.empty() && !level.values.contains(argument.id) &&
+                std::none_of(argument.required_unless.begin(), argument.required_unless.end(),
+                             [&](std::string_view other) { return level.values.contains(other); })) {
+                std::string others;
+                for (const std::string_view other : argument.required_unless) {
+                    if (!others.empty()) others += '|';
+                    others += display_name(*command.find_argument(other));
+                }
+                return failure(ParseError::required_unless(display_name(argument), others));
+            }
+            if (argument.requires_arguments.empty() || !level.values.contains(argument.id)) continue;
+            for (const std::string_view other : argument.requires_arguments) {
+                if (level.values.contains(other)) continue;
+                return failure(ParseError::missing_requirement(display_name(argument),
+                                                               display_name(*command.find_argument(other))));
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The default of the first default_if rule whose other argument was given
+    // (with the value it names, if any), or nothing.
+    static std::optional<std::string_view> conditional_default(const Level& level, const Argument& argument) {
+        for (const DefaultIf& rule : argument.default_if) {
+            const MatchedValue* other = level.values.find(rule.other);
+            if (other == nullptr || other->source == ValueSource::default_value) continue;
+            if (!rule.equals) return rule.value;
+            const Argument* defined = level.command.find_argument(rule.other);
+            const auto wanted = read_value(defined->kind, *rule.equals);
+            if (const auto* value = std::get_if<Value>(&wanted); value != nullptr && *value == other->value) {
+                return rule.value;
             }
         }
         return std::nullopt;
@@ -404,7 +573,20 @@ private:
 }  // namespace
 
 Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args) {
-    return Parser(command, args).run();
+    const EnvironmentLookup environment = process_environment;
+    return Parser(command, args, environment).run();
+}
+
+Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args,
+                            const EnvironmentLookup& environment) {
+    return Parser(command, args, environment).run();
+}
+
+std::optional<std::string_view> process_environment(std::string_view name) {
+    const std::string terminated(name);
+    const char* value = std::getenv(terminated.c_str());  // NOLINT(concurrency-mt-unsafe): read only
+    if (value == nullptr) return std::nullopt;
+    return std::string_view(value);
 }
 
 }  // namespace cmdline

@@ -1,6 +1,8 @@
 #pragma once
 // Parsing an argument vector against a command definition.
 
+#include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -18,6 +20,21 @@ namespace cmdline {
 // anything but std::bad_alloc.
 //
 // The result views `args` and the definition's texts; keep both alive.
+//
+// An argument that names an environment variable (Argument::env) and is not
+// on the command line takes the variable's value, read through `environment`;
+// the first overload reads the process's environment. A variable that is set
+// but empty counts as not set. The result views what the lookup returns too:
+// keep that alive as well.
 [[nodiscard]] Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args);
+
+// Looks an environment variable up by name: its value, or nothing when it is not set.
+using EnvironmentLookup = std::function<std::optional<std::string_view>(std::string_view name)>;
+
+[[nodiscard]] Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args,
+                                          const EnvironmentLookup& environment);
+
+// The process's environment, through getenv: the lookup that parse() uses by default.
+[[nodiscard]] std::optional<std::string_view> process_environment(std::string_view name);
 
 }  // namespace cmdline

@@ -1,5 +1,7 @@
 #include "cmdline/value_reading.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -12,6 +14,9 @@ constexpr std::string_view empty_detail = "cannot parse integer from empty strin
 constexpr std::string_view digit_detail = "invalid digit found in string";
 constexpr std::string_view too_large_detail = "number too large to fit in target type";
 constexpr std::string_view too_small_detail = "number too small to fit in target type";
+constexpr std::string_view empty_float_detail = "cannot parse float from empty string";
+constexpr std::string_view float_detail = "invalid float literal";
+constexpr std::string_view not_finite_detail = "the number is not finite";
 
 ValueRefusal validation(std::string_view detail) { return {ErrorKind::value_validation, std::string(detail)}; }
 
@@ -51,6 +56,26 @@ std::variant<Value, ValueRefusal> read_signed64(std::string_view word) {
     return Value{number};
 }
 
+// A finite decimal number: an optional sign, digits with an optional point,
+// an optional exponent. Words that std::from_chars reads as infinity or NaN,
+// or whose magnitude a double cannot hold, are refused.
+std::variant<Value, ValueRefusal> read_floating(std::string_view word) {
+    if (word.empty()) return validation(empty_float_detail);
+    std::string_view number = word;
+    // from_chars takes '-' but not '+'; a sign after the '+' is not a number.
+    if (number.front() == '+') {
+        number.remove_prefix(1);
+        if (number.starts_with('-')) return validation(float_detail);
+    }
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
+    if (error == std::errc::result_out_of_range) return validation(not_finite_detail);
+    if (error != std::errc{} || end != number.data() + number.size()) return validation(float_detail);
+    if (!std::isfinite(value)) return validation(not_finite_detail);
+    return Value{value};
+}
+
 }  // namespace
 
 std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_view word) {
@@ -76,6 +101,13 @@ std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_
             }
             return read;
         }
+        case ValueType::signed64:
+            return read_signed64(word);
+        case ValueType::floating:
+            return read_floating(word);
+        case ValueType::custom:
+            if (auto detail = kind.check(word)) return ValueRefusal{ErrorKind::value_validation, std::move(*detail)};
+            return Value{word};
     }
     return ValueRefusal{ErrorKind::invalid_value, {}};
 }
