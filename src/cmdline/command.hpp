@@ -54,8 +54,9 @@ enum class ValueType : std::uint8_t {
 
 struct ValueKind {
     ValueType type = ValueType::text;
-    std::int64_t minimum = 0;   // ranged_signed64 only, inclusive
-    std::int64_t maximum = 0;   // ranged_signed64 only, inclusive
+    std::int64_t minimum = 0;  // ranged_signed64 only, inclusive
+    std::int64_t maximum = 0;  // ranged_signed64 only, inclusive
+
     WordCheck check = nullptr;  // custom only
 
     static constexpr ValueKind flag() { return {ValueType::flag}; }

@@ -192,7 +192,7 @@ ParseError ParseError::required_unless(std::string_view argument, std::string_vi
 
 ParseError ParseError::invalid_environment_value(ErrorKind kind, std::string_view word, std::string_view argument,
                                                  std::string_view variable, std::string_view detail) {
-    return failure(kind, {.problem = Problem::invalid_environment_value,
+    return failure(kind, {.problem = Problem::refused_environment,
                           .word = std::string(word),
                           .argument = std::string(argument),
                           .detail = std::string(detail),
@@ -268,7 +268,7 @@ Document problem_lines(const ErrorDetails& details) {
         case Problem::required_unless:
             return {{.spans = {plain("the argument "), quoted_name(details.argument), plain(" is required unless "),
                                quoted_name(details.other_argument), plain(" is used")}}};
-        case Problem::invalid_environment_value:
+        case Problem::refused_environment:
             return {{.spans = {plain("invalid value "), quoted(details.word), plain(" in the environment variable "),
                                quoted_name(details.variable), plain(" for "), quoted_name(details.argument),
                                plain(": " + details.detail)}}};

@@ -37,21 +37,21 @@ enum class ErrorKind : std::uint8_t {
 
 // What went wrong, finer than the kind: each has one wording.
 enum class Problem : std::uint8_t {
-    answer,                     // help or version: the message is the text to show
-    unrecognized_subcommand,    // `word`
-    unexpected_argument,        // `word`
-    unexpected_value,           // `word` given to the flag `argument`
-    missing_value,              // `argument` got no value
-    repeated_argument,          // `argument` given twice
-    conflicting_arguments,      // `argument` and `other_argument` exclude each other
-    invalid_value,              // `word` refused for `argument`, because of `detail`
-    invalid_encoding,           // `word` for `argument` is not UTF-8
-    missing_subcommand,         // `command` needs one of `names`
-    missing_required,           // each of `missing` is one argument, or a group's members
-    refused_default,            // the default `word` of `argument`
-    missing_requirement,        // `argument` was given without `other_argument`, which it requires
-    required_unless,            // `argument` is required when none of `other_argument` ("a|b") is given
-    invalid_environment_value,  // `word` from the environment `variable` refused for `argument`, because of `detail`
+    answer,                   // help or version: the message is the text to show
+    unrecognized_subcommand,  // `word`
+    unexpected_argument,      // `word`
+    unexpected_value,         // `word` given to the flag `argument`
+    missing_value,            // `argument` got no value
+    repeated_argument,        // `argument` given twice
+    conflicting_arguments,    // `argument` and `other_argument` exclude each other
+    invalid_value,            // `word` refused for `argument`, because of `detail`
+    invalid_encoding,         // `word` for `argument` is not UTF-8
+    missing_subcommand,       // `command` needs one of `names`
+    missing_required,         // each of `missing` is one argument, or a group's members
+    refused_default,          // the default `word` of `argument`
+    missing_requirement,      // `argument` was given without `other_argument`, which it requires
+    required_unless,          // `argument` is required when none of `other_argument` ("a|b") is given
+    refused_environment,      // `word` of the environment `variable` refused for `argument`, because of `detail`
     // The grammar's own faults, found when records are read from matched values.
     missing_field,  // `argument` is the field's name
     no_subcommand_chosen,
