@@ -85,7 +85,8 @@ struct Level {
 
 class Parser {
 public:
-    Parser(const Command& root, std::span<const std::string_view> args, const EnvironmentLookup& environment)
+    // Without a lookup, the process's environment is read.
+    Parser(const Command& root, std::span<const std::string_view> args, const EnvironmentLookup* environment)
         : args_(args), environment_(environment) {
         // The program's name comes from the caller too, so it is shown as a user's word is.
         program_ = shown(args.empty() ? root.name : file_name_part(args.front()));
@@ -105,7 +106,7 @@ private:
     using Outcome = std::optional<ParseError>;
 
     std::span<const std::string_view> args_;
-    const EnvironmentLookup& environment_;
+    const EnvironmentLookup* environment_;
     std::string program_;
     std::vector<const Command*> path_;
     std::size_t next_ = 0;  // the next word to read
@@ -365,17 +366,30 @@ private:
             names.emplace_back(help_subcommand_name);
             return failure(ParseError::missing_subcommand(command_path(), std::move(names)));
         }
-        // Rules look at what was given, so the environment comes first and defaults last.
+        // One look at the arguments tells whether any names a variable or a
+        // rule, so that a level without them pays for no more.
+        bool reads_environment = false;
+        bool has_rules = false;
         for (const Argument& argument : command.arguments) {
-            if (argument.env.empty() || level.values.contains(argument.id)) continue;
-            if (auto error = take_environment(level, argument)) return error;
+            reads_environment = reads_environment || !argument.env.empty();
+            has_rules = has_rules || !argument.conflicts_with.empty() || !argument.requires_arguments.empty() ||
+                        !argument.required_unless.empty();
         }
-        for (const Argument& argument : command.arguments) {
-            if (argument.conflicts_with.empty() || !level.values.contains(argument.id)) continue;
-            for (const std::string_view other : argument.conflicts_with) {
-                if (!level.values.contains(other)) continue;
-                return failure(ParseError::conflicting_arguments(display_name(argument),
-                                                                 display_name(*command.find_argument(other))));
+        // Rules look at what was given, so the environment comes first and defaults last.
+        if (reads_environment) {
+            for (const Argument& argument : command.arguments) {
+                if (argument.env.empty() || level.values.contains(argument.id)) continue;
+                if (auto error = take_environment(level, argument)) return error;
+            }
+        }
+        if (has_rules) {
+            for (const Argument& argument : command.arguments) {
+                if (argument.conflicts_with.empty() || !level.values.contains(argument.id)) continue;
+                for (const std::string_view other : argument.conflicts_with) {
+                    if (!level.values.contains(other)) continue;
+                    return failure(ParseError::conflicting_arguments(display_name(argument),
+                                                                     display_name(*command.find_argument(other))));
+                }
             }
         }
         for (const ArgumentGroup& group : command.groups) {
@@ -406,7 +420,9 @@ private:
             }
         }
         if (!missing.empty()) return failure(ParseError::missing_required(std::move(missing)));
-        if (auto error = check_rules(level)) return error;
+        if (has_rules) {
+            if (auto error = check_rules(level)) return error;
+        }
         for (const Argument& argument : command.arguments) {
             if (level.values.contains(argument.id)) continue;
             if (argument.is_flag()) {
@@ -431,7 +447,8 @@ private:
 
     // The value of an argument's environment variable, if set and not empty.
     Outcome take_environment(Level& level, const Argument& argument) {
-        const std::optional<std::string_view> found = environment_(argument.env);
+        const std::optional<std::string_view> found =
+            environment_ != nullptr ? (*environment_)(argument.env) : process_environment(argument.env);
         if (!found || found->empty()) return std::nullopt;
         std::string_view rest = *found;
         for (;;) {
@@ -573,13 +590,12 @@ private:
 }  // namespace
 
 Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args) {
-    const EnvironmentLookup environment = process_environment;
-    return Parser(command, args, environment).run();
+    return Parser(command, args, nullptr).run();
 }
 
 Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args,
                             const EnvironmentLookup& environment) {
-    return Parser(command, args, environment).run();
+    return Parser(command, args, &environment).run();
 }
 
 std::optional<std::string_view> process_environment(std::string_view name) {
