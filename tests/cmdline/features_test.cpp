@@ -315,7 +315,6 @@ TEST(Environment, TheDefaultLookupReadsTheProcess) {
 }
 
 constexpr std::string_view user_only[] = {"user"};
-constexpr std::string_view offline_only[] = {"offline"};
 constexpr std::string_view token_or_offline[] = {"token", "offline"};
 constexpr cmdline::DefaultIf mode_defaults[] = {{.other = "offline", .value = "cached"},
                                                 {.other = "user", .equals = "root", .value = "admin"}};
