@@ -127,7 +127,12 @@ Line usage_line(std::span<const Command* const> path, std::string_view program) 
     usage.spans.push_back({Role::heading, std::string(usage_lead)});
     add(Role::literal, std::string(program));
     for (const Command* level : path.subspan(1)) add(Role::literal, std::string(level->name));
-    if (has_visible_options(command)) add(Role::placeholder, "[OPTIONS]");
+    // The global options of the commands above count as this one's.
+    const bool inherits_options = std::any_of(path.begin(), path.end() - 1, [](const Command* above) {
+        return std::any_of(above->arguments.begin(), above->arguments.end(),
+                           [](const Argument& argument) { return argument.global && !argument.hidden; });
+    });
+    if (has_visible_options(command) || inherits_options) add(Role::placeholder, "[OPTIONS]");
     for (const Argument& argument : command.arguments) {
         if (argument.is_positional() && !argument.hidden) add(Role::placeholder, positional_label(argument));
     }

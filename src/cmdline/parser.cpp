@@ -233,6 +233,12 @@ private:
             for (const Argument& argument : level.command.arguments) {
                 if (!argument.long_name.empty() && !argument.hidden) names.push_back(argument.long_name);
             }
+            for (const Level* above = level.parent; above != nullptr; above = above->parent) {
+                for (const Argument& argument : above->command.arguments) {
+                    if (argument.global && !argument.long_name.empty() && !argument.hidden)
+                        names.push_back(argument.long_name);
+                }
+            }
             return failure(path_, ParseError::unexpected_argument(word, most_alike(name, names)));
         }
         ++next_;

@@ -230,6 +230,10 @@ TEST(Global, OptionsAreAcceptedBelowAndReadWhereDeclared) {
                                 {{"--level=1", "run"}, "error: unexpected argument '--level=1' found"},
                                 {{"other", "--level=1"}, "error: unexpected argument '--level=1' found"},
                             });
+    // A mistyped global earns a tip, told against a usage that offers options.
+    const std::string message = parse_words(global_tool, {"other", "--confg=z"}).error().message;
+    EXPECT_NE(message.find("tip: a similar argument exists: '--config'"), std::string::npos) << message;
+    EXPECT_NE(message.find("Usage: tool other [OPTIONS]\n"), std::string::npos) << message;
 }
 
 TEST(Global, SubcommandHelpListsTheGlobalsAbove) {
