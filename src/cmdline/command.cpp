@@ -1,6 +1,6 @@
 #include "cmdline/command.hpp"
 
-#include <algorithm>
+#include <ostream>
 #include <variant>
 
 #include "cmdline/value_reading.hpp"
@@ -35,86 +35,14 @@ const Argument* Command::find_argument(std::string_view argument_id) const {
     return nullptr;
 }
 
-namespace {
+namespace detail {
 
-std::optional<std::string> check_arguments(const Command& command, const std::string& where) {
-    bool seen_trailing = false;
-    bool seen_optional_positional = false;
-    for (std::size_t i = 0; i < command.arguments.size(); ++i) {
-        const Argument& argument = command.arguments[i];
-        const std::string name = where + " argument '" + std::string(argument.id) + "'";
-        if (argument.id.empty()) return where + ": an argument has no identifier";
-        for (std::size_t j = 0; j < i; ++j) {
-            const Argument& other = command.arguments[j];
-            if (other.id == argument.id) return name + " is defined twice";
-            if (!argument.long_name.empty() && other.long_name == argument.long_name) {
-                return name + " repeats the long name '--" + std::string(argument.long_name) + "'";
-            }
-            if (argument.short_name != '\0' && other.short_name == argument.short_name) {
-                return name + " repeats the short name '-" + std::string(1, argument.short_name) + "'";
-            }
-        }
-        if (argument.long_name == "help" || argument.short_name == 'h')
-            return name + " takes the name of the help flag";
-        if (command.version && (argument.long_name == "version" || argument.short_name == 'V')) {
-            return name + " takes the name of the version flag";
-        }
-        if (argument.is_positional()) {
-            if (argument.is_flag()) return name + " is a positional flag";
-            if (seen_trailing) return name + " follows a trailing list";
-            if (argument.required && seen_optional_positional)
-                return name + " is required after an optional positional";
-            if (!argument.required) seen_optional_positional = true;
-            if (argument.arity == Arity::trailing_list) seen_trailing = true;
-        } else if (argument.arity == Arity::trailing_list) {
-            return name + " is a trailing list but not positional";
-        }
-        if (argument.default_value) {
-            if (argument.is_flag()) return name + " is a flag with a default";
-            if (argument.required) return name + " is required and has a default";
-            const auto read = read_value(argument.kind, *argument.default_value);
-            if (std::holds_alternative<ValueRefusal>(read)) return name + " has a default that its kind refuses";
-        }
-    }
-    if (seen_trailing && !command.subcommands.empty()) return where + " has a trailing list and subcommands";
-    for (const ArgumentGroup& group : command.groups) {
-        for (const std::string_view member : group.members) {
-            if (command.find_argument(member) == nullptr) {
-                return where + " group '" + std::string(group.id) + "' names the unknown argument '" +
-                       std::string(member) + "'";
-            }
-        }
-    }
-    return std::nullopt;
+bool reads_at_run_time(const ValueKind& kind, std::string_view word) {
+    return std::holds_alternative<Value>(read_value(kind, word));
 }
 
-bool answers_to(const Command& command, std::string_view word) {
-    return command.name == word ||
-           std::find(command.aliases.begin(), command.aliases.end(), word) != command.aliases.end();
-}
+}  // namespace detail
 
-std::optional<std::string> check_command(const Command& command, const std::string& where) {
-    if (command.name.empty()) return where + ": a command has no name";
-    if (auto problem = check_arguments(command, where)) return problem;
-    for (std::size_t i = 0; i < command.subcommands.size(); ++i) {
-        const Command& subcommand = command.subcommands[i];
-        const std::string name = where + " " + std::string(subcommand.name);
-        if (answers_to(subcommand, "help")) return name + " takes the name of the help subcommand";
-        for (std::size_t j = 0; j < i; ++j) {
-            const Command& other = command.subcommands[j];
-            bool clash = answers_to(other, subcommand.name);
-            for (const std::string_view alias : subcommand.aliases) clash = clash || answers_to(other, alias);
-            if (clash) return name + " repeats a name or alias of " + std::string(other.name);
-        }
-        if (auto problem = check_command(subcommand, name)) return problem;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<std::string> check_definition(const Command& command) {
-    return check_command(command, std::string(command.name));
-}
+std::ostream& operator<<(std::ostream& out, const DefinitionFault& fault) { return out << fault.message(); }
 
 }  // namespace cmdline
