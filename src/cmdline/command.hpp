@@ -298,8 +298,8 @@ constexpr std::optional<DefinitionFault> check_definition(const Command& command
 template <DefinitionFault Fault>
 struct SoundDefinition {
     static_assert(Fault.empty(),
-                  "cmdline: the constant definition is unsound; its fault is the argument of "
-                  "SoundDefinition<DefinitionFault{...}> in the instantiation above");
+                  "cmdline: the constant definition is unsound: its fault is the DefinitionFault argument of "
+                  "SoundDefinition in the instantiation notes (check_definition() tells it at run time too)");
     static constexpr bool value = true;
 };
 
