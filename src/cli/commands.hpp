@@ -25,7 +25,7 @@ using cmdline::ErrorKind;
 using cmdline::ParseError;
 
 // Records compare field by field, by their field lists.
-template <fields::Record T>
+template <Record T>
 bool operator==(const T& left, const T& right) {
     return std::apply([&](const auto&... field) { return ((left.*field.member == right.*field.member) && ...); },
                       T::fields());
@@ -413,7 +413,7 @@ struct Commands {
 
         static constexpr fields::Subcommand subcommand{
             .display_name = "Live", .name = "live", .about = "Live agent subcommands"};
-        static constexpr auto fields() { return std::tuple{fields::nested<"command">(&Live::command)}; }
+        static constexpr auto fields() { return std::tuple{fields::subcommands<"command">(&Live::command)}; }
     };
 
     struct NewAlarm {

@@ -59,7 +59,7 @@ concept VariantRecord = requires(const T& value) {
 template <class T>
 inline constexpr bool has_textual_form =
     std::is_integral_v<T> || std::is_convertible_v<const T&, std::string_view> ||
-    std::is_same_v<T, std::filesystem::path> || std::is_same_v<T, std::nullopt_t> || fields::Record<T> ||
+    std::is_same_v<T, std::filesystem::path> || std::is_same_v<T, std::nullopt_t> || Record<T> ||
     detail::VariantRecord<T> || std::is_same_v<T, ParseError> || std::is_same_v<T, Cli>;
 template <class T>
 inline constexpr bool has_textual_form<std::optional<T>> = has_textual_form<T>;
@@ -95,9 +95,9 @@ void append_textual_form(std::string& out, const T& value) {
             append_textual_form(out, value[i]);
         }
         out += ']';
-    } else if constexpr (fields::Record<T>) {
+    } else if constexpr (Record<T>) {
         out += T::subcommand.display_name;
-        if constexpr (fields::field_count<T> != 0) {
+        if constexpr (cmdline::fields::field_count<T> != 0) {
             out += " { ";
             bool first = true;
             std::apply(

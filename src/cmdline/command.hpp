@@ -9,11 +9,15 @@
 // tree made at run time keeps its subcommands in storage of its own, such as
 // a std::vector<Command> that outlives the definition.
 
+#include <cstddef>
 #include <cstdint>
+#include <iosfwd>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 namespace cmdline {
@@ -150,10 +154,327 @@ struct Command {
     [[nodiscard]] const Argument* find_argument(std::string_view argument_id) const;
 };
 
+// The description of a definition's first inconsistency, held in a fixed
+// buffer rather than a std::string so that it can be made while a constant
+// definition is checked at compile time (and be a template argument, which is
+// how a compiler names it). A longer description is cut, ending in "...".
+struct DefinitionFault {
+    static constexpr std::size_t capacity = 240;
+    // Public, so that a fault is a structural type (see SoundDefinition).
+    char text[capacity]{};
+    std::size_t size = 0;
+
+    constexpr DefinitionFault() = default;
+    constexpr DefinitionFault(std::string_view start) { *this += start; }
+
+    [[nodiscard]] constexpr std::string_view message() const { return {text, size}; }
+    [[nodiscard]] constexpr bool empty() const { return size == 0; }
+
+    constexpr DefinitionFault& operator+=(std::string_view more) {
+        for (const char character : more) {
+            if (size == capacity) {
+                for (std::size_t i = capacity - 3; i < capacity; ++i) text[i] = '.';
+                break;
+            }
+            text[size++] = character;
+        }
+        return *this;
+    }
+    friend constexpr DefinitionFault operator+(DefinitionFault fault, std::string_view more) { return fault += more; }
+    friend constexpr bool operator==(const DefinitionFault& fault, std::string_view other) {
+        return fault.message() == other;
+    }
+    friend std::ostream& operator<<(std::ostream& out, const DefinitionFault& fault);
+};
+
 // Describes the first inconsistency of a definition (duplicate names, a trailing
 // list that is not the last positional, a default its kind refuses, ...), or
-// nothing when the whole tree is sound. For tests of a grammar; parsing assumes
-// a sound definition.
-[[nodiscard]] std::optional<std::string> check_definition(const Command& command);
+// nothing when the whole tree is sound. Parsing assumes a sound definition.
+// The same function checks a tree made at run time and, in a constant
+// expression, a constant tree: see SoundDefinition for making an unsound
+// constant tree fail to compile.
+[[nodiscard]] constexpr std::optional<DefinitionFault> check_definition(const Command& command);
+
+namespace detail {
+
+// Whether `kind` reads `word`, in a constant expression, where read_value()
+// (which also says why not) cannot run. Tests hold it to read_value().
+constexpr bool reads_in_constant(const ValueKind& kind, std::string_view word) {
+    // The number that `digits` spell, when they do and it is at most `limit`.
+    const auto number_of = [](std::string_view digits, std::uint64_t limit) -> std::optional<std::uint64_t> {
+        if (digits.empty()) return std::nullopt;
+        std::uint64_t number = 0;
+        for (const char character : digits) {
+            if (character < '0' || character > '9') return std::nullopt;
+            const auto digit = static_cast<std::uint64_t>(character - '0');
+            if (number > (limit - digit) / 10) return std::nullopt;
+            number = number * 10 + digit;
+        }
+        return number;
+    };
+    switch (kind.type) {
+        case ValueType::flag:
+            return true;
+        case ValueType::path:
+            return !word.empty();
+        case ValueType::unsigned64:
+            if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+            return number_of(word, ~std::uint64_t{0}).has_value();
+        case ValueType::ranged_signed64: {
+            const bool negative = !word.empty() && word.front() == '-';
+            if (!word.empty() && (negative || word.front() == '+')) word.remove_prefix(1);
+            const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+            const auto magnitude = number_of(word, limit);
+            if (!magnitude) return false;
+            const auto number = static_cast<std::int64_t>(negative ? 0 - *magnitude : *magnitude);
+            return number >= kind.minimum && number <= kind.maximum;
+        }
+        case ValueType::signed64:
+            return reads_in_constant(
+                ValueKind::ranged(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()),
+                word);
+        case ValueType::floating:
+        case ValueType::custom:
+            // Left to the check at run time: a constant expression can neither
+            // read a double from text as strtod does nor call a user's reader.
+            return true;
+        case ValueType::text:
+            break;
+    }
+    // Well-formed UTF-8: no overlong form, no surrogate, nothing above U+10FFFF.
+    for (std::size_t i = 0; i < word.size();) {
+        const auto lead = static_cast<unsigned char>(word[i]);
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (word.size() - i < length) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(word[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+bool reads_at_run_time(const ValueKind& kind, std::string_view word);
+
+constexpr bool reads(const ValueKind& kind, std::string_view word) {
+    if (std::is_constant_evaluated()) return reads_in_constant(kind, word);
+    return reads_at_run_time(kind, word);
+}
+
+constexpr const Argument* argument_of(const Command& command, std::string_view id) {
+    for (const Argument& argument : command.arguments) {
+        if (argument.id == id) return &argument;
+    }
+    return nullptr;
+}
+
+// Each id of a rule must be another argument of the same command.
+constexpr std::optional<DefinitionFault> check_rule_ids(const Command& command, const Argument& argument,
+                                                        const DefinitionFault& name, std::string_view rule,
+                                                        std::span<const std::string_view> ids) {
+    for (const std::string_view id : ids) {
+        if (id == argument.id) return name + " " + rule + " itself";
+        if (argument_of(command, id) == nullptr) return name + " " + rule + " the unknown argument '" + id + "'";
+    }
+    return std::nullopt;
+}
+
+// The checks of the features that an argument turns on beyond its kind and arity.
+constexpr std::optional<DefinitionFault> check_features(const Command& command, const Argument& argument,
+                                                        const DefinitionFault& name) {
+    if (argument.kind.type == ValueType::custom && argument.kind.check == nullptr)
+        return name + " has a custom kind without a check";
+    if (argument.count && !argument.is_flag()) return name + " counts its occurrences but is not a flag";
+    if (argument.arity == Arity::repeated) {
+        if (argument.is_positional()) return name + " is repeated but positional";
+        if (argument.is_flag()) return name + " is a repeated flag (a flag counts its occurrences instead)";
+    }
+    if (argument.delimiter != '\0' && argument.arity != Arity::repeated)
+        return name + " has a delimiter but is not repeated";
+    if (argument.global && argument.is_positional()) return name + " is global but positional";
+    if (!argument.env.empty() && argument.is_flag()) return name + " is a flag with an environment variable";
+    if (argument.allow_negative_numbers && argument.is_flag()) return name + " is a flag that allows negative numbers";
+    if (argument.bare_value) {
+        if (argument.is_flag() || argument.is_positional())
+            return name + " has a bare value but takes no optional value";
+        if (argument.arity != Arity::one) return name + " has a bare value but is not single";
+        if (!reads(argument.kind, *argument.bare_value)) return name + " has a bare value that its kind refuses";
+    }
+    if (argument.negatable) {
+        if (!argument.is_flag() || argument.long_name.empty() || argument.count)
+            return name + " is negatable but not a plain flag with a long name";
+        for (const Argument& other : command.arguments) {
+            if (other.long_name.size() == argument.long_name.size() + 3 && other.long_name.starts_with("no-") &&
+                other.long_name.ends_with(argument.long_name)) {
+                return name + " is negatable and its negation repeats the long name '--" + other.long_name + "'";
+            }
+        }
+    }
+    if (auto problem = check_rule_ids(command, argument, name, "requires", argument.requires_arguments)) return problem;
+    if (auto problem = check_rule_ids(command, argument, name, "conflicts with", argument.conflicts_with))
+        return problem;
+    if (auto problem = check_rule_ids(command, argument, name, "is required unless", argument.required_unless))
+        return problem;
+    if (!argument.required_unless.empty() && argument.required)
+        return name + " is required and required unless another is given";
+    if (!argument.default_if.empty()) {
+        if (argument.is_flag()) return name + " is a flag with a conditional default";
+        for (const DefaultIf& rule : argument.default_if) {
+            const std::span<const std::string_view> other(&rule.other, 1);
+            if (auto problem = check_rule_ids(command, argument, name, "has a default that depends on", other))
+                return problem;
+            if (rule.equals && !reads(argument_of(command, rule.other)->kind, *rule.equals))
+                return name + " has a default that depends on a value that the kind of '" + rule.other + "' refuses";
+            if (!reads(argument.kind, rule.value)) return name + " has a conditional default that its kind refuses";
+        }
+    }
+    return std::nullopt;
+}
+
+constexpr std::optional<DefinitionFault> check_arguments(const Command& command, const DefinitionFault& where) {
+    bool seen_trailing = false;
+    bool seen_optional_positional = false;
+    for (std::size_t i = 0; i < command.arguments.size(); ++i) {
+        const Argument& argument = command.arguments[i];
+        const DefinitionFault name = where + " argument '" + argument.id + "'";
+        if (argument.id.empty()) return where + ": an argument has no identifier";
+        for (std::size_t j = 0; j < i; ++j) {
+            const Argument& other = command.arguments[j];
+            if (other.id == argument.id) return name + " is defined twice";
+            if (!argument.long_name.empty() && other.long_name == argument.long_name) {
+                return name + " repeats the long name '--" + argument.long_name + "'";
+            }
+            if (argument.short_name != '\0' && other.short_name == argument.short_name) {
+                return name + " repeats the short name '-" + std::string_view(&argument.short_name, 1) + "'";
+            }
+        }
+        if (argument.long_name == "help" || argument.short_name == 'h')
+            return name + " takes the name of the help flag";
+        if (command.version && (argument.long_name == "version" || argument.short_name == 'V')) {
+            return name + " takes the name of the version flag";
+        }
+        if (argument.is_positional()) {
+            if (argument.is_flag()) return name + " is a positional flag";
+            if (seen_trailing) return name + " follows a trailing list";
+            if (argument.required && seen_optional_positional)
+                return name + " is required after an optional positional";
+            if (!argument.required) seen_optional_positional = true;
+            if (argument.arity == Arity::trailing_list) seen_trailing = true;
+        } else if (argument.arity == Arity::trailing_list) {
+            return name + " is a trailing list but not positional";
+        }
+        if (argument.default_value) {
+            if (argument.is_flag()) return name + " is a flag with a default";
+            if (argument.required) return name + " is required and has a default";
+            if (!reads(argument.kind, *argument.default_value)) return name + " has a default that its kind refuses";
+        }
+        if (auto problem = check_features(command, argument, name)) return problem;
+    }
+    if (seen_trailing && !command.subcommands.empty()) return where + " has a trailing list and subcommands";
+    for (const ArgumentGroup& group : command.groups) {
+        for (const std::string_view member : group.members) {
+            bool known = false;
+            for (const Argument& argument : command.arguments) known = known || argument.id == member;
+            if (!known) return where + " group '" + group.id + "' names the unknown argument '" + member + "'";
+        }
+    }
+    return std::nullopt;
+}
+
+constexpr bool answers_to(const Command& command, std::string_view word) {
+    if (command.name == word) return true;
+    for (const std::string_view alias : command.aliases) {
+        if (alias == word) return true;
+    }
+    return false;
+}
+
+// The commands above the one being checked, innermost first: a chain on the
+// stack, since a constant expression keeps no vector.
+struct Enclosing {
+    const Command* command;
+    const Enclosing* outer;
+};
+
+// The global options of the commands above are accepted here too, so no
+// argument here may take one of their names.
+constexpr std::optional<DefinitionFault> check_globals(const Command& command, const DefinitionFault& where,
+                                                       const Enclosing* above) {
+    for (const Argument& argument : command.arguments) {
+        for (const Enclosing* level = above; level != nullptr; level = level->outer) {
+            for (const Argument& global : level->command->arguments) {
+                if (!global.global) continue;
+                const bool same_long = !argument.long_name.empty() && argument.long_name == global.long_name;
+                const bool same_short = argument.short_name != '\0' && argument.short_name == global.short_name;
+                if (same_long || same_short) {
+                    return where + " argument '" + argument.id + "' takes a name of the global option '" + global.id +
+                           "' above";
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+constexpr std::optional<DefinitionFault> check_command(const Command& command, const DefinitionFault& where,
+                                                       const Enclosing* above = nullptr) {
+    if (command.name.empty()) return where + ": a command has no name";
+    if (auto problem = check_arguments(command, where)) return problem;
+    if (auto problem = check_globals(command, where, above)) return problem;
+    const Enclosing here{&command, above};
+    for (std::size_t i = 0; i < command.subcommands.size(); ++i) {
+        const Command& subcommand = command.subcommands[i];
+        const DefinitionFault name = where + " " + subcommand.name;
+        if (answers_to(subcommand, "help")) return name + " takes the name of the help subcommand";
+        for (std::size_t j = 0; j < i; ++j) {
+            const Command& other = command.subcommands[j];
+            bool clash = answers_to(other, subcommand.name);
+            for (const std::string_view alias : subcommand.aliases) clash = clash || answers_to(other, alias);
+            if (clash) return name + " repeats a name or alias of " + other.name;
+        }
+        if (auto problem = check_command(subcommand, name, &here)) return problem;
+    }
+    return std::nullopt;
+}
+
+}  // namespace detail
+
+constexpr std::optional<DefinitionFault> check_definition(const Command& command) {
+    return detail::check_command(command, DefinitionFault(command.name));
+}
+
+// True for a sound constant tree; for an unsound one, compiling fails where
+// the compiler names the fault as the argument of SoundDefinition:
+//
+//   static constexpr cmdline::Command tool{...};
+//   static_assert(cmdline::sound_definition<tool>);
+template <DefinitionFault Fault>
+struct SoundDefinition {
+    static_assert(Fault.empty(),
+                  "cmdline: the constant definition is unsound: its fault is the DefinitionFault argument of "
+                  "SoundDefinition in the instantiation notes (check_definition() tells it at run time too)");
+    static constexpr bool value = true;
+};
+
+template <const Command& Tree>
+inline constexpr bool sound_definition = SoundDefinition<check_definition(Tree).value_or(DefinitionFault{})>::value;
 
 }  // namespace cmdline

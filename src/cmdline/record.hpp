@@ -1,0 +1,615 @@
+#pragma once
+// A command line declared as a struct.
+//
+// A record is a struct that lists its members once, as field descriptors
+// returned by a static `fields()` function, and describes its command in a
+// static `command_info`. That list gives the command's definition (a constant,
+// checked at compile time), the reading of a parse into the record, and
+// anything else a user builds on it (a textual form, say):
+//
+//   struct Copy {
+//       std::filesystem::path from;
+//       std::optional<std::uint64_t> limit;
+//       bool verbose;
+//
+//       static constexpr cmdline::CommandInfo command_info{.name = "copy", .about = "Copy a file"};
+//       static constexpr auto fields() {
+//           return std::tuple{cmdline::fields::positional<"from">(&Copy::from),
+//                             cmdline::fields::option<"limit">(&Copy::limit).with_short('l'),
+//                             cmdline::fields::flag<"verbose">(&Copy::verbose)};
+//       }
+//   };
+//   cmdline::Result<Copy> copy = cmdline::parse_record<Copy>(argc, argv);
+//
+// A field's identifier is its name. The naming rules derive the rest of its
+// outward form from it, unless a setting says otherwise: the long option is
+// the name with '-' for '_', the value name is the name in capitals. Its C++
+// type decides the rest, through FieldType<T>: the value kind its words are
+// read as, how many words it takes and whether it must be given. A field may
+// hold any type that FieldType has a specialisation for, or nested
+// subcommands: a std::variant of records, or a type holding one as `value`
+// (with `using Variant = ...`).
+
+#include <algorithm>
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "cmdline/command.hpp"
+#include "cmdline/error.hpp"
+#include "cmdline/help.hpp"
+#include "cmdline/matched_values.hpp"
+#include "cmdline/parser.hpp"
+
+namespace cmdline {
+
+// What a field's C++ type means on the command line, one specialisation per
+// type: this is the one place where a C++ type meets a value kind.
+//
+//   kind      the reading of its words
+//   arity     one word, or every remaining word (a last positional only)
+//   required  a field of this type must be given, unless it has a default
+//             (a flag never is: the parser fills an absent one with false)
+//   Held      the alternative of cmdline::Value that the parser holds for it
+//   store     puts one held value into the field
+//
+// The primary template is left undefined: a type without a specialisation
+// has no reading, which the field declarations report by name.
+template <class T>
+struct FieldType;
+
+template <>
+struct FieldType<std::string> {
+    static constexpr ValueKind kind = ValueKind::text();
+    static constexpr Arity arity = Arity::one;
+    static constexpr bool required = true;
+    using Held = std::string_view;
+    static void store(std::string& field, Held word) { field = std::string(word); }
+};
+
+// Any non-empty bytes: a path need not be UTF-8.
+template <>
+struct FieldType<std::filesystem::path> {
+    static constexpr ValueKind kind = ValueKind::path();
+    static constexpr Arity arity = Arity::one;
+    static constexpr bool required = true;
+    using Held = std::string_view;
+    static void store(std::filesystem::path& field, Held word) { field = std::filesystem::path(std::string(word)); }
+};
+
+template <>
+struct FieldType<bool> {
+    static constexpr ValueKind kind = ValueKind::flag();
+    static constexpr Arity arity = Arity::one;
+    static constexpr bool required = true;
+    using Held = bool;
+    static void store(bool& field, Held set) { field = set; }
+};
+
+template <class T>
+concept IntegerField =
+    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> &&
+    !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
+
+// The full unsigned 64-bit range, read as such.
+template <IntegerField T>
+requires std::unsigned_integral<T> &&(sizeof(T) == sizeof(std::uint64_t)) struct FieldType<T> {
+    static constexpr ValueKind kind = ValueKind::unsigned64();
+    static constexpr Arity arity = Arity::one;
+    static constexpr bool required = true;
+    using Held = std::uint64_t;
+    static void store(T& field, Held number) { field = static_cast<T>(number); }
+};
+
+// Every other integer is read as a signed number and checked against the
+// type's range (or a narrower one, see Field::in_range), so that a negative
+// word for an unsigned type is refused by its range rather than as a bad digit.
+template <IntegerField T>
+requires(!std::unsigned_integral<T> || sizeof(T) < sizeof(std::uint64_t)) struct FieldType<T> {
+    static constexpr ValueKind kind = ValueKind::ranged(std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    static constexpr Arity arity = Arity::one;
+    static constexpr bool required = true;
+    using Held = std::int64_t;
+    static void store(T& field, Held number) { field = static_cast<T>(number); }
+};
+
+template <class T>
+concept HasReading = requires {
+    { FieldType<T>::kind } -> std::convertible_to<ValueKind>;
+    { FieldType<T>::arity } -> std::convertible_to<Arity>;
+};
+
+template <class T>
+concept SingleValue = HasReading<T> && FieldType<T>::arity == Arity::one&& FieldType<T>::kind.type != ValueType::flag;
+
+// The optional form of a single-value type: the same reading, not required.
+template <SingleValue T>
+struct FieldType<std::optional<T>> {
+    using Inner = FieldType<T>;
+    static constexpr ValueKind kind = Inner::kind;
+    static constexpr Arity arity = Arity::one;
+    static constexpr bool required = false;
+    using Held = typename Inner::Held;
+    static void store(std::optional<T>& field, Held held) { Inner::store(field.emplace(), held); }
+};
+
+// Every remaining word, none at all included, each read as a T.
+template <SingleValue T>
+struct FieldType<std::vector<T>> {
+    using Inner = FieldType<T>;
+    static constexpr ValueKind kind = Inner::kind;
+    static constexpr Arity arity = Arity::trailing_list;
+    static constexpr bool required = false;
+    using Held = typename Inner::Held;
+    static void store(std::vector<T>& field, Held held) { Inner::store(field.emplace_back(), held); }
+};
+
+// How a record's command appears: its name (a subcommand's name, or the
+// program's for a top-level record), its help and the rest of its settings.
+struct CommandInfo {
+    std::string_view name{};
+    std::string_view about{};
+    std::optional<std::string_view> version{};  // a top-level record: enables -V/--version
+    bool hidden = false;
+    std::span<const std::string_view> aliases{};
+    bool help_on_empty = false;  // see Command; a record with subcommands always has it
+};
+
+// Where a record's CommandInfo is found: its static `command_info`, unless a
+// specialisation (for a family of records that describe themselves otherwise)
+// says where.
+template <class T>
+struct CommandInfoOf {};
+template <class T>
+requires requires {
+    { T::command_info } -> std::convertible_to<CommandInfo>;
+}
+struct CommandInfoOf<T> {
+    static constexpr CommandInfo value = T::command_info;
+};
+
+template <class T>
+concept Record = requires {
+    { CommandInfoOf<T>::value } -> std::convertible_to<CommandInfo>;
+    T::fields();
+};
+
+namespace fields {
+
+// A field name usable as a template argument, so that the texts derived from
+// it live in static storage.
+template <std::size_t Size>
+struct Name {
+    char text[Size]{};
+    constexpr Name(const char (&literal)[Size]) { std::copy_n(literal, Size, text); }
+    constexpr std::string_view view() const { return {text, Size - 1}; }
+};
+
+template <Name Id>
+struct DerivedNames {
+    static constexpr auto long_storage = [] {
+        std::array<char, Id.view().size()> out{};
+        std::ranges::transform(Id.view(), out.begin(), [](char c) { return c == '_' ? '-' : c; });
+        return out;
+    }();
+    static constexpr auto value_storage = [] {
+        std::array<char, Id.view().size()> out{};
+        std::ranges::transform(Id.view(), out.begin(),
+                               [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+        return out;
+    }();
+    static constexpr std::string_view long_name{long_storage.data(), long_storage.size()};
+    static constexpr std::string_view value_name{value_storage.data(), value_storage.size()};
+};
+
+// The records a field of nested subcommands can hold: a std::variant of
+// records, or a type holding one as `value` (its `Variant`).
+template <class T>
+struct Subcommands {
+    static constexpr bool nested = false;
+};
+template <Record... Records>
+struct Subcommands<std::variant<Records...>> {
+    static constexpr bool nested = true;
+    using Variant = std::variant<Records...>;
+    static Variant& variant_of(Variant& holder) { return holder; }
+};
+template <class T>
+requires requires(T holder) {
+    typename T::Variant;
+    { holder.value } -> std::same_as<typename T::Variant&>;
+} && Subcommands<typename T::Variant>::nested struct Subcommands<T> {
+    static constexpr bool nested = true;
+    using Variant = typename T::Variant;
+    static Variant& variant_of(T& holder) { return holder.value; }
+};
+
+template <class T>
+concept NestedCommands = Subcommands<T>::nested;
+
+enum class Form : std::uint8_t { positional, option, flag, nested };
+
+// One field of a record: the member, its form and its settings. The settings
+// return a changed copy, so that they chain in a constant field list.
+template <class Record, class Type, Name Id>
+struct Field {
+    using record_type = Record;
+    using value_type = Type;
+    static constexpr std::string_view id = Id.view();
+    static constexpr bool readable = true;
+
+    Type Record::*member;
+    Form form;
+    char short_name = '\0';
+    std::string_view help{};
+    std::optional<std::string_view> default_value{};
+    std::optional<std::string_view> long_name{};   // instead of the name with '-' for '_'
+    std::optional<std::string_view> value_name{};  // instead of the name in capitals
+    bool hidden = false;
+    std::optional<ValueKind> range{};  // see in_range
+
+    constexpr Field with_help(std::string_view text) const {
+        Field copy = *this;
+        copy.help = text;
+        return copy;
+    }
+    // Read like a given word, so it must suit the type; checked with the definition.
+    constexpr Field with_default(std::string_view text) const {
+        Field copy = *this;
+        copy.default_value = text;
+        return copy;
+    }
+    constexpr Field with_short(char letter) const {
+        Field copy = *this;
+        copy.short_name = letter;
+        return copy;
+    }
+    constexpr Field with_long(std::string_view name) const {
+        Field copy = *this;
+        copy.long_name = name;
+        return copy;
+    }
+    constexpr Field with_value_name(std::string_view name) const {
+        Field copy = *this;
+        copy.value_name = name;
+        return copy;
+    }
+    // Accepted but left out of the help, the completions and the manual page.
+    constexpr Field hide() const {
+        Field copy = *this;
+        copy.hidden = true;
+        return copy;
+    }
+    // Narrows an integer field's accepted values to Minimum..=Maximum.
+    template <std::int64_t Minimum, std::int64_t Maximum>
+    constexpr Field in_range() const {
+        constexpr ValueKind kind = FieldType<Type>::kind;
+        static_assert(kind.type == ValueType::ranged_signed64, "cmdline: in_range() narrows an integer field");
+        static_assert(kind.minimum <= Minimum && Minimum <= Maximum && Maximum <= kind.maximum,
+                      "cmdline: in_range() must lie within the field type's range");
+        Field copy = *this;
+        copy.range = ValueKind::ranged(Minimum, Maximum);
+        return copy;
+    }
+
+    constexpr Argument argument() const {
+        using Reading = FieldType<Type>;
+        const bool positional = form == Form::positional;
+        return Argument{
+            .id = id,
+            .long_name = positional ? std::string_view() : long_name.value_or(DerivedNames<Id>::long_name),
+            .short_name = short_name,
+            .value_name = value_name.value_or(DerivedNames<Id>::value_name),
+            .help = help,
+            .required = form != Form::flag && Reading::required && !default_value,
+            .default_value = default_value,
+            .kind = range.value_or(Reading::kind),
+            .arity = Reading::arity,
+            .hidden = hidden,
+        };
+    }
+};
+
+// Where a field's type has no reading, the field is made of this, so that
+// the static_assert that names the type is the one error shown.
+template <class Record, class Type, Name Id>
+struct Unreadable {
+    using record_type = Record;
+    using value_type = Type;
+    static constexpr std::string_view id = Id.view();
+    static constexpr bool readable = false;
+    constexpr Unreadable with_help(std::string_view) const { return *this; }
+    constexpr Unreadable with_default(std::string_view) const { return *this; }
+    constexpr Unreadable with_short(char) const { return *this; }
+    constexpr Unreadable with_long(std::string_view) const { return *this; }
+    constexpr Unreadable with_value_name(std::string_view) const { return *this; }
+    constexpr Unreadable hide() const { return *this; }
+    template <std::int64_t, std::int64_t>
+    constexpr Unreadable in_range() const {
+        return *this;
+    }
+};
+
+template <class Type>
+constexpr bool has_reading() {
+    static_assert(HasReading<Type>,
+                  "cmdline: a field's type has no reading: specialise cmdline::FieldType<T> for it (T is the "
+                  "Type of has_reading<Type> in the instantiation notes)");
+    return HasReading<Type>;
+}
+
+template <Name Id, class Record, class Type>
+using FieldOf = std::conditional_t<HasReading<Type>, Field<Record, Type, Id>, Unreadable<Record, Type, Id>>;
+
+// A word given by its place among the record's positional fields.
+template <Name Id, class Record, class Type>
+constexpr FieldOf<Id, Record, Type> positional(Type Record::*member) {
+    if constexpr (has_reading<Type>()) {
+        static_assert(FieldType<Type>::kind.type != ValueType::flag, "cmdline: a flag cannot be positional");
+        return {member, Form::positional};
+    } else {
+        return {};
+    }
+}
+
+// "--name VALUE".
+template <Name Id, class Record, class Type>
+constexpr FieldOf<Id, Record, Type> option(Type Record::*member) {
+    if constexpr (has_reading<Type>()) {
+        static_assert(FieldType<Type>::kind.type != ValueType::flag, "cmdline: a bool field is declared with flag()");
+        static_assert(FieldType<Type>::arity == Arity::one, "cmdline: an option takes one value");
+        return {member, Form::option};
+    } else {
+        return {};
+    }
+}
+
+// "--name", false when absent.
+template <Name Id, class Record>
+constexpr Field<Record, bool, Id> flag(bool Record::*member) {
+    return {member, Form::flag};
+}
+
+// The subcommands of a command, one of which must be chosen.
+template <Name Id, class Record, class Type>
+constexpr Field<Record, Type, Id> subcommands(Type Record::*member) {
+    static_assert(NestedCommands<Type>,
+                  "cmdline: subcommands() holds a std::variant of records, or a type with such a `Variant value`");
+    return {member, Form::nested};
+}
+
+template <Record T>
+inline constexpr std::size_t field_count = std::tuple_size_v<decltype(T::fields())>;
+
+template <class F>
+inline constexpr bool fills_argument = !NestedCommands<typename F::value_type>;
+
+// The arguments of a record, one per field that the command line fills.
+template <Record T>
+inline constexpr auto arguments_of = std::apply(
+    [](const auto&... field) {
+        constexpr std::size_t count = (std::size_t{fills_argument<std::remove_cvref_t<decltype(field)>>} + ... + 0);
+        std::array<Argument, count> arguments{};
+        [[maybe_unused]] std::size_t next = 0;  // unused by a record without fields
+        (
+            [&]<class F>(const F& one) {
+                if constexpr (fills_argument<F>) arguments[next++] = one.argument();
+            }(field),
+            ...);
+        return arguments;
+    },
+    T::fields());
+
+// Counts the members of an aggregate, so that a record whose field list
+// forgets a member fails to compile.
+struct AnyValue {
+    template <class T>
+    operator T() const noexcept;
+};
+
+template <class T, class... Values>
+constexpr std::size_t member_count() {
+    if constexpr (requires { T{Values{}..., AnyValue{}}; }) {
+        return member_count<T, Values..., AnyValue>();
+    } else {
+        return sizeof...(Values);
+    }
+}
+
+template <Record T>
+inline constexpr bool lists_every_member = member_count<T>() == field_count<T>;
+
+// The type of a record's field of nested subcommands, or void.
+template <class... F>
+struct FirstNested {
+    using type = void;
+};
+template <class F, class... Rest>
+struct FirstNested<F, Rest...> {
+    static_assert(fills_argument<F> || std::is_void_v<typename FirstNested<Rest...>::type>,
+                  "cmdline: a record holds at most one field of subcommands");
+    using type = std::conditional_t<fills_argument<F>, typename FirstNested<Rest...>::type, typename F::value_type>;
+};
+template <class Tuple>
+struct NestedIn;
+template <class... F>
+struct NestedIn<std::tuple<F...>> : FirstNested<F...> {
+    // False when a field's type has no reading (reported where it is declared).
+    static constexpr bool readable = (F::readable && ...);
+};
+
+template <Record T>
+using NestedOf = typename NestedIn<decltype(T::fields())>::type;
+
+template <Record T>
+consteval Command definition_of();
+
+// The definitions of a variant's records, in declaration order, made once at
+// compile time: every definition that holds them views this table.
+template <class Variant>
+struct Definitions;
+template <Record... Records>
+struct Definitions<std::variant<Records...>> {
+    static constexpr std::array<Command, sizeof...(Records)> table{definition_of<Records>()...};
+    static constexpr std::array<std::string_view, sizeof...(Records)> names{CommandInfoOf<Records>::value.name...};
+
+    // The place of the record named `name` in declaration order, or the count.
+    static std::size_t index_of(std::string_view name) {
+        for (std::size_t index = 0; index < names.size(); ++index) {
+            if (names[index] == name) return index;
+        }
+        return names.size();
+    }
+};
+
+template <NestedCommands Holder>
+inline constexpr std::span<const Command> subcommand_table = Definitions<typename Subcommands<Holder>::Variant>::table;
+
+template <Record T>
+consteval Command definition_of() {
+    static_assert(lists_every_member<T>, "cmdline: every member of a record needs a field in its fields() list");
+    // An unreadable field is reported where it is declared; going on would only repeat it.
+    if constexpr (!NestedIn<decltype(T::fields())>::readable) {
+        return Command{.name = CommandInfoOf<T>::value.name};
+    } else {
+        constexpr CommandInfo info = CommandInfoOf<T>::value;
+        Command command{
+            .name = info.name,
+            .about = info.about,
+            .version = info.version,
+            .hidden = info.hidden,
+            .aliases = info.aliases,
+            .arguments = arguments_of<T>,
+            .help_on_empty = info.help_on_empty,
+        };
+        if constexpr (!std::is_void_v<NestedOf<T>>) {
+            command.subcommands = subcommand_table<NestedOf<T>>;
+            command.subcommand_required = true;
+            command.help_on_empty = true;
+        }
+        return command;
+    }
+}
+
+// Reads the field `id` of type T from `values` into `field`: false when a
+// required value is missing.
+template <class T>
+bool read_field_value(T& field, MatchedValues& values, std::string_view id) {
+    using Type = FieldType<T>;
+    if constexpr (Type::arity == Arity::trailing_list) {
+        for (const Value& value : values.take_all(id)) {
+            if (const auto* held = std::get_if<typename Type::Held>(&value)) Type::store(field, *held);
+        }
+        return true;
+    } else {
+        const std::optional<Value> value = values.take_one(id);
+        const auto* held = value ? std::get_if<typename Type::Held>(&*value) : nullptr;
+        if (held == nullptr) return !Type::required;
+        Type::store(field, *held);
+        return true;
+    }
+}
+
+template <NestedCommands Holder>
+std::optional<ParseError> read_subcommands(Holder& target, MatchedValues& matches);
+
+// Reads one field; false (with `failure` set) ends the reading.
+template <class Field, class Record>
+bool read_field(const Field& field, Record& record, MatchedValues& values, std::optional<ParseError>& failure) {
+    auto& target = record.*field.member;
+    if constexpr (!fills_argument<Field>) {
+        failure = read_subcommands(target, values);
+    } else if (!read_field_value(target, values, Field::id)) {
+        failure = ParseError::missing_field(Field::id);
+    }
+    return !failure;
+}
+
+// Reads the fields of `record` from the matched values of its command level.
+template <Record T>
+std::optional<ParseError> read_record(T& record, MatchedValues& values) {
+    std::optional<ParseError> failure;
+    if constexpr (!NestedIn<decltype(T::fields())>::readable)
+        return failure;
+    else
+        std::apply(
+            [&](const auto&... field) { static_cast<void>((read_field(field, record, values, failure) && ...)); },
+            T::fields());
+    return failure;
+}
+
+// Makes the record `T` in `variant`, where it stays (records are never moved
+// up through results), and reads it.
+template <class Variant, Record T>
+std::optional<ParseError> emplace_and_read(Variant& variant, MatchedValues& values) {
+    return read_record(variant.template emplace<T>(), values);
+}
+
+template <class Variant>
+struct Readers;
+template <class... Records>
+struct Readers<std::variant<Records...>> {
+    // In declaration order, as Definitions::index_of counts.
+    static constexpr std::array<std::optional<ParseError> (*)(std::variant<Records...>&, MatchedValues&),
+                                sizeof...(Records)>
+        by_index{&emplace_and_read<std::variant<Records...>, Records>...};
+};
+
+// Reads the record named by the chosen subcommand into `target`.
+template <NestedCommands Holder>
+std::optional<ParseError> read_subcommands(Holder& target, MatchedValues& matches) {
+    using Variant = typename Subcommands<Holder>::Variant;
+    auto chosen = matches.take_subcommand();
+    if (!chosen) return ParseError::no_subcommand_chosen();
+    const std::size_t index = Definitions<Variant>::index_of(chosen->name);
+    if (index == Definitions<Variant>::names.size()) return ParseError::unknown_record(chosen->name);
+    return Readers<Variant>::by_index[index](Subcommands<Holder>::variant_of(target), chosen->values);
+}
+
+}  // namespace fields
+
+// The definition of a record's command, a constant checked at compile time.
+template <Record T>
+inline constexpr Command record_definition = fields::definition_of<T>();
+
+// Parses `args` (the program name first) into the record T. Help and version
+// requests come back as failures of their own kinds carrying the text to show,
+// as with parse(). Never prints, never exits.
+template <Record T>
+[[nodiscard]] Result<T> parse_record(std::span<const std::string_view> args) {
+    static_assert(sound_definition<record_definition<T>>);
+    auto matches = parse(record_definition<T>, args);
+    if (!matches) return std::move(matches).error();
+    Result<T> record{T{}};
+    if (auto failure = fields::read_record(*record, *matches)) {
+        failure->complete(usage_line(record_definition<T>));
+        return std::move(*failure);
+    }
+    return record;
+}
+
+template <Record T>
+[[nodiscard]] Result<T> parse_record(std::initializer_list<std::string_view> args) {
+    return parse_record<T>(std::span<const std::string_view>(args.begin(), args.size()));
+}
+
+template <Record T>
+[[nodiscard]] Result<T> parse_record(int argc, const char* const* argv) {
+    const std::vector<std::string_view> args(argv, argv + argc);
+    return parse_record<T>(std::span<const std::string_view>(args));
+}
+
+}  // namespace cmdline

@@ -1,0 +1,17 @@
+// A member that the field list forgets.
+#include <string>
+#include <tuple>
+
+#include "cmdline/record.hpp"
+
+struct Paint {
+    std::string colour;
+#ifdef BROKEN
+    bool wet;
+#endif
+
+    static constexpr cmdline::CommandInfo command_info{.name = "paint"};
+    static constexpr auto fields() { return std::tuple{cmdline::fields::option<"colour">(&Paint::colour)}; }
+};
+
+int main(int argc, char** argv) { return cmdline::parse_record<Paint>(argc, argv) ? 0 : 2; }
