@@ -240,6 +240,33 @@ TEST(CompletionScripts, PassTheShellsChecks) {
     }
 }
 
+// The shell files that the generator fills in, checked as they stand: they
+// are what a developer edits, and each is valid shell before it is filled.
+TEST(CompletionScripts, ShellFilesPassTheShellsChecks) {
+    const std::filesystem::path parts = SHELL_PARTS;
+    struct Check {
+        std::string program;
+        std::vector<std::string> arguments;
+    };
+    const std::vector<Check> checks = {
+        {"bash", {"-n", (parts / "complete.bash").string()}},
+        {"shellcheck", {"--shell=bash", (parts / "complete.bash").string()}},
+        {"zsh", {"-n", (parts / "complete.zsh").string()}},
+        {"fish", {"-n", (parts / "complete.fish").string()}},
+    };
+    for (const Check& check : checks) {
+        SCOPED_TRACE(check.program + " " + check.arguments.back());
+        const auto program = find_program(check.program);
+        if (!program) {
+            if (shell_tests::tools_required()) ADD_FAILURE() << check.program << " is not installed";
+            continue;
+        }
+        const test_support::ProcessResult result = shell_tests::run(*program, check.arguments);
+        EXPECT_EQ(result.out + result.err, "");
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
 const std::filesystem::path man_page = prefix / "share/man/man1/vesk.1";
 
 TEST(ManPage, PassesTheLint) {
