@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "cmdline/builtin.hpp"
 #include "cmdline/value_reading.hpp"
 
 namespace cmdline {
@@ -54,9 +55,10 @@ std::optional<std::string> check_arguments(const Command& command, const std::st
                 return name + " repeats the short name '-" + std::string(1, argument.short_name) + "'";
             }
         }
-        if (argument.long_name == "help" || argument.short_name == 'h')
+        if (argument.long_name == help_flag.long_name || argument.short_name == help_flag.short_name)
             return name + " takes the name of the help flag";
-        if (command.version && (argument.long_name == "version" || argument.short_name == 'V')) {
+        if (command.version &&
+            (argument.long_name == version_flag.long_name || argument.short_name == version_flag.short_name)) {
             return name + " takes the name of the version flag";
         }
         if (argument.is_positional()) {
@@ -99,7 +101,7 @@ std::optional<std::string> check_command(const Command& command, const std::stri
     for (std::size_t i = 0; i < command.subcommands.size(); ++i) {
         const Command& subcommand = command.subcommands[i];
         const std::string name = where + " " + std::string(subcommand.name);
-        if (answers_to(subcommand, "help")) return name + " takes the name of the help subcommand";
+        if (answers_to(subcommand, help_subcommand_name)) return name + " takes the name of the help subcommand";
         for (std::size_t j = 0; j < i; ++j) {
             const Command& other = command.subcommands[j];
             bool clash = answers_to(other, subcommand.name);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "cmdline/builtin.hpp"
 #include "utf8/utf8.hpp"
 
 namespace cmdline {
@@ -289,7 +290,7 @@ Document failure_document(Document problem, Line usage, Document tips) {
     }
     message.push_back(std::move(usage));
     message.emplace_back();
-    message.push_back({.spans = {plain("For more information, try "), quoted_name("--help"), plain(".")}});
+    message.push_back({.spans = {plain("For more information, try "), quoted_name(help_flag.long_form()), plain(".")}});
     message.emplace_back();  // the message ends with a line break
     return message;
 }

@@ -23,14 +23,6 @@ struct Section {
     std::vector<Row> rows;
 };
 
-std::string positional_label(const Argument& argument) {
-    std::string label = argument.required ? "<" : "[";
-    label += argument.value_name;
-    label += argument.required ? ">" : "]";
-    if (argument.arity == Arity::trailing_list) label += "...";
-    return label;
-}
-
 Row make_row(std::vector<Span> label, std::string_view text, std::optional<std::string_view> default_value = {}) {
     const std::size_t width = plain_text(label).size();
     return {std::move(label), width, text, default_value};
@@ -156,12 +148,12 @@ Document help_document(std::span<const Command* const> path, std::string_view pr
             options.rows.push_back(make_row(option_label(argument), argument.help, argument.default_value));
         }
     }
-    const auto builtin = [](std::string_view short_name, std::string_view long_name) {
-        return std::vector<Span>{
-            {Role::literal, std::string(short_name)}, {Role::plain, ", "}, {Role::literal, std::string(long_name)}};
+    const auto builtin = [](const BuiltinFlag& flag) {
+        return make_row({{Role::literal, flag.short_form()}, {Role::plain, ", "}, {Role::literal, flag.long_form()}},
+                        flag.help);
     };
-    options.rows.push_back(make_row(builtin("-h", "--help"), help_flag_text));
-    if (command.version) options.rows.push_back(make_row(builtin("-V", "--version"), version_flag_text));
+    options.rows.push_back(builtin(help_flag));
+    if (command.version) options.rows.push_back(builtin(version_flag));
 
     std::size_t width = 0;
     for (const Section* section : {&commands, &arguments, &options}) {
@@ -204,6 +196,14 @@ std::string render_version(const Command& command) {
     version += command.version.value_or("");
     version += '\n';
     return version;
+}
+
+std::string positional_label(const Argument& argument) {
+    std::string label = argument.required ? "<" : "[";
+    label += argument.value_name;
+    label += argument.required ? ">" : "]";
+    if (argument.arity == Arity::trailing_list) label += "...";
+    return label;
 }
 
 std::string display_name(const Argument& argument) { return plain_text(display_spans(argument)); }

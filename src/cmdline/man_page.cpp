@@ -97,14 +97,6 @@ std::string synopsis(std::span<const Command* const> path, std::string_view prog
     return roff(std::span(usage.spans).subspan(std::min<std::size_t>(2, usage.spans.size())));
 }
 
-std::string positional_label(const Argument& argument) {
-    std::string label = argument.required ? "<" : "[";
-    label += argument.value_name;
-    label += argument.required ? ">" : "]";
-    if (argument.arity == Arity::trailing_list) label += "...";
-    return italic(label);
-}
-
 std::string option_label(const tree::Option& option) {
     std::vector<Span> label;
     if (option.short_name != '\0') label.push_back({Role::literal, std::string{'-', option.short_name}});
@@ -143,7 +135,7 @@ std::string arguments_and_options(const tree::Node& node, bool root = false) {
         if (positional.argument->hidden) continue;
         if (!any_argument) out += root ? ".SH ARGUMENTS\n" : ".PP\n\\fBArguments:\\fR\n";
         any_argument = true;
-        out += entry(positional_label(*positional.argument), positional.argument->help,
+        out += entry(italic(positional_label(*positional.argument)), positional.argument->help,
                      positional.argument->default_value);
     }
     out += root ? ".SH OPTIONS\n" : ".PP\n\\fBOptions:\\fR\n";

@@ -174,14 +174,14 @@ private:
             attached = name.substr(equals + 1);
             name = name.substr(0, equals);
         }
-        if (name == "help" || (name == "version" && level.command.version)) {
+        if (name == help_flag.long_name || (name == version_flag.long_name && level.command.version)) {
             if (attached) return surplus_value(word.substr(0, name.size() + 2), *attached);
-            return name == "help" ? help_requested(path_) : version_requested();
+            return name == help_flag.long_name ? help_requested(path_) : version_requested();
         }
         const Argument* found = find_option(level.command, name);
         if (found == nullptr) {
-            std::vector<std::string_view> names{"help"};
-            if (level.command.version) names.push_back("version");
+            std::vector<std::string_view> names{help_flag.long_name};
+            if (level.command.version) names.push_back(version_flag.long_name);
             for (const Argument& argument : level.command.arguments) {
                 if (!argument.long_name.empty() && !argument.hidden) names.push_back(argument.long_name);
             }
@@ -194,8 +194,8 @@ private:
     Outcome parse_short(Level& level, std::string_view word) {
         for (std::size_t place = 1; place < word.size(); ++place) {
             const char letter = word[place];
-            if (letter == 'h') return help_requested(path_);
-            if (letter == 'V' && level.command.version) return version_requested();
+            if (letter == help_flag.short_name) return help_requested(path_);
+            if (letter == version_flag.short_name && level.command.version) return version_requested();
             const Argument* found = find_option(level.command, letter);
             if (found == nullptr) {
                 if (positional_takes(level, word)) return failure(ParseError::unexpected_option_like_value(word));
@@ -327,7 +327,7 @@ private:
         std::vector<const Command*> target(path_.begin(), path_.end());
         for (++next_; next_ < args_.size(); ++next_) {
             const std::string_view word = args_[next_];
-            if (word == "-h" || word == "--help") {
+            if (help_flag.is_spelled_by(word)) {
                 target.assign(path_.begin(), path_.end());
                 target.push_back(&help_command);
                 return help_requested(target);
