@@ -38,6 +38,27 @@ const Argument* Command::find_argument(std::string_view argument_id) const {
 
 namespace {
 
+// Choices are words the kind reads, each given once, none empty, and a
+// default is one of them.
+std::optional<std::string> check_choices(const Argument& argument, const std::string& name) {
+    if (argument.choices.empty()) return std::nullopt;
+    if (argument.is_flag()) return name + " is a flag with choices";
+    for (std::size_t i = 0; i < argument.choices.size(); ++i) {
+        const std::string_view value = argument.choices[i].value;
+        if (value.empty()) return name + " has an empty choice";
+        for (std::size_t j = 0; j < i; ++j) {
+            if (argument.choices[j].value == value) return name + " has the choice '" + std::string(value) + "' twice";
+        }
+        if (std::holds_alternative<ValueRefusal>(read_value(argument.kind, value))) {
+            return name + " has the choice '" + std::string(value) + "' that its kind refuses";
+        }
+    }
+    if (argument.default_value && std::holds_alternative<ValueRefusal>(read_value(argument, *argument.default_value))) {
+        return name + " has a default that is none of its choices";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> check_arguments(const Command& command, const std::string& where) {
     bool seen_trailing = false;
     bool seen_optional_positional = false;
@@ -77,6 +98,7 @@ std::optional<std::string> check_arguments(const Command& command, const std::st
             const auto read = read_value(argument.kind, *argument.default_value);
             if (std::holds_alternative<ValueRefusal>(read)) return name + " has a default that its kind refuses";
         }
+        if (auto problem = check_choices(argument, name)) return problem;
     }
     if (seen_trailing && !command.subcommands.empty()) return where + " has a trailing list and subcommands";
     for (const ArgumentGroup& group : command.groups) {

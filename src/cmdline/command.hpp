@@ -46,6 +46,12 @@ enum class Arity : std::uint8_t {
     trailing_list,  // a last positional that takes every remaining word, one or more
 };
 
+// One of the words that an argument with choices accepts, with what it means.
+struct Choice {
+    std::string_view value;
+    std::string_view help{};
+};
+
 // One argument. It is positional when it has neither a long nor a short name;
 // positionals are matched in the order in which the command lists them.
 struct Argument {
@@ -57,9 +63,12 @@ struct Argument {
     bool required = false;
     // Read through the same value reading as a typed word, so it must be valid for `kind`.
     std::optional<std::string_view> default_value{};
+    std::string_view env{};  // an environment variable whose value stands in when the argument is not given
     ValueKind kind = ValueKind::text();
     Arity arity = Arity::one;
     bool hidden = false;
+    // When not empty, the only words accepted (after `kind` has read them), in the order help lists them.
+    std::span<const Choice> choices{};
 
     [[nodiscard]] constexpr bool is_positional() const { return long_name.empty() && short_name == '\0'; }
     [[nodiscard]] constexpr bool is_flag() const { return kind.type == ValueType::flag; }

@@ -16,6 +16,7 @@ struct Row {
     std::size_t width;  // of the label, in bytes as the plain text lays it out
     std::string_view text;
     std::optional<std::string_view> default_value{};
+    std::span<const Choice> choices{};
 };
 
 struct Section {
@@ -23,9 +24,20 @@ struct Section {
     std::vector<Row> rows;
 };
 
-Row make_row(std::vector<Span> label, std::string_view text, std::optional<std::string_view> default_value = {}) {
+Row make_row(std::vector<Span> label, std::string_view text, std::optional<std::string_view> default_value = {},
+             std::span<const Choice> choices = {}) {
     const std::size_t width = plain_text(label).size();
-    return {std::move(label), width, text, default_value};
+    return {std::move(label), width, text, default_value, choices};
+}
+
+Row make_row(std::vector<Span> label, const Argument& argument) {
+    return make_row(std::move(label), argument.help, argument.default_value, argument.choices);
+}
+
+// Choices that explain themselves get a line each under their argument; bare
+// ones are listed after the help text.
+bool choices_have_help(std::span<const Choice> choices) {
+    return std::ranges::any_of(choices, [](const Choice& choice) { return !choice.help.empty(); });
 }
 
 bool has_visible_options(const Command& command) {
@@ -43,7 +55,34 @@ std::vector<Span> row_text(const Row& row) {
         shown += ']';
         text.push_back({Role::plain, std::move(shown)});
     }
+    if (!row.choices.empty() && !choices_have_help(row.choices)) {
+        std::string shown = text.empty() ? "[possible values: " : " [possible values: ";
+        for (const Choice& choice : row.choices) {
+            if (&choice != row.choices.data()) shown += ", ";
+            shown += choice.value;
+        }
+        shown += ']';
+        text.push_back({Role::plain, std::move(shown)});
+    }
     return text;
+}
+
+// The lines under a row whose choices have help: a lead, then "- VALUE: HELP"
+// each, the helps in one column.
+void add_choice_lines(Document& help, const Row& row, std::size_t column) {
+    if (!choices_have_help(row.choices)) return;
+    std::size_t width = 0;
+    for (const Choice& choice : row.choices) width = std::max(width, choice.value.size());
+    help.push_back({.indent = column, .spans = {{Role::plain, "Possible values:"}}, .hang = column});
+    for (const Choice& choice : row.choices) {
+        const std::size_t text_column = column + width + 4;  // "- " and ": "
+        Line line{.indent = column,
+                  .spans = {{Role::plain, "- "}, {Role::literal, std::string(choice.value)}, {Role::plain, ":"}},
+                  .hang = text_column,
+                  .column = text_column};
+        if (!choice.help.empty()) line.text = {{Role::plain, std::string(choice.help)}};
+        help.push_back(std::move(line));
+    }
 }
 
 // Each line of a text given by the definition, as a line of its own that
@@ -142,10 +181,9 @@ Document help_document(std::span<const Command* const> path, std::string_view pr
     for (const Argument& argument : command.arguments) {
         if (argument.hidden) continue;
         if (argument.is_positional()) {
-            arguments.rows.push_back(
-                make_row({{Role::placeholder, positional_label(argument)}}, argument.help, argument.default_value));
+            arguments.rows.push_back(make_row({{Role::placeholder, positional_label(argument)}}, argument));
         } else {
-            options.rows.push_back(make_row(option_label(argument), argument.help, argument.default_value));
+            options.rows.push_back(make_row(option_label(argument), argument));
         }
     }
     const auto builtin = [](const BuiltinFlag& flag) {
@@ -175,6 +213,7 @@ Document help_document(std::span<const Command* const> path, std::string_view pr
             const std::size_t column = indent + width + 2;
             help.push_back(
                 {.indent = indent, .spans = row.label, .hang = column, .column = column, .text = row_text(row)});
+            add_choice_lines(help, row, column);
         }
     }
     help.emplace_back();  // the help ends with a line break

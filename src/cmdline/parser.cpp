@@ -13,33 +13,7 @@
 namespace cmdline {
 namespace {
 
-// A name is offered for a mistyped word when at most one edit in three of
-// the longer text's bytes turns one into the other (a swap of neighbours is
-// one edit): "sned" earns "send" and "perod" earns "period", while a word of
-// one or two letters never earns a longer name for a single shared letter.
-constexpr std::size_t letters_per_edit = 3;
-
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
-
-// The most alike of `candidates` to `word`, or nothing.
-template <class Candidates>
-std::optional<std::string_view> most_alike(std::string_view word, const Candidates& candidates) {
-    std::optional<std::size_t> best;
-    std::string_view found;
-    for (const std::string_view candidate : candidates) {
-        if (best == 0u) break;
-        // Only a nearer candidate than the best so far can win: the first of equals stays.
-        std::size_t limit = std::max(word.size(), candidate.size()) / letters_per_edit;
-        if (best) limit = std::min(limit, *best - 1);
-        const auto distance = edit_distance(word, candidate, limit);
-        if (distance && (!best || *distance < *best)) {
-            best = distance;
-            found = candidate;
-        }
-    }
-    if (!best) return std::nullopt;
-    return found;
-}
 
 // The option that a long name or a short letter names, or nullptr. Positionals
 // have neither, so an empty name or the letter '\0' names nothing here.
@@ -164,7 +138,7 @@ private:
     // Whether the word, given after "--", would fill the next positional slot.
     static bool positional_takes(const Level& level, std::string_view word) {
         const Argument* argument = positional(level.command, level.positionals_taken);
-        return argument != nullptr && std::holds_alternative<Value>(read_value(argument->kind, word));
+        return argument != nullptr && std::holds_alternative<Value>(read_value(*argument, word));
     }
 
     Outcome parse_long(Level& level, std::string_view word) {
@@ -249,10 +223,11 @@ private:
     // Every value of a positional or option is recorded here.
     Outcome add_value(Level& level, const Argument& argument, std::string_view word) {
         if (auto error = refuse_refill(level, argument)) return error;
-        auto read = read_value(argument.kind, word);
+        auto read = read_value(argument, word);
         if (auto* refusal = std::get_if<ValueRefusal>(&read)) {
             switch (refusal->kind) {
                 case ErrorKind::value_validation:
+                    if (refusal->not_a_choice) return failure(not_a_choice(argument, word));
                     return failure(ParseError::invalid_value(word, display_name(argument), refusal->detail));
                 case ErrorKind::invalid_encoding:
                     return failure(ParseError::invalid_encoding(word, display_name(argument)));
