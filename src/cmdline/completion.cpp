@@ -187,7 +187,27 @@ std::vector<std::pair<std::string_view, std::string_view>> offered_subcommands(c
 
 // --- bash -------------------------------------------------------------------
 
-std::string hint_word(bool files) { return files ? "path" : "value"; }
+// What a value is to the scripts: a file name, one of the argument's
+// choices, or anything.
+std::string hint_word(const Argument* argument, bool files) {
+    if (argument != nullptr && !argument->choices.empty()) return "choices";
+    return files ? "path" : "value";
+}
+
+// Calls visit(key word, choices) for every argument of the node with choices:
+// an option by the name that stands for all its spellings, a positional by its place.
+template <class Visit>
+void for_each_choice_list(const Node& node, Visit&& visit) {
+    for (const tree::Option& option : node.options) {
+        if (option.argument != nullptr && !option.argument->choices.empty()) {
+            visit(option_name(option), option.argument->choices);
+        }
+    }
+    for (std::size_t place = 0; place < node.positionals.size(); ++place) {
+        const Argument& argument = *node.positionals[place].argument;
+        if (!argument.choices.empty()) visit(std::to_string(place), argument.choices);
+    }
+}
 
 // --- zsh --------------------------------------------------------------------
 
@@ -241,7 +261,7 @@ LookupCases lookup_cases(const std::vector<Node>& nodes, std::string_view id, bo
             cases.children += line(key(index, help_subcommand_name), node_var + "help");
         }
         for (const tree::Option& option : node.options) {
-            const std::string value = option.takes_value ? hint_word(option.completes_files) : "";
+            const std::string value = option.takes_value ? hint_word(option.argument, option.completes_files) : "";
             for_each_spelling(option, [&](const std::string& word) {
                 cases.options +=
                     line(key(index, word), value_var + sh_quoted(value) + name_var + sh_quoted(option_name(option)));
@@ -250,8 +270,8 @@ LookupCases lookup_cases(const std::vector<Node>& nodes, std::string_view id, bo
         for (std::size_t place = 0; place < node.positionals.size(); ++place) {
             const tree::Positional& positional = node.positionals[place];
             cases.positionals += line(key(index, std::to_string(place)),
-                                      value_var + hint_word(positional.completes_files) + " _" + std::string(id) +
-                                          "_trailing=" + (positional.trailing ? "1" : "''"));
+                                      value_var + hint_word(positional.argument, positional.completes_files) + " _" +
+                                          std::string(id) + "_trailing=" + (positional.trailing ? "1" : "''"));
         }
     }
     return cases;
@@ -283,8 +303,18 @@ std::string bash_completion(const Command& root) {
         offer_cases += "        " + std::to_string(index) + ") _" + id + "_subcommands=" + sh_quoted(subcommands) +
                        " _" + id + "_options=" + sh_quoted(options) + " ;;\n";
     }
+    std::string choice_cases;
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        for_each_choice_list(nodes[index], [&](const std::string& name, std::span<const Choice> choices) {
+            std::string words;
+            for (const Choice& choice : choices) words += (words.empty() ? "" : " ") + std::string(choice.value);
+            choice_cases +=
+                "        " + sh_quoted(key(index, name)) + ") _" + id + "_words " + sh_quoted(words) + " \"$3\" ;;\n";
+        });
+    }
     return script(scripts::bash, id, root.name,
                   {{"children", lookups.children},
+                   {"choices", choice_cases},
                    {"options", lookups.options},
                    {"positionals", lookups.positionals},
                    {"offers", offer_cases}});
@@ -316,8 +346,19 @@ std::string zsh_completion(const Command& root) {
         }
         offer_cases += "    ) keys=(" + keys + ") ;;\n";
     }
+    std::string choice_cases;
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        for_each_choice_list(nodes[index], [&](const std::string& name, std::span<const Choice> choices) {
+            choice_cases += "        (" + sh_quoted(key(index, name)) + ") names=(\n";
+            for (const Choice& choice : choices) {
+                choice_cases += "            " + describe_item(choice.value, choice.help) + '\n';
+            }
+            choice_cases += "        ) ;;\n";
+        });
+    }
     return script(scripts::zsh, id, root.name,
                   {{"children", lookups.children},
+                   {"choices", choice_cases},
                    {"options", lookups.options},
                    {"positionals", lookups.positionals},
                    {"subcommands", subcommand_cases},
@@ -341,7 +382,7 @@ std::string fish_completion(const Command& root) {
             child_cases += fish_case(key(index, help_subcommand_name)) + "            echo help\n";
         }
         for (const tree::Option& option : node.options) {
-            const std::string value = option.takes_value ? hint_word(option.completes_files) : "flag";
+            const std::string value = option.takes_value ? hint_word(option.argument, option.completes_files) : "flag";
             for_each_spelling(option, [&](const std::string& word) {
                 option_cases += fish_case(key(index, word)) + "            echo " + value + '\n' + "            echo " +
                                 fish_quoted(option_name(option)) + '\n';
@@ -350,7 +391,7 @@ std::string fish_completion(const Command& root) {
         for (std::size_t place = 0; place < node.positionals.size(); ++place) {
             const tree::Positional& positional = node.positionals[place];
             positional_cases += fish_case(key(index, std::to_string(place))) + "            echo " +
-                                hint_word(positional.completes_files) + '\n';
+                                hint_word(positional.argument, positional.completes_files) + '\n';
             if (positional.trailing) positional_cases += "            echo trailing\n";
         }
         // "help" is added by the caller: the help subcommand does not offer itself.
@@ -366,8 +407,16 @@ std::string fish_completion(const Command& root) {
         }
         offer_cases += fish_case(std::to_string(index)) + options;
     }
+    std::string choice_cases;
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        for_each_choice_list(nodes[index], [&](const std::string& name, std::span<const Choice> choices) {
+            choice_cases += fish_case(key(index, name));
+            for (const Choice& choice : choices) choice_cases += fish_item(choice.value, choice.help);
+        });
+    }
     return script(scripts::fish, id, root.name,
                   {{"children", child_cases},
+                   {"choices", choice_cases},
                    {"options", option_cases},
                    {"positionals", positional_cases},
                    {"subcommands", subcommand_cases},

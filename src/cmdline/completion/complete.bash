@@ -13,8 +13,8 @@ _PROG_ID_child() {
     esac
 }
 
-# Sets _PROG_ID_value to what the option $2 of node $1 takes: "path", "value",
-# or nothing for a flag or an unknown option; and _PROG_ID_name to the name that
+# Sets _PROG_ID_value to what the option $2 of node $1 takes: "path",
+# "choices", "value", or nothing for a flag or an unknown option; and _PROG_ID_name to the name that
 # stands for all its spellings, or nothing for an unknown option.
 _PROG_ID_option() {
     case "$1 $2" in
@@ -23,7 +23,7 @@ _PROG_ID_option() {
     esac
 }
 
-# Sets _PROG_ID_value ("path" or "value") and _PROG_ID_trailing (set for a list that
+# Sets _PROG_ID_value ("path", "choices" or "value") and _PROG_ID_trailing (set for a list that
 # takes every remaining word) for positional $2, counted from 0, of node $1;
 # fails when there is none.
 _PROG_ID_positional() {
@@ -38,6 +38,14 @@ _PROG_ID_offers() {
     _PROG_ID_subcommands='' _PROG_ID_options=''
     case $1 in
     # @offers@
+    esac
+}
+
+# Offers the choices that the option named $2, or the positional at place $2,
+# of node $1 accepts, as far as the word $3 begins them.
+_PROG_ID_choices() {
+    case "$1 $2" in
+        # @choices@
     esac
 }
 
@@ -85,7 +93,7 @@ _PROG_ID_before_cursor() {
 
 _PROG_ID() {
     local word i j _PROG_ID_cur
-    local node=0 help=0 escaped=0 trailing='' positionals=0 expect='' given=' '
+    local node=0 help=0 escaped=0 trailing='' positionals=0 expect='' expect_key='' given=' '
     local _PROG_ID_node _PROG_ID_value _PROG_ID_name _PROG_ID_trailing _PROG_ID_subcommands _PROG_ID_options
     COMPREPLY=()
     _PROG_ID_before_cursor
@@ -108,7 +116,7 @@ _PROG_ID() {
             --*)
                 _PROG_ID_option "$node" "${word%%=*}"
                 given+="$_PROG_ID_name "
-                [[ $word == *=* ]] || expect=$_PROG_ID_value
+                [[ $word == *=* ]] || expect=$_PROG_ID_value expect_key=$_PROG_ID_name
                 continue ;;
             -?*)
                 # Short options run together: the first that takes a value takes the rest of the word.
@@ -116,7 +124,7 @@ _PROG_ID() {
                     _PROG_ID_option "$node" "-${word:j:1}"
                     given+="$_PROG_ID_name "
                     if [[ -n $_PROG_ID_value ]]; then
-                        ((j == ${#word} - 1)) && expect=$_PROG_ID_value
+                        ((j == ${#word} - 1)) && expect=$_PROG_ID_value expect_key=$_PROG_ID_name
                         break
                     fi
                 done
@@ -136,6 +144,7 @@ _PROG_ID() {
     if [[ -n $expect ]]; then
         [[ $cur == = ]] && cur=
         [[ $expect == path ]] && _PROG_ID_files "$cur"
+        [[ $expect == choices ]] && _PROG_ID_choices "$node" "$expect_key" "$cur"
         return 0
     fi
     _PROG_ID_offers "$node"
@@ -162,6 +171,7 @@ _PROG_ID() {
         _PROG_ID_positional "$node" "$positionals" && hint=$_PROG_ID_value
     fi
     [[ $hint == path ]] && _PROG_ID_files "$cur"
+    [[ $hint == choices ]] && _PROG_ID_choices "$node" "$positionals" "$cur"
     return 0
 }
 

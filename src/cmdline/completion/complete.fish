@@ -14,8 +14,8 @@ function __PROG_ID_child
     end
 end
 
-# Prints what the option $argv[2] of node $argv[1] takes ("path", "value", or
-# "flag"), then the name that stands for all its spellings; nothing for an
+# Prints what the option $argv[2] of node $argv[1] takes ("path", "choices",
+# "value", or "flag"), then the name that stands for all its spellings; nothing for an
 # unknown option.
 function __PROG_ID_option
     switch "$argv[1] $argv[2]"
@@ -23,8 +23,8 @@ function __PROG_ID_option
     end
 end
 
-# Prints, for positional $argv[2] (counted from 0) of node $argv[1], "path"
-# or "value", then "trailing" for a list that takes every remaining word;
+# Prints, for positional $argv[2] (counted from 0) of node $argv[1], "path",
+# "choices" or "value", then "trailing" for a list that takes every remaining word;
 # fails when there is none.
 function __PROG_ID_positional
     switch "$argv[1] $argv[2]"
@@ -48,6 +48,14 @@ function __PROG_ID_options
     end
 end
 
+# Prints the choices that the option named $argv[2], or the positional at
+# place $argv[2], of node $argv[1] accepts, with their help texts.
+function __PROG_ID_choices
+    switch "$argv[1] $argv[2]"
+        # @choices@
+    end
+end
+
 # Prints the candidates for the word at the cursor. With "--path" it prints
 # nothing and succeeds when that word is a file name instead, which fish's own
 # file completion then offers: it reads quotes, escapes and "~" as typed.
@@ -60,6 +68,7 @@ function __PROG_ID_complete
     set -l trailing
     set -l positionals 0
     set -l expect
+    set -l expect_key
     set -l given
     set -l found
     for word in $words[2..-1]
@@ -84,6 +93,7 @@ function __PROG_ID_complete
                 set -a given $found[2]
                 if not string match -q -- '*=*' $word; and test "$found[1]" != flag
                     set expect $found[1]
+                    set expect_key $found[2]
                 end
                 continue
             end
@@ -94,7 +104,10 @@ function __PROG_ID_complete
                     set found (__PROG_ID_option $node -(string sub -s $j -l 1 -- $word))
                     set -a given $found[2]
                     if test -n "$found[1]"; and test "$found[1]" != flag
-                        test $j = $length; and set expect $found[1]
+                        if test $j = $length
+                            set expect $found[1]
+                            set expect_key $found[2]
+                        end
                         break
                     end
                 end
@@ -121,9 +134,14 @@ function __PROG_ID_complete
     end
 
     # What the word at the cursor is: a path, a value, an option or a subcommand.
+    # A choice is looked up by the option's name or the positional's place,
+    # and offered after the "--name=" it was typed with.
     set -l offer
+    set -l key $positionals
+    set -l prefix
     if test -n "$expect"
         set offer $expect
+        set key $expect_key
     else if test $help = 1
         set offer help
     else if test -z "$trailing"; and test $escaped = 0; and string match -q -- '-*' $cur
@@ -131,6 +149,8 @@ function __PROG_ID_complete
         if string match -q -- '--*=*' $cur
             set found (__PROG_ID_option $node (string replace -r -- '=.*' '' $cur))
             set offer $found[1]
+            set key $found[2]
+            set prefix (string replace -r -- '=.*' '=' $cur)
         end
     else if test -n "$trailing"
         set offer $trailing
@@ -155,6 +175,10 @@ function __PROG_ID_complete
             for line in (__PROG_ID_options $node)
                 set found (__PROG_ID_option $node (string split -m 1 \t -- $line)[1])
                 contains -- "$found[2]" $given; or printf '%s\n' $line
+            end
+        case choices
+            for line in (__PROG_ID_choices $node $key)
+                printf '%s%s\n' "$prefix" $line
             end
     end
 end

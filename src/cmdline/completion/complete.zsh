@@ -14,8 +14,8 @@ _PROG_ID_child() {
     esac
 }
 
-# Sets _PROG_ID_value to what the option $2 of node $1 takes: "path", "value",
-# or nothing for a flag or an unknown option; and _PROG_ID_name to the name that
+# Sets _PROG_ID_value to what the option $2 of node $1 takes: "path",
+# "choices", "value", or nothing for a flag or an unknown option; and _PROG_ID_name to the name that
 # stands for all its spellings, or nothing for an unknown option.
 _PROG_ID_option() {
     case "$1 $2" in
@@ -24,7 +24,7 @@ _PROG_ID_option() {
     esac
 }
 
-# Sets _PROG_ID_value ("path" or "value") and _PROG_ID_trailing (set for a list that
+# Sets _PROG_ID_value ("path", "choices" or "value") and _PROG_ID_trailing (set for a list that
 # takes every remaining word) for positional $2, counted from 0, of node $1;
 # fails when there is none.
 _PROG_ID_positional() {
@@ -60,9 +60,19 @@ _PROG_ID_options() {
     _describe -t options option unused
 }
 
+# Offers the choices that the option named $2, or the positional at place $2,
+# of node $1 accepts, with their help texts.
+_PROG_ID_choices() {
+    local -a names
+    case "$1 $2" in
+        # @choices@
+    esac
+    _describe -t values value names
+}
+
 _PROG_ID() {
     local word i j
-    local node=0 help=0 escaped=0 trailing= positionals=0 expect=
+    local node=0 help=0 escaped=0 trailing= positionals=0 expect= expect_key=
     local -a given
     local _PROG_ID_node _PROG_ID_value _PROG_ID_name _PROG_ID_trailing
     for ((i = 2; i < CURRENT; i++)); do
@@ -82,7 +92,7 @@ _PROG_ID() {
             (--*)
                 _PROG_ID_option "$node" "${word%%=*}"
                 given+=("$_PROG_ID_name")
-                [[ $word == *=* ]] || expect=$_PROG_ID_value
+                [[ $word == *=* ]] || expect=$_PROG_ID_value expect_key=$_PROG_ID_name
                 continue ;;
             (-?*)
                 # Short options run together: the first that takes a value takes the rest of the word.
@@ -90,7 +100,7 @@ _PROG_ID() {
                     _PROG_ID_option "$node" "-${word:$j:1}"
                     given+=("$_PROG_ID_name")
                     if [[ -n $_PROG_ID_value ]]; then
-                        ((j == ${#word} - 1)) && expect=$_PROG_ID_value
+                        ((j == ${#word} - 1)) && expect=$_PROG_ID_value expect_key=$_PROG_ID_name
                         break
                     fi
                 done
@@ -109,6 +119,7 @@ _PROG_ID() {
 
     if [[ -n $expect ]]; then
         [[ $expect == path ]] && _files
+        [[ $expect == choices ]] && _PROG_ID_choices "$node" "$expect_key"
         return
     fi
     if ((help)); then
@@ -118,9 +129,12 @@ _PROG_ID() {
     if [[ -z $trailing && $escaped == 0 && $PREFIX == -* ]]; then
         if [[ $PREFIX == --*=* ]]; then
             _PROG_ID_option "$node" "${PREFIX%%=*}"
-            [[ $_PROG_ID_value == path ]] || return 1
             compset -P '*='
-            _files
+            case $_PROG_ID_value in
+            (path) _files ;;
+            (choices) _PROG_ID_choices "$node" "$_PROG_ID_name" ;;
+            (*) return 1 ;;
+            esac
             return
         fi
         _PROG_ID_options "$node" $given
@@ -134,8 +148,11 @@ _PROG_ID() {
         fi
         _PROG_ID_positional "$node" "$positionals" && hint=$_PROG_ID_value
     fi
-    [[ $hint == path ]] || return 1
-    _files
+    case $hint in
+    (path) _files ;;
+    (choices) _PROG_ID_choices "$node" "$positionals" ;;
+    (*) return 1 ;;
+    esac
 }
 
 _PROG_ID "$@"
