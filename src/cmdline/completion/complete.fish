@@ -14,9 +14,9 @@ function __PROG_ID_child
     end
 end
 
-# Prints what the option $argv[2] of node $argv[1] takes ("path", "choices",
-# "value", or "flag"), then the name that stands for all its spellings; nothing for an
-# unknown option.
+# Prints what the option $argv[2] of node $argv[1] takes ("path",
+# "choices", "value", or "flag"), then the name that stands for all its
+# spellings; nothing for an unknown option.
 function __PROG_ID_option
     switch "$argv[1] $argv[2]"
         # @options@
@@ -24,8 +24,8 @@ function __PROG_ID_option
 end
 
 # Prints, for positional $argv[2] (counted from 0) of node $argv[1], "path",
-# "choices" or "value", then "trailing" for a list that takes every remaining word;
-# fails when there is none.
+# "choices" or "value", then "trailing" for a list that takes every
+# remaining word; fails when there is none.
 function __PROG_ID_positional
     switch "$argv[1] $argv[2]"
         # @positionals@

@@ -15,8 +15,9 @@ _PROG_ID_child() {
 }
 
 # Sets _PROG_ID_value to what the option $2 of node $1 takes: "path",
-# "choices", "value", or nothing for a flag or an unknown option; and _PROG_ID_name to the name that
-# stands for all its spellings, or nothing for an unknown option.
+# "choices", "value", or nothing for a flag or an unknown option; and
+# _PROG_ID_name to the name that stands for all its spellings, or nothing for
+# an unknown option.
 _PROG_ID_option() {
     case "$1 $2" in
         # @options@
@@ -24,9 +25,9 @@ _PROG_ID_option() {
     esac
 }
 
-# Sets _PROG_ID_value ("path", "choices" or "value") and _PROG_ID_trailing (set for a list that
-# takes every remaining word) for positional $2, counted from 0, of node $1;
-# fails when there is none.
+# Sets _PROG_ID_value ("path", "choices" or "value") and _PROG_ID_trailing
+# (set for a list that takes every remaining word) for positional $2, counted
+# from 0, of node $1; fails when there is none.
 _PROG_ID_positional() {
     case "$1 $2" in
         # @positionals@
