@@ -3,16 +3,10 @@
 // version flag of a command with a version, and the "help" subcommand of a
 // command with subcommands.
 
-#include <string_view>
-
+#include "cmdline/builtin_names.hpp"
 #include "cmdline/command.hpp"
 
 namespace cmdline {
-
-inline constexpr std::string_view help_flag_text = "Print help";
-inline constexpr std::string_view version_flag_text = "Print version";
-inline constexpr std::string_view help_subcommand_name = "help";
-inline constexpr std::string_view help_subcommand_about = "Print this message or the help of the given subcommand(s)";
 
 inline constexpr Argument help_subcommand_arguments[] = {
     {.id = "subcommand",

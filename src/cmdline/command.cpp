@@ -3,6 +3,7 @@
 #include <ostream>
 #include <variant>
 
+#include "cmdline/builtin.hpp"
 #include "cmdline/value_reading.hpp"
 
 namespace cmdline {

@@ -20,6 +20,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "cmdline/builtin_names.hpp"
+
 namespace cmdline {
 
 // The reading of a user's own value type: specialise it with
@@ -94,6 +96,12 @@ struct DefaultIf {
     std::string_view value{};                  // the default, read by this argument's kind
 };
 
+// One of the words that an argument with choices accepts, with what it means.
+struct Choice {
+    std::string_view value;
+    std::string_view help{};
+};
+
 // One argument. It is positional when it has neither a long nor a short name;
 // positionals are matched in the order in which the command lists them.
 struct Argument {
@@ -108,6 +116,8 @@ struct Argument {
     ValueKind kind = ValueKind::text();
     Arity arity = Arity::one;
     bool hidden = false;
+    // When not empty, the only words accepted (after `kind` has read them), in the order help lists them.
+    std::span<const Choice> choices{};
 
     // Each field below is off by default; the parser looks at one only where it matters.
     char delimiter = '\0';   // repeated only: each value is split on it ("--tag=a,b")
@@ -349,6 +359,27 @@ constexpr std::optional<DefinitionFault> check_features(const Command& command, 
     return std::nullopt;
 }
 
+// Choices are words the kind reads, each given once, none empty, and a
+// default is one of them.
+constexpr std::optional<DefinitionFault> check_choices(const Argument& argument, const DefinitionFault& name) {
+    if (argument.choices.empty()) return std::nullopt;
+    if (argument.is_flag()) return name + " is a flag with choices";
+    for (std::size_t i = 0; i < argument.choices.size(); ++i) {
+        const std::string_view value = argument.choices[i].value;
+        if (value.empty()) return name + " has an empty choice";
+        for (std::size_t j = 0; j < i; ++j) {
+            if (argument.choices[j].value == value) return name + " has the choice '" + value + "' twice";
+        }
+        if (!reads(argument.kind, value)) return name + " has the choice '" + value + "' that its kind refuses";
+    }
+    if (argument.default_value) {
+        bool chosen = false;
+        for (const Choice& choice : argument.choices) chosen = chosen || choice.value == *argument.default_value;
+        if (!chosen) return name + " has a default that is none of its choices";
+    }
+    return std::nullopt;
+}
+
 constexpr std::optional<DefinitionFault> check_arguments(const Command& command, const DefinitionFault& where) {
     bool seen_trailing = false;
     bool seen_optional_positional = false;
@@ -366,9 +397,10 @@ constexpr std::optional<DefinitionFault> check_arguments(const Command& command,
                 return name + " repeats the short name '-" + std::string_view(&argument.short_name, 1) + "'";
             }
         }
-        if (argument.long_name == "help" || argument.short_name == 'h')
+        if (argument.long_name == help_flag.long_name || argument.short_name == help_flag.short_name)
             return name + " takes the name of the help flag";
-        if (command.version && (argument.long_name == "version" || argument.short_name == 'V')) {
+        if (command.version &&
+            (argument.long_name == version_flag.long_name || argument.short_name == version_flag.short_name)) {
             return name + " takes the name of the version flag";
         }
         if (argument.is_positional()) {
@@ -387,6 +419,7 @@ constexpr std::optional<DefinitionFault> check_arguments(const Command& command,
             if (!reads(argument.kind, *argument.default_value)) return name + " has a default that its kind refuses";
         }
         if (auto problem = check_features(command, argument, name)) return problem;
+        if (auto problem = check_choices(argument, name)) return problem;
     }
     if (seen_trailing && !command.subcommands.empty()) return where + " has a trailing list and subcommands";
     for (const ArgumentGroup& group : command.groups) {
@@ -443,7 +476,7 @@ constexpr std::optional<DefinitionFault> check_command(const Command& command, c
     for (std::size_t i = 0; i < command.subcommands.size(); ++i) {
         const Command& subcommand = command.subcommands[i];
         const DefinitionFault name = where + " " + subcommand.name;
-        if (answers_to(subcommand, "help")) return name + " takes the name of the help subcommand";
+        if (answers_to(subcommand, help_subcommand_name)) return name + " takes the name of the help subcommand";
         for (std::size_t j = 0; j < i; ++j) {
             const Command& other = command.subcommands[j];
             bool clash = answers_to(other, subcommand.name);

@@ -23,8 +23,10 @@ void add(std::vector<Node>& nodes, std::vector<const Command*> path) {
                                         !argument.is_flag(), files, argument.hidden});
             }
         }
-        node.options.push_back({nullptr, "help", 'h', help_flag_text});
-        if (command.version) node.options.push_back({nullptr, "version", 'V', version_flag_text});
+        node.options.push_back({nullptr, help_flag.long_name, help_flag.short_name, help_flag.help});
+        if (command.version) {
+            node.options.push_back({nullptr, version_flag.long_name, version_flag.short_name, version_flag.help});
+        }
         node.has_help_subcommand = !command.subcommands.empty();
     }
     for (const Command& subcommand : command.subcommands) {

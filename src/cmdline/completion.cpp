@@ -1,31 +1,77 @@
 #include "cmdline/completion.hpp"
 
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cmdline/builtin.hpp"
 #include "cmdline/command_tree.hpp"
+#include "cmdline/completion/scripts.hpp"
 
 namespace cmdline {
 namespace {
 
 using tree::Node;
 
-// `text` with every "@ID@" replaced by the function prefix and "@NAME@" by the program name.
-std::string fill(std::string_view text, std::string_view id, std::string_view name) {
-    std::string out;
-    out.reserve(text.size() + 512);
-    for (std::size_t at = 0; at < text.size();) {
-        if (text.substr(at).starts_with("@ID@")) {
-            out += id;
-            at += 4;
-        } else if (text.substr(at).starts_with("@NAME@")) {
+// The names that a shell file uses for the program and for its identifier;
+// they are shell words themselves, so that the file is valid as it stands.
+constexpr std::string_view id_placeholder = "PROG_ID";
+constexpr std::string_view name_placeholder = "PROG_NAME";
+
+// A part of a script that the generator writes: the shell file's line
+// "# @name@" is replaced by `lines`.
+struct Part {
+    std::string_view name;
+    std::string lines;
+};
+
+// `line` with the placeholders replaced.
+void append_filled(std::string& out, std::string_view line, std::string_view id, std::string_view name) {
+    for (std::size_t at = 0; at < line.size();) {
+        if (line.substr(at).starts_with(name_placeholder)) {
             out += name;
-            at += 6;
+            at += name_placeholder.size();
+        } else if (line.substr(at).starts_with(id_placeholder)) {
+            out += id;
+            at += id_placeholder.size();
         } else {
-            out += text[at++];
+            out += line[at++];
         }
+    }
+}
+
+// The name of a line "# @name@" (spaces before it allowed), or nothing.
+std::optional<std::string_view> part_name(std::string_view line) {
+    const std::size_t start = std::min(line.find_first_not_of(' '), line.size());
+    line.remove_prefix(start);
+    if (line.size() < 4 || !line.starts_with("# @") || !line.ends_with('@')) return std::nullopt;
+    return line.substr(3, line.size() - 4);
+}
+
+// A whole script from a shell file: the lines that describe the file ("##")
+// left out, the placeholders replaced and each part's line replaced by the
+// part. A part's line without its part stays a comment, which a test catches.
+std::string script(std::string_view shell_file, std::string_view id, std::string_view name,
+                   std::initializer_list<Part> parts) {
+    std::string out;
+    out.reserve(shell_file.size() + 4096);
+    while (!shell_file.empty()) {
+        const std::size_t end = std::min(shell_file.find('\n'), shell_file.size());
+        const std::string_view line = shell_file.substr(0, end);
+        shell_file.remove_prefix(std::min(end + 1, shell_file.size()));
+        if (line.starts_with("##")) continue;
+        const std::optional<std::string_view> part = part_name(line);
+        const auto found =
+            std::find_if(parts.begin(), parts.end(), [&](const Part& each) { return each.name == part; });
+        if (part && found != parts.end()) {
+            out += found->lines;
+            continue;
+        }
+        append_filled(out, line, id, name);
+        out += '\n';
     }
     return out;
 }
@@ -141,323 +187,29 @@ std::vector<std::pair<std::string_view, std::string_view>> offered_subcommands(c
 
 // --- bash -------------------------------------------------------------------
 
-constexpr std::string_view bash_head = R"(# bash completion for @NAME@, generated from its command definition.
-
-# Sets _@ID@_node to the subcommand of node $1 that the word $2 names, hidden
-# names and aliases included ("help" for the help subcommand); fails otherwise.
-_@ID@_child() {
-    case "$1 $2" in
-)";
-
-constexpr std::string_view bash_option_head = R"(        *) return 1 ;;
-    esac
+// What a value is to the scripts: a file name, one of the argument's
+// choices, or anything.
+std::string hint_word(const Argument* argument, bool files) {
+    if (argument != nullptr && !argument->choices.empty()) return "choices";
+    return files ? "path" : "value";
 }
 
-# Sets _@ID@_value to what the option $2 of node $1 takes: "path", "value",
-# or nothing for a flag or an unknown option; and _@ID@_name to the name that
-# stands for all its spellings, or nothing for an unknown option.
-_@ID@_option() {
-    case "$1 $2" in
-)";
-
-constexpr std::string_view bash_positional_head = R"(        *) _@ID@_value='' _@ID@_name='' ;;
-    esac
+// Calls visit(key word, choices) for every argument of the node with choices:
+// an option by the name that stands for all its spellings, a positional by its place.
+template <class Visit>
+void for_each_choice_list(const Node& node, Visit&& visit) {
+    for (const tree::Option& option : node.options) {
+        if (option.argument != nullptr && !option.argument->choices.empty()) {
+            visit(option_name(option), option.argument->choices);
+        }
+    }
+    for (std::size_t place = 0; place < node.positionals.size(); ++place) {
+        const Argument& argument = *node.positionals[place].argument;
+        if (!argument.choices.empty()) visit(std::to_string(place), argument.choices);
+    }
 }
-
-# Sets _@ID@_value ("path" or "value") and _@ID@_trailing (set for a list that
-# takes every remaining word) for positional $2, counted from 0, of node $1;
-# fails when there is none.
-_@ID@_positional() {
-    case "$1 $2" in
-)";
-
-constexpr std::string_view bash_offers_head = R"(        *) return 1 ;;
-    esac
-}
-
-# Sets _@ID@_subcommands and _@ID@_options to the words that node $1 offers.
-_@ID@_offers() {
-    _@ID@_subcommands='' _@ID@_options=''
-    case $1 in
-)";
-
-constexpr std::string_view bash_tail = R"(    esac
-}
-
-_@ID@_words() {
-    mapfile -t COMPREPLY < <(compgen -W "$1" -- "$2")
-}
-
-# Offers the file names that the word $1, as typed, begins: its quotes and
-# backslashes are removed first, and readline quotes what it inserts.
-_@ID@_files() {
-    local text='' quote='' c i
-    for ((i = 0; i < ${#1}; i++)); do
-        c=${1:i:1}
-        if [[ $quote == "'" ]]; then
-            if [[ $c == "'" ]]; then quote=''; else text+=$c; fi
-        elif [[ $c == \\ ]]; then
-            i=$((i + 1))
-            # Inside double quotes a backslash escapes only these.
-            [[ $quote == '"' && ${1:i:1} != [\$\`\"\\] ]] && text+=$c
-            text+=${1:i:1}
-        elif [[ -z $quote && ($c == "'" || $c == '"') ]]; then
-            quote=$c
-        elif [[ $quote == '"' && $c == '"' ]]; then
-            quote=''
-        else
-            text+=$c
-        fi
-    done
-    compopt -o filenames 2>/dev/null
-    mapfile -t COMPREPLY < <(compgen -f -- "$text")
-}
-
-# Sets _@ID@_cur to the current word up to the cursor, as readline replaces
-# only that part: its start is found by walking the words over the line.
-_@ID@_before_cursor() {
-    local rest=$COMP_LINE k
-    for ((k = 0; k <= COMP_CWORD; k++)); do
-        rest=${rest#"${rest%%[![:space:]]*}"}
-        ((k < COMP_CWORD)) && rest=${rest:${#COMP_WORDS[k]}}
-    done
-    k=$((COMP_POINT - ${#COMP_LINE} + ${#rest}))
-    ((k < 0)) && k=0
-    _@ID@_cur=${COMP_WORDS[COMP_CWORD]:0:k}
-}
-
-_@ID@() {
-    local word i j _@ID@_cur
-    local node=0 help=0 escaped=0 trailing='' positionals=0 expect='' given=' '
-    local _@ID@_node _@ID@_value _@ID@_name _@ID@_trailing _@ID@_subcommands _@ID@_options
-    COMPREPLY=()
-    _@ID@_before_cursor
-    local cur=$_@ID@_cur
-    for ((i = 1; i < COMP_CWORD; i++)); do
-        word=${COMP_WORDS[i]}
-        if [[ -n $expect ]]; then
-            # bash splits "--name=value" at "=", which joins the option to its value.
-            [[ $word == = ]] || expect=''
-            continue
-        fi
-        if ((help)); then
-            _@ID@_child "$node" "$word" && [[ $_@ID@_node != help ]] && node=$_@ID@_node
-            continue
-        fi
-        [[ -n $trailing ]] && continue
-        if ((!escaped)); then
-            case $word in
-            --) escaped=1; continue ;;
-            --*)
-                _@ID@_option "$node" "${word%%=*}"
-                given+="$_@ID@_name "
-                [[ $word == *=* ]] || expect=$_@ID@_value
-                continue ;;
-            -?*)
-                # Short options run together: the first that takes a value takes the rest of the word.
-                for ((j = 1; j < ${#word}; j++)); do
-                    _@ID@_option "$node" "-${word:j:1}"
-                    given+="$_@ID@_name "
-                    if [[ -n $_@ID@_value ]]; then
-                        ((j == ${#word} - 1)) && expect=$_@ID@_value
-                        break
-                    fi
-                done
-                continue ;;
-            esac
-            if ((positionals == 0)) && _@ID@_child "$node" "$word"; then
-                # Options belong to the command they follow.
-                if [[ $_@ID@_node == help ]]; then help=1; else node=$_@ID@_node given=' '; fi
-                continue
-            fi
-        fi
-        if _@ID@_positional "$node" "$positionals"; then
-            if [[ -n $_@ID@_trailing ]]; then trailing=$_@ID@_value; else positionals=$((positionals + 1)); fi
-        fi
-    done
-
-    if [[ -n $expect ]]; then
-        [[ $cur == = ]] && cur=
-        [[ $expect == path ]] && _@ID@_files "$cur"
-        return 0
-    fi
-    _@ID@_offers "$node"
-    if ((help)); then
-        _@ID@_words "$_@ID@_subcommands" "$cur"
-        return 0
-    fi
-    if [[ -z $trailing && $escaped == 0 && $cur == -* ]]; then
-        # An option given once is refused the second time, so it is not offered again.
-        local unused=''
-        for word in $_@ID@_options; do
-            _@ID@_option "$node" "$word"
-            [[ $given == *" $_@ID@_name "* ]] || unused+=" $word"
-        done
-        _@ID@_words "$unused" "$cur"
-        return 0
-    fi
-    local hint=$trailing
-    if [[ -z $hint ]]; then
-        if ((!escaped && positionals == 0)) && _@ID@_child "$node" help; then
-            _@ID@_words "$_@ID@_subcommands help" "$cur"
-            return 0
-        fi
-        _@ID@_positional "$node" "$positionals" && hint=$_@ID@_value
-    fi
-    [[ $hint == path ]] && _@ID@_files "$cur"
-    return 0
-}
-
-complete -F _@ID@ @NAME@
-)";
-
-std::string hint_word(bool files) { return files ? "path" : "value"; }
 
 // --- zsh --------------------------------------------------------------------
-
-constexpr std::string_view zsh_head = R"(#compdef @NAME@
-# zsh completion for @NAME@, generated from its command definition.
-
-# Sets _@ID@_node to the subcommand of node $1 that the word $2 names, hidden
-# names and aliases included ("help" for the help subcommand); fails otherwise.
-_@ID@_child() {
-    case "$1 $2" in
-)";
-
-constexpr std::string_view zsh_option_head = R"(        (*) return 1 ;;
-    esac
-}
-
-# Sets _@ID@_value to what the option $2 of node $1 takes: "path", "value",
-# or nothing for a flag or an unknown option; and _@ID@_name to the name that
-# stands for all its spellings, or nothing for an unknown option.
-_@ID@_option() {
-    case "$1 $2" in
-)";
-
-constexpr std::string_view zsh_positional_head = R"(        (*) _@ID@_value= _@ID@_name= ;;
-    esac
-}
-
-# Sets _@ID@_value ("path" or "value") and _@ID@_trailing (set for a list that
-# takes every remaining word) for positional $2, counted from 0, of node $1;
-# fails when there is none.
-_@ID@_positional() {
-    case "$1 $2" in
-)";
-
-constexpr std::string_view zsh_subcommands_head = R"(        (*) return 1 ;;
-    esac
-}
-
-# Offers the visible subcommands of node $1 with their about texts, and
-# "help" unless $2 is set.
-_@ID@_subcommands() {
-    local -a names
-    case $1 in
-)";
-
-constexpr std::string_view zsh_options_head = R"(    esac
-    [[ -n $2 ]] && names=(${names:#help:*})
-    _describe -t commands '@NAME@ command' names
-}
-
-# Offers the visible options of node $1 with their help texts, but not those
-# named in the further arguments (given already). `keys` holds the name of
-# the option of each item of `names`.
-_@ID@_options() {
-    local -a names keys unused given=("${@[2,-1]}")
-    local k
-    case $1 in
-)";
-
-constexpr std::string_view zsh_tail = R"(    esac
-    for ((k = 1; k <= $#names; k++)); do
-        ((${given[(Ie)$keys[k]]})) || unused+=("$names[k]")
-    done
-    _describe -t options option unused
-}
-
-_@ID@() {
-    local word i j
-    local node=0 help=0 escaped=0 trailing= positionals=0 expect=
-    local -a given
-    local _@ID@_node _@ID@_value _@ID@_name _@ID@_trailing
-    for ((i = 2; i < CURRENT; i++)); do
-        word=${words[i]}
-        if [[ -n $expect ]]; then
-            expect=
-            continue
-        fi
-        if ((help)); then
-            _@ID@_child "$node" "$word" && [[ $_@ID@_node != help ]] && node=$_@ID@_node
-            continue
-        fi
-        [[ -n $trailing ]] && continue
-        if ((!escaped)); then
-            case $word in
-            (--) escaped=1; continue ;;
-            (--*)
-                _@ID@_option "$node" "${word%%=*}"
-                given+=("$_@ID@_name")
-                [[ $word == *=* ]] || expect=$_@ID@_value
-                continue ;;
-            (-?*)
-                # Short options run together: the first that takes a value takes the rest of the word.
-                for ((j = 1; j < ${#word}; j++)); do
-                    _@ID@_option "$node" "-${word:$j:1}"
-                    given+=("$_@ID@_name")
-                    if [[ -n $_@ID@_value ]]; then
-                        ((j == ${#word} - 1)) && expect=$_@ID@_value
-                        break
-                    fi
-                done
-                continue ;;
-            esac
-            if ((positionals == 0)) && _@ID@_child "$node" "$word"; then
-                # Options belong to the command they follow.
-                if [[ $_@ID@_node == help ]]; then help=1; else node=$_@ID@_node given=(); fi
-                continue
-            fi
-        fi
-        if _@ID@_positional "$node" "$positionals"; then
-            if [[ -n $_@ID@_trailing ]]; then trailing=$_@ID@_value; else positionals=$((positionals + 1)); fi
-        fi
-    done
-
-    if [[ -n $expect ]]; then
-        [[ $expect == path ]] && _files
-        return
-    fi
-    if ((help)); then
-        _@ID@_subcommands "$node" no-help
-        return
-    fi
-    if [[ -z $trailing && $escaped == 0 && $PREFIX == -* ]]; then
-        if [[ $PREFIX == --*=* ]]; then
-            _@ID@_option "$node" "${PREFIX%%=*}"
-            [[ $_@ID@_value == path ]] || return 1
-            compset -P '*='
-            _files
-            return
-        fi
-        _@ID@_options "$node" $given
-        return
-    fi
-    local hint=$trailing
-    if [[ -z $hint ]]; then
-        if ((!escaped && positionals == 0)) && _@ID@_child "$node" help; then
-            _@ID@_subcommands "$node"
-            return
-        fi
-        _@ID@_positional "$node" "$positionals" && hint=$_@ID@_value
-    fi
-    [[ $hint == path ]] || return 1
-    _files
-}
-
-_@ID@ "$@"
-)";
 
 // A candidate for zsh's _describe: the word, a colon and the description.
 std::string describe_item(std::string_view word, std::string_view description) {
@@ -474,172 +226,6 @@ std::string describe_item(std::string_view word, std::string_view description) {
 }
 
 // --- fish -------------------------------------------------------------------
-
-constexpr std::string_view fish_head = R"(# fish completion for @NAME@, generated from its command definition.
-
-# Prints the subcommand of node $argv[1] that the word $argv[2] names, hidden
-# names and aliases included ("help" for the help subcommand); fails otherwise.
-function __@ID@_child
-    switch "$argv[1] $argv[2]"
-)";
-
-constexpr std::string_view fish_option_head = R"(        case '*'
-            return 1
-    end
-end
-
-# Prints what the option $argv[2] of node $argv[1] takes ("path", "value", or
-# "flag"), then the name that stands for all its spellings; nothing for an
-# unknown option.
-function __@ID@_option
-    switch "$argv[1] $argv[2]"
-)";
-
-constexpr std::string_view fish_positional_head = R"(    end
-end
-
-# Prints, for positional $argv[2] (counted from 0) of node $argv[1], "path"
-# or "value", then "trailing" for a list that takes every remaining word;
-# fails when there is none.
-function __@ID@_positional
-    switch "$argv[1] $argv[2]"
-)";
-
-constexpr std::string_view fish_subcommands_head = R"(        case '*'
-            return 1
-    end
-end
-
-# Prints the visible subcommands of node $argv[1] with their about texts.
-function __@ID@_subcommands
-    switch $argv[1]
-)";
-
-constexpr std::string_view fish_options_head = R"(    end
-end
-
-# Prints the visible options of node $argv[1] with their help texts.
-function __@ID@_options
-    switch $argv[1]
-)";
-
-constexpr std::string_view fish_tail = R"(    end
-end
-
-# Prints the candidates for the word at the cursor. With "--path" it prints
-# nothing and succeeds when that word is a file name instead, which fish's own
-# file completion then offers: it reads quotes, escapes and "~" as typed.
-function __@ID@_complete
-    set -l words (commandline -opc)
-    set -l cur (commandline -ct)
-    set -l node 0
-    set -l help 0
-    set -l escaped 0
-    set -l trailing
-    set -l positionals 0
-    set -l expect
-    set -l given
-    set -l found
-    for word in $words[2..-1]
-        if test -n "$expect"
-            set expect
-            continue
-        end
-        if test $help = 1
-            if set found (__@ID@_child $node $word); and test $found != help
-                set node $found
-            end
-            continue
-        end
-        test -n "$trailing"; and continue
-        if test $escaped = 0
-            if test "x$word" = x--
-                set escaped 1
-                continue
-            end
-            if string match -q -- '--*' $word
-                set found (__@ID@_option $node (string replace -r -- '=.*' '' $word))
-                set -a given $found[2]
-                if not string match -q -- '*=*' $word; and test "$found[1]" != flag
-                    set expect $found[1]
-                end
-                continue
-            end
-            if string match -q -- '-?*' $word
-                # Short options run together: the first that takes a value takes the rest of the word.
-                set -l length (string length -- $word)
-                for j in (seq 2 $length)
-                    set found (__@ID@_option $node -(string sub -s $j -l 1 -- $word))
-                    set -a given $found[2]
-                    if test -n "$found[1]"; and test "$found[1]" != flag
-                        test $j = $length; and set expect $found[1]
-                        break
-                    end
-                end
-                continue
-            end
-            if test $positionals = 0; and set found (__@ID@_child $node $word)
-                if test $found = help
-                    set help 1
-                else
-                    # Options belong to the command they follow.
-                    set node $found
-                    set given
-                end
-                continue
-            end
-        end
-        if set found (__@ID@_positional $node $positionals)
-            if test "$found[2]" = trailing
-                set trailing $found[1]
-            else
-                set positionals (math $positionals + 1)
-            end
-        end
-    end
-
-    # What the word at the cursor is: a path, a value, an option or a subcommand.
-    set -l offer
-    if test -n "$expect"
-        set offer $expect
-    else if test $help = 1
-        set offer help
-    else if test -z "$trailing"; and test $escaped = 0; and string match -q -- '-*' $cur
-        set offer options
-        if string match -q -- '--*=*' $cur
-            set found (__@ID@_option $node (string replace -r -- '=.*' '' $cur))
-            set offer $found[1]
-        end
-    else if test -n "$trailing"
-        set offer $trailing
-    else if test $escaped = 0; and test $positionals = 0; and __@ID@_child $node help >/dev/null
-        set offer subcommands
-    else if set found (__@ID@_positional $node $positionals)
-        set offer $found[1]
-    end
-
-    if test "$argv[1]" = --path
-        test "$offer" = path
-        return
-    end
-    switch "$offer"
-        case help
-            __@ID@_subcommands $node
-        case subcommands
-            __@ID@_subcommands $node
-            printf '%s\t%s\n' help @HELP_ABOUT@
-        case options
-            # An option given once is refused the second time, so it is not offered again.
-            for line in (__@ID@_options $node)
-                set found (__@ID@_option $node (string split -m 1 \t -- $line)[1])
-                contains -- "$found[2]" $given; or printf '%s\n' $line
-            end
-    end
-end
-
-complete -c @NAME@ -f -a '(__@ID@_complete)'
-complete -c @NAME@ -n '__@ID@_complete --path' -F
-)";
 
 // One line of fish output: the candidate, a tab and its description.
 std::string fish_item(std::string_view word, std::string_view description) {
@@ -675,7 +261,7 @@ LookupCases lookup_cases(const std::vector<Node>& nodes, std::string_view id, bo
             cases.children += line(key(index, help_subcommand_name), node_var + "help");
         }
         for (const tree::Option& option : node.options) {
-            const std::string value = option.takes_value ? hint_word(option.completes_files) : "";
+            const std::string value = option.takes_value ? hint_word(option.argument, option.completes_files) : "";
             for_each_spelling(option, [&](const std::string& word) {
                 cases.options +=
                     line(key(index, word), value_var + sh_quoted(value) + name_var + sh_quoted(option_name(option)));
@@ -684,8 +270,8 @@ LookupCases lookup_cases(const std::vector<Node>& nodes, std::string_view id, bo
         for (std::size_t place = 0; place < node.positionals.size(); ++place) {
             const tree::Positional& positional = node.positionals[place];
             cases.positionals += line(key(index, std::to_string(place)),
-                                      value_var + hint_word(positional.completes_files) + " _" + std::string(id) +
-                                          "_trailing=" + (positional.trailing ? "1" : "''"));
+                                      value_var + hint_word(positional.argument, positional.completes_files) + " _" +
+                                          std::string(id) + "_trailing=" + (positional.trailing ? "1" : "''"));
         }
     }
     return cases;
@@ -717,9 +303,21 @@ std::string bash_completion(const Command& root) {
         offer_cases += "        " + std::to_string(index) + ") _" + id + "_subcommands=" + sh_quoted(subcommands) +
                        " _" + id + "_options=" + sh_quoted(options) + " ;;\n";
     }
-    return fill(bash_head, id, root.name) + lookups.children + fill(bash_option_head, id, root.name) + lookups.options +
-           fill(bash_positional_head, id, root.name) + lookups.positionals + fill(bash_offers_head, id, root.name) +
-           offer_cases + fill(bash_tail, id, root.name);
+    std::string choice_cases;
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        for_each_choice_list(nodes[index], [&](const std::string& name, std::span<const Choice> choices) {
+            std::string words;
+            for (const Choice& choice : choices) words += (words.empty() ? "" : " ") + std::string(choice.value);
+            choice_cases +=
+                "        " + sh_quoted(key(index, name)) + ") _" + id + "_words " + sh_quoted(words) + " \"$3\" ;;\n";
+        });
+    }
+    return script(scripts::bash, id, root.name,
+                  {{"children", lookups.children},
+                   {"choices", choice_cases},
+                   {"options", lookups.options},
+                   {"positionals", lookups.positionals},
+                   {"offers", offer_cases}});
 }
 
 std::string zsh_completion(const Command& root) {
@@ -748,9 +346,23 @@ std::string zsh_completion(const Command& root) {
         }
         offer_cases += "    ) keys=(" + keys + ") ;;\n";
     }
-    return fill(zsh_head, id, root.name) + lookups.children + fill(zsh_option_head, id, root.name) + lookups.options +
-           fill(zsh_positional_head, id, root.name) + lookups.positionals + fill(zsh_subcommands_head, id, root.name) +
-           subcommand_cases + fill(zsh_options_head, id, root.name) + offer_cases + fill(zsh_tail, id, root.name);
+    std::string choice_cases;
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        for_each_choice_list(nodes[index], [&](const std::string& name, std::span<const Choice> choices) {
+            choice_cases += "        (" + sh_quoted(key(index, name)) + ") names=(\n";
+            for (const Choice& choice : choices) {
+                choice_cases += "            " + describe_item(choice.value, choice.help) + '\n';
+            }
+            choice_cases += "        ) ;;\n";
+        });
+    }
+    return script(scripts::zsh, id, root.name,
+                  {{"children", lookups.children},
+                   {"choices", choice_cases},
+                   {"options", lookups.options},
+                   {"positionals", lookups.positionals},
+                   {"subcommands", subcommand_cases},
+                   {"offers", offer_cases}});
 }
 
 std::string fish_completion(const Command& root) {
@@ -770,7 +382,7 @@ std::string fish_completion(const Command& root) {
             child_cases += fish_case(key(index, help_subcommand_name)) + "            echo help\n";
         }
         for (const tree::Option& option : node.options) {
-            const std::string value = option.takes_value ? hint_word(option.completes_files) : "flag";
+            const std::string value = option.takes_value ? hint_word(option.argument, option.completes_files) : "flag";
             for_each_spelling(option, [&](const std::string& word) {
                 option_cases += fish_case(key(index, word)) + "            echo " + value + '\n' + "            echo " +
                                 fish_quoted(option_name(option)) + '\n';
@@ -779,7 +391,7 @@ std::string fish_completion(const Command& root) {
         for (std::size_t place = 0; place < node.positionals.size(); ++place) {
             const tree::Positional& positional = node.positionals[place];
             positional_cases += fish_case(key(index, std::to_string(place))) + "            echo " +
-                                hint_word(positional.completes_files) + '\n';
+                                hint_word(positional.argument, positional.completes_files) + '\n';
             if (positional.trailing) positional_cases += "            echo trailing\n";
         }
         // "help" is added by the caller: the help subcommand does not offer itself.
@@ -795,12 +407,21 @@ std::string fish_completion(const Command& root) {
         }
         offer_cases += fish_case(std::to_string(index)) + options;
     }
-    std::string tail = fill(fish_tail, id, root.name);
-    const std::string help_about = fish_quoted(help_subcommand_about);
-    tail.replace(tail.find("@HELP_ABOUT@"), 12, help_about);
-    return fill(fish_head, id, root.name) + child_cases + fill(fish_option_head, id, root.name) + option_cases +
-           fill(fish_positional_head, id, root.name) + positional_cases + fill(fish_subcommands_head, id, root.name) +
-           subcommand_cases + fill(fish_options_head, id, root.name) + offer_cases + tail;
+    std::string choice_cases;
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        for_each_choice_list(nodes[index], [&](const std::string& name, std::span<const Choice> choices) {
+            choice_cases += fish_case(key(index, name));
+            for (const Choice& choice : choices) choice_cases += fish_item(choice.value, choice.help);
+        });
+    }
+    return script(scripts::fish, id, root.name,
+                  {{"children", child_cases},
+                   {"choices", choice_cases},
+                   {"options", option_cases},
+                   {"positionals", positional_cases},
+                   {"subcommands", subcommand_cases},
+                   {"offers", offer_cases},
+                   {"help_item", fish_item(help_subcommand_name, help_subcommand_about)}});
 }
 
 }  // namespace cmdline

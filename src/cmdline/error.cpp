@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "cmdline/builtin.hpp"
 #include "utf8/utf8.hpp"
 
 namespace cmdline {
@@ -155,6 +156,16 @@ ParseError ParseError::invalid_value(std::string_view word, std::string_view arg
                                                  .detail = std::string(detail)});
 }
 
+ParseError ParseError::not_a_choice(std::string_view word, std::string_view argument, std::vector<std::string> choices,
+                                    std::optional<std::string_view> similar) {
+    return failure(ErrorKind::value_validation, {.problem = Problem::not_a_choice,
+                                                 .word = std::string(word),
+                                                 .argument = std::string(argument),
+                                                 .names = std::move(choices),
+                                                 .tip = similar ? Tip::similar_choice : Tip::none,
+                                                 .suggestion = std::string(similar.value_or(""))});
+}
+
 ParseError ParseError::invalid_encoding(std::string_view word, std::string_view argument) {
     return failure(
         ErrorKind::invalid_encoding,
@@ -246,6 +257,10 @@ Document problem_lines(const ErrorDetails& details) {
         case Problem::invalid_value:
             return {{.spans = {plain("invalid value "), quoted(details.word), plain(" for "),
                                quoted_name(details.argument), plain(": " + details.detail)}}};
+        case Problem::not_a_choice:
+            return {{.spans = {plain("invalid value "), quoted(details.word), plain(" for "),
+                               quoted_name(details.argument)}},
+                    indented({plain("[possible values: " + joined(details.names, ", ") + "]")})};
         case Problem::invalid_encoding:
             return {{.spans = {plain("invalid UTF-8 in the value "), quoted(details.word), plain(" for "),
                                quoted_name(details.argument)}}};
@@ -292,6 +307,8 @@ std::optional<Line> tip_line(const ErrorDetails& details) {
             return indented({plain("tip: a similar subcommand exists: "), quoted_name(details.suggestion)});
         case Tip::similar_option:
             return indented({plain("tip: a similar argument exists: "), quoted_name("--" + details.suggestion)});
+        case Tip::similar_choice:
+            return indented({plain("tip: a similar value exists: "), quoted_name(details.suggestion)});
         case Tip::pass_after_escape:
             return indented({plain("tip: to pass "), quoted(details.word), plain(" as a value, use "),
                              quoted("-- " + details.word)});
@@ -320,7 +337,7 @@ Document failure_document(Document problem, Line usage, Document tips) {
     }
     message.push_back(std::move(usage));
     message.emplace_back();
-    message.push_back({.spans = {plain("For more information, try "), quoted_name("--help"), plain(".")}});
+    message.push_back({.spans = {plain("For more information, try "), quoted_name(help_flag.long_form()), plain(".")}});
     message.emplace_back();  // the message ends with a line break
     return message;
 }

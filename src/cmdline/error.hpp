@@ -56,6 +56,7 @@ enum class Problem : std::uint8_t {
     missing_field,  // `argument` is the field's name
     no_subcommand_chosen,
     unknown_record,  // `word` names no record
+    not_a_choice,    // `word` for `argument` is none of `names`, the choices
 };
 
 // The pointer a failure offers towards a fix.
@@ -64,6 +65,7 @@ enum class Tip : std::uint8_t {
     similar_subcommand,  // `suggestion` is a subcommand's name
     similar_option,      // `suggestion` is an option's long name, without "--"
     pass_after_escape,   // `word` would be a value after "--"
+    similar_choice,      // `suggestion` is one of the argument's choices
 };
 
 struct ErrorDetails {
@@ -117,6 +119,10 @@ struct ParseError {
     [[nodiscard]] static ParseError conflicting_arguments(std::string_view first, std::string_view second);
     [[nodiscard]] static ParseError invalid_value(std::string_view word, std::string_view argument,
                                                   std::string_view detail);
+    // A word that is none of an argument's choices, possibly with the most alike of them.
+    [[nodiscard]] static ParseError not_a_choice(std::string_view word, std::string_view argument,
+                                                 std::vector<std::string> choices,
+                                                 std::optional<std::string_view> similar = {});
     [[nodiscard]] static ParseError invalid_encoding(std::string_view word, std::string_view argument);
     [[nodiscard]] static ParseError missing_subcommand(std::string_view command, std::vector<std::string> offered);
     [[nodiscard]] static ParseError missing_required(std::vector<std::vector<std::string>> missing);

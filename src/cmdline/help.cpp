@@ -16,6 +16,7 @@ struct Row {
     std::size_t width;  // of the label, in bytes as the plain text lays it out
     std::string_view text;
     std::optional<std::string_view> default_value{};
+    std::span<const Choice> choices{};
     std::string_view env{};
 };
 
@@ -24,18 +25,20 @@ struct Section {
     std::vector<Row> rows;
 };
 
-std::string positional_label(const Argument& argument) {
-    std::string label = argument.required ? "<" : "[";
-    label += argument.value_name;
-    label += argument.required ? ">" : "]";
-    if (argument.arity == Arity::trailing_list) label += "...";
-    return label;
+Row make_row(std::vector<Span> label, std::string_view text, std::optional<std::string_view> default_value = {},
+             std::span<const Choice> choices = {}, std::string_view env = {}) {
+    const std::size_t width = plain_text(label).size();
+    return {std::move(label), width, text, default_value, choices, env};
 }
 
-Row make_row(std::vector<Span> label, std::string_view text, std::optional<std::string_view> default_value = {},
-             std::string_view env = {}) {
-    const std::size_t width = plain_text(label).size();
-    return {std::move(label), width, text, default_value, env};
+Row make_row(std::vector<Span> label, const Argument& argument) {
+    return make_row(std::move(label), argument.help, argument.default_value, argument.choices, argument.env);
+}
+
+// Choices that explain themselves get a line each under their argument; bare
+// ones are listed after the help text.
+bool choices_have_help(std::span<const Choice> choices) {
+    return std::ranges::any_of(choices, [](const Choice& choice) { return !choice.help.empty(); });
 }
 
 bool has_visible_options(const Command& command) {
@@ -53,6 +56,15 @@ std::vector<Span> row_text(const Row& row) {
         shown += ']';
         text.push_back({Role::plain, std::move(shown)});
     }
+    if (!row.choices.empty() && !choices_have_help(row.choices)) {
+        std::string shown = text.empty() ? "[possible values: " : " [possible values: ";
+        for (const Choice& choice : row.choices) {
+            if (&choice != row.choices.data()) shown += ", ";
+            shown += choice.value;
+        }
+        shown += ']';
+        text.push_back({Role::plain, std::move(shown)});
+    }
     if (!row.env.empty()) {
         std::string shown = text.empty() ? "[env: " : " [env: ";
         shown += row.env;
@@ -60,6 +72,24 @@ std::vector<Span> row_text(const Row& row) {
         text.push_back({Role::plain, std::move(shown)});
     }
     return text;
+}
+
+// The lines under a row whose choices have help: a lead, then "- VALUE: HELP"
+// each, the helps in one column.
+void add_choice_lines(Document& help, const Row& row, std::size_t column) {
+    if (!choices_have_help(row.choices)) return;
+    std::size_t width = 0;
+    for (const Choice& choice : row.choices) width = std::max(width, choice.value.size());
+    help.push_back({.indent = column, .spans = {{Role::plain, "Possible values:"}}, .hang = column});
+    for (const Choice& choice : row.choices) {
+        const std::size_t text_column = column + width + 4;  // "- " and ": "
+        Line line{.indent = column,
+                  .spans = {{Role::plain, "- "}, {Role::literal, std::string(choice.value)}, {Role::plain, ":"}},
+                  .hang = text_column,
+                  .column = text_column};
+        if (!choice.help.empty()) line.text = {{Role::plain, std::string(choice.help)}};
+        help.push_back(std::move(line));
+    }
 }
 
 // Each line of a text given by the definition, as a line of its own that
@@ -168,28 +198,23 @@ Document help_document(std::span<const Command* const> path, std::string_view pr
     for (const Argument& argument : command.arguments) {
         if (argument.hidden) continue;
         if (argument.is_positional()) {
-            arguments.rows.push_back(make_row({{Role::placeholder, positional_label(argument)}}, argument.help,
-                                              argument.default_value, argument.env));
+            arguments.rows.push_back(make_row({{Role::placeholder, positional_label(argument)}}, argument));
         } else {
-            options.rows.push_back(
-                make_row(option_label(argument), argument.help, argument.default_value, argument.env));
+            options.rows.push_back(make_row(option_label(argument), argument));
         }
     }
     // The global options of the commands above, which this one accepts too.
     for (const Command* above : path.first(path.size() - 1)) {
         for (const Argument& argument : above->arguments) {
-            if (argument.global && !argument.hidden) {
-                options.rows.push_back(
-                    make_row(option_label(argument), argument.help, argument.default_value, argument.env));
-            }
+            if (argument.global && !argument.hidden) options.rows.push_back(make_row(option_label(argument), argument));
         }
     }
-    const auto builtin = [](std::string_view short_name, std::string_view long_name) {
-        return std::vector<Span>{
-            {Role::literal, std::string(short_name)}, {Role::plain, ", "}, {Role::literal, std::string(long_name)}};
+    const auto builtin = [](const BuiltinFlag& flag) {
+        return make_row({{Role::literal, flag.short_form()}, {Role::plain, ", "}, {Role::literal, flag.long_form()}},
+                        flag.help);
     };
-    options.rows.push_back(make_row(builtin("-h", "--help"), help_flag_text));
-    if (command.version) options.rows.push_back(make_row(builtin("-V", "--version"), version_flag_text));
+    options.rows.push_back(builtin(help_flag));
+    if (command.version) options.rows.push_back(builtin(version_flag));
 
     std::size_t width = 0;
     for (const Section* section : {&commands, &arguments, &options}) {
@@ -211,6 +236,7 @@ Document help_document(std::span<const Command* const> path, std::string_view pr
             const std::size_t column = indent + width + 2;
             help.push_back(
                 {.indent = indent, .spans = row.label, .hang = column, .column = column, .text = row_text(row)});
+            add_choice_lines(help, row, column);
         }
     }
     help.emplace_back();  // the help ends with a line break
@@ -232,6 +258,14 @@ std::string render_version(const Command& command) {
     version += command.version.value_or("");
     version += '\n';
     return version;
+}
+
+std::string positional_label(const Argument& argument) {
+    std::string label = argument.required ? "<" : "[";
+    label += argument.value_name;
+    label += argument.required ? ">" : "]";
+    if (argument.arity == Arity::trailing_list) label += "...";
+    return label;
 }
 
 std::string display_name(const Argument& argument) { return plain_text(display_spans(argument)); }

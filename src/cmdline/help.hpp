@@ -33,6 +33,9 @@ namespace cmdline {
 // "NAME VERSION" and a line end.
 [[nodiscard]] std::string render_version(const Command& command);
 
+// A positional as usage lines and help lists show it: "<ID>", "[NOTE]", "<WORDS>...".
+[[nodiscard]] std::string positional_label(const Argument& argument);
+
 // How an argument appears in messages: "<ID>", "--period <PERIOD>", "--all".
 [[nodiscard]] std::string display_name(const Argument& argument);
 

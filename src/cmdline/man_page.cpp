@@ -97,14 +97,6 @@ std::string synopsis(std::span<const Command* const> path, std::string_view prog
     return roff(std::span(usage.spans).subspan(std::min<std::size_t>(2, usage.spans.size())));
 }
 
-std::string positional_label(const Argument& argument) {
-    std::string label = argument.required ? "<" : "[";
-    label += argument.value_name;
-    label += argument.required ? ">" : "]";
-    if (argument.arity == Arity::trailing_list) label += "...";
-    return italic(label);
-}
-
 std::string option_label(const tree::Option& option) {
     std::vector<Span> label;
     if (option.short_name != '\0') label.push_back({Role::literal, std::string{'-', option.short_name}});
@@ -119,23 +111,39 @@ std::string option_label(const tree::Option& option) {
     return roff(label);
 }
 
-// One entry of a list: the label, then the help text and default, if any.
-std::string entry(std::string_view label, std::string_view help, const std::optional<std::string_view>& default_value) {
+// One entry of a list: the label, then the help text, the default and the
+// choices, if any. Choices with help are a list of their own inside the entry.
+std::string entry(std::string_view label, std::string_view help, const std::optional<std::string_view>& default_value,
+                  std::span<const Choice> choices = {}) {
     std::string out = ".TP\n" + std::string(label) + '\n';
     std::string text(help);
     if (default_value) {
         text += text.empty() ? "" : " ";
         text += "[default: " + std::string(*default_value) + "]";
     }
+    const bool explained = std::ranges::any_of(choices, [](const Choice& choice) { return !choice.help.empty(); });
+    if (!choices.empty() && !explained) {
+        text += text.empty() ? "[possible values: " : " [possible values: ";
+        for (const Choice& choice : choices)
+            text += std::string(choice.value) + (&choice == &choices.back() ? "]" : ", ");
+    }
     text = text_lines(text);
     // An entry without text still needs a body line.
     out += text.empty() ? "\\&" : text;
     out += '\n';
+    if (explained) {
+        out += ".RS\n.PP\nPossible values:\n";
+        for (const Choice& choice : choices) {
+            out += ".TP\n" + bold(choice.value) + '\n' + (choice.help.empty() ? "\\&" : text_lines(choice.help)) + '\n';
+        }
+        out += ".RE\n";
+    }
     return out;
 }
 
 // The visible arguments and options of a command, each list under its lead
-// (for the root, its own sections).
+// (for the root, its own sections). The help flag, which every command
+// takes, is described once, among the root's options.
 std::string arguments_and_options(const tree::Node& node, bool root = false) {
     std::string out;
     bool any_argument = false;
@@ -143,15 +151,22 @@ std::string arguments_and_options(const tree::Node& node, bool root = false) {
         if (positional.argument->hidden) continue;
         if (!any_argument) out += root ? ".SH ARGUMENTS\n" : ".PP\n\\fBArguments:\\fR\n";
         any_argument = true;
-        out += entry(positional_label(*positional.argument), positional.argument->help,
-                     positional.argument->default_value);
+        out += entry(italic(positional_label(*positional.argument)), positional.argument->help,
+                     positional.argument->default_value, positional.argument->choices);
     }
-    out += root ? ".SH OPTIONS\n" : ".PP\n\\fBOptions:\\fR\n";
+    bool any_option = false;
     for (const tree::Option& option : node.options) {
-        if (option.hidden) continue;
-        const std::optional<std::string_view> default_value =
-            option.argument != nullptr ? option.argument->default_value : std::nullopt;
-        out += entry(option_label(option), option.help, default_value);
+        const bool help = option.argument == nullptr && option.long_name == help_flag.long_name;
+        if (option.hidden || (help && !root)) continue;
+        if (!any_option) out += root ? ".SH OPTIONS\n" : ".PP\n\\fBOptions:\\fR\n";
+        any_option = true;
+        if (help) {
+            out += entry(option_label(option), std::string(option.help) + "; every command takes it", std::nullopt);
+        } else if (option.argument != nullptr) {
+            out += entry(option_label(option), option.help, option.argument->default_value, option.argument->choices);
+        } else {
+            out += entry(option_label(option), option.help, std::nullopt);
+        }
     }
     return out;
 }
@@ -190,6 +205,64 @@ void add_subcommand_sections(std::string& out, const std::vector<tree::Node>& no
     out += arguments_and_options(tree::flatten(help).front());
 }
 
+// What the command is: its about text, then the commands it offers, each
+// described in full under COMMANDS.
+std::string description(const Command& root, const tree::Node& top) {
+    std::string out = ".SH DESCRIPTION\n" + text_lines(root.about.empty() ? root.name : root.about) + '\n';
+    if (top.children.empty()) return out;
+    out += ".PP\nIts commands, each described under \\fBCOMMANDS\\fR below:\n";
+    for (const Command& subcommand : root.subcommands) {
+        if (subcommand.hidden) continue;
+        out += entry(bold(subcommand.name), subcommand.about, std::nullopt);
+    }
+    out += entry(bold(help_subcommand_name), help_subcommand_about, std::nullopt);
+    return out;
+}
+
+// Every variable that a visible argument of the tree reads, once, in tree order.
+std::vector<std::pair<std::string_view, const Argument*>> argument_variables(const std::vector<tree::Node>& nodes) {
+    std::vector<std::pair<std::string_view, const Argument*>> variables;
+    for (const tree::Node& node : nodes) {
+        for (const Argument& argument : node.path.back()->arguments) {
+            if (argument.env.empty() || argument.hidden) continue;
+            const bool seen =
+                std::ranges::any_of(variables, [&](const auto& each) { return each.first == argument.env; });
+            if (!seen) variables.emplace_back(argument.env, &argument);
+        }
+    }
+    return variables;
+}
+
+// The variables that shape the output, then those that arguments read.
+std::string environment(const std::vector<tree::Node>& nodes) {
+    std::string out = ".SH ENVIRONMENT\n";
+    out += entry(bold("NO_COLOR"), "When set and not empty, help and messages are never coloured.", std::nullopt);
+    out += entry(bold("CLICOLOR_FORCE"),
+                 "When set, not empty and not 0, help and messages are coloured wherever they are written "
+                 "(NO_COLOR still wins).",
+                 std::nullopt);
+    out += entry(bold("TERM"), "When dumb, help and messages are not coloured.", std::nullopt);
+    out += entry(bold("COLUMNS"),
+                 "The width that help and messages wrap at, in place of the width that the output device "
+                 "reports (at most 100 columns are used).",
+                 std::nullopt);
+    for (const auto& [variable, argument] : argument_variables(nodes)) {
+        out +=
+            entry(bold(variable), "Stands in for " + display_name(*argument) + " when it is not given.", std::nullopt);
+    }
+    return out;
+}
+
+// The statuses the front end ends with, as help and failures lead to them.
+std::string exit_status() {
+    std::string out = ".SH EXIT STATUS\n";
+    out += entry(bold("0"), "Success, and help or version asked for (written to standard output).", std::nullopt);
+    out += entry(bold("1"), "The output could not be written.", std::nullopt);
+    out += entry(bold("2"), "The command line was refused, or gave nothing to do; the message goes to standard error.",
+                 std::nullopt);
+    return out;
+}
+
 }  // namespace
 
 std::string man_page(const Command& root, std::string_view date) {
@@ -202,12 +275,14 @@ std::string man_page(const Command& root, std::string_view date) {
     out += ".nh\n";
     out += ".SH NAME\n" + roff(root.name) + (root.about.empty() ? "" : " \\- " + roff(root.about)) + '\n';
     out += ".SH SYNOPSIS\n" + synopsis(top.path, root.name) + '\n';
-    out += ".SH DESCRIPTION\n" + text_lines(root.about.empty() ? root.name : root.about) + '\n';
+    out += description(root, top);
     out += arguments_and_options(top, true);
     if (!root.subcommands.empty()) {
         out += ".SH COMMANDS\n";
         add_subcommand_sections(out, nodes, top, root.name);
     }
+    out += environment(nodes);
+    out += exit_status();
     if (root.version) out += ".SH VERSION\n" + roff(*root.version) + '\n';
     return out;
 }

@@ -113,13 +113,16 @@ public:
     // The parser's access to a value it adds to, such as a counted flag's count.
     [[nodiscard]] MatchedValue* find(std::string_view id);
 
+    // A held value as a T: one of Value's alternatives, or a user's type read
+    // from its word through Reader<T> (throwing InconsistentReader if it now
+    // refuses the word).
+    template <class T>
+    [[nodiscard]] static T convert(const Value& value);
+
 private:
     // Throws UnknownArgumentId when the level's definition lacks `id`; asked
     // only when no value has the id, so that reading what is there costs nothing more.
     void check_known(std::string_view id) const;
-
-    template <class T>
-    static T convert(const Value& value);
 
     std::vector<MatchedValue> values_;
     std::unique_ptr<MatchedSubcommand> subcommand_;

@@ -15,37 +15,11 @@
 namespace cmdline {
 namespace {
 
-// A name is offered for a mistyped word when at most one edit in three of
-// the longer text's bytes turns one into the other (a swap of neighbours is
-// one edit): "sned" earns "send" and "perod" earns "period", while a word of
-// one or two letters never earns a longer name for a single shared letter.
-constexpr std::size_t letters_per_edit = 3;
-
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
 
 // "-5", "-0.25": a value for an argument that allows negative numbers. Only
 // asked of a word that looks like an option.
 bool is_negative_number(std::string_view word) { return word[1] >= '0' && word[1] <= '9'; }
-
-// The most alike of `candidates` to `word`, or nothing.
-template <class Candidates>
-std::optional<std::string_view> most_alike(std::string_view word, const Candidates& candidates) {
-    std::optional<std::size_t> best;
-    std::string_view found;
-    for (const std::string_view candidate : candidates) {
-        if (best == 0u) break;
-        // Only a nearer candidate than the best so far can win: the first of equals stays.
-        std::size_t limit = std::max(word.size(), candidate.size()) / letters_per_edit;
-        if (best) limit = std::min(limit, *best - 1);
-        const auto distance = edit_distance(word, candidate, limit);
-        if (distance && (!best || *distance < *best)) {
-            best = distance;
-            found = candidate;
-        }
-    }
-    if (!best) return std::nullopt;
-    return found;
-}
 
 // The option that a long name or a short letter names, or nullptr. Positionals
 // have neither, so an empty name or the letter '\0' names nothing here.
@@ -197,7 +171,7 @@ private:
     // Whether the word, given after "--", would fill the next positional slot.
     static bool positional_takes(const Level& level, std::string_view word) {
         const Argument* argument = positional(level.command, level.positionals_taken);
-        return argument != nullptr && std::holds_alternative<Value>(read_value(argument->kind, word));
+        return argument != nullptr && std::holds_alternative<Value>(read_value(*argument, word));
     }
 
     Outcome parse_long(Level& level, std::string_view word) {
@@ -207,9 +181,9 @@ private:
             attached = name.substr(equals + 1);
             name = name.substr(0, equals);
         }
-        if (name == "help" || (name == "version" && level.command.version)) {
+        if (name == help_flag.long_name || (name == version_flag.long_name && level.command.version)) {
             if (attached) return surplus_value(word.substr(0, name.size() + 2), *attached);
-            return name == "help" ? help_requested(path_) : version_requested();
+            return name == help_flag.long_name ? help_requested(path_) : version_requested();
         }
         Level* owner = &level;
         const Argument* found = find_option(level.command, name);
@@ -228,8 +202,8 @@ private:
             negated = found != nullptr;
         }
         if (found == nullptr) {
-            std::vector<std::string_view> names{"help"};
-            if (level.command.version) names.push_back("version");
+            std::vector<std::string_view> names{help_flag.long_name};
+            if (level.command.version) names.push_back(version_flag.long_name);
             for (const Argument& argument : level.command.arguments) {
                 if (!argument.long_name.empty() && !argument.hidden) names.push_back(argument.long_name);
             }
@@ -256,8 +230,8 @@ private:
     Outcome parse_short(Level& level, std::string_view word) {
         for (std::size_t place = 1; place < word.size(); ++place) {
             const char letter = word[place];
-            if (letter == 'h') return help_requested(path_);
-            if (letter == 'V' && level.command.version) return version_requested();
+            if (letter == help_flag.short_name) return help_requested(path_);
+            if (letter == version_flag.short_name && level.command.version) return version_requested();
             Level* owner = &level;
             const Argument* found = find_option(level.command, letter);
             if (found == nullptr) {
@@ -342,10 +316,11 @@ private:
     }
 
     Outcome add_one(Level& level, const Argument& argument, std::string_view word) {
-        auto read = read_value(argument.kind, word);
+        auto read = read_value(argument, word);
         if (auto* refusal = std::get_if<ValueRefusal>(&read)) {
             switch (refusal->kind) {
                 case ErrorKind::value_validation:
+                    if (refusal->not_a_choice) return failure(not_a_choice(argument, word));
                     return failure(ParseError::invalid_value(word, display_name(argument), refusal->detail));
                 case ErrorKind::invalid_encoding:
                     return failure(ParseError::invalid_encoding(word, display_name(argument)));
@@ -451,6 +426,16 @@ private:
         return std::nullopt;
     }
 
+    // Why a word from the environment is none of an argument's choices.
+    static std::string choices_detail(const Argument& argument) {
+        std::string detail = "possible values: ";
+        for (const Choice& choice : argument.choices) {
+            if (&choice != argument.choices.data()) detail += ", ";
+            detail += choice.value;
+        }
+        return detail;
+    }
+
     // The value of an argument's environment variable, if set and not empty.
     Outcome take_environment(Level& level, const Argument& argument) {
         const std::optional<std::string_view> found =
@@ -460,9 +445,10 @@ private:
         for (;;) {
             const std::size_t end = argument.delimiter == '\0' ? std::string_view::npos : rest.find(argument.delimiter);
             const std::string_view word = rest.substr(0, end);
-            auto read = read_value(argument.kind, word);
+            auto read = read_value(argument, word);
             if (auto* refusal = std::get_if<ValueRefusal>(&read)) {
                 const bool encoding = refusal->kind == ErrorKind::invalid_encoding;
+                if (refusal->not_a_choice) refusal->detail = choices_detail(argument);
                 return failure(ParseError::invalid_environment_value(
                     encoding ? ErrorKind::invalid_encoding : ErrorKind::value_validation, word, display_name(argument),
                     argument.env, encoding ? "invalid UTF-8" : std::string_view(refusal->detail)));
@@ -519,7 +505,7 @@ private:
         std::vector<const Command*> target(path_.begin(), path_.end());
         for (++next_; next_ < args_.size(); ++next_) {
             const std::string_view word = args_[next_];
-            if (word == "-h" || word == "--help") {
+            if (help_flag.is_spelled_by(word)) {
                 target.assign(path_.begin(), path_.end());
                 target.push_back(&help_command);
                 return help_requested(target);

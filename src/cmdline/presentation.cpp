@@ -1,5 +1,10 @@
 #include "cmdline/presentation.hpp"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -159,8 +164,39 @@ Presentation presentation_for(const StreamFacts& facts) {
     } else {
         presentation.colour = facts.is_terminal && facts.term != "dumb";
     }
-    presentation.width = facts.is_terminal ? facts.columns : 0;
+    std::size_t width = facts.columns;
+    if (facts.columns_variable) {
+        // A positive decimal number; anything else leaves the terminal's width.
+        const std::string_view text = *facts.columns_variable;
+        std::size_t number = 0;
+        const bool digits =
+            !text.empty() && text.size() <= 6 && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+        if (digits) {
+            for (const char c : text) number = number * 10 + static_cast<std::size_t>(c - '0');
+        }
+        if (number > 0) width = number;
+    }
+    presentation.width = facts.is_terminal ? std::min(width, readable_width) : 0;
     return presentation;
+}
+
+Presentation terminal_style(int fd, const EnvironmentLookup& environment) {
+    StreamFacts facts{.is_terminal = ::isatty(fd) == 1,
+                      .no_color = environment("NO_COLOR"),
+                      .term = environment("TERM"),
+                      .clicolor_force = environment("CLICOLOR_FORCE"),
+                      .columns_variable = environment("COLUMNS")};
+    winsize size{};
+    if (facts.is_terminal && ::ioctl(fd, TIOCGWINSZ, &size) == 0) facts.columns = size.ws_col;
+    return presentation_for(facts);
+}
+
+Presentation terminal_style(int fd) {
+    return terminal_style(fd, [](const char* name) -> std::optional<std::string_view> {
+        const char* value = std::getenv(name);
+        if (value == nullptr) return std::nullopt;
+        return value;
+    });
 }
 
 std::string present(const Document& message, const Presentation& presentation) {

@@ -8,6 +8,7 @@
 // lines as their structure says.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,12 +30,29 @@ struct StreamFacts {
     std::optional<std::string_view> no_color{};
     std::optional<std::string_view> term{};
     std::optional<std::string_view> clicolor_force{};
+    std::optional<std::string_view> columns_variable{};  // COLUMNS
 };
+
+// Help wraps at most this wide, however wide the terminal: longer lines are
+// hard to read.
+inline constexpr std::size_t readable_width = 100;
 
 // Colour on a terminal unless NO_COLOR is non-empty or TERM is "dumb";
 // CLICOLOR_FORCE (non-empty, not "0") asks for colour anywhere, but a
-// non-empty NO_COLOR still wins. Wrapping only on a terminal of known width.
+// non-empty NO_COLOR still wins. Wrapping only on a terminal: at COLUMNS when
+// it is a positive number, else at the terminal's width when known, and never
+// wider than readable_width.
 [[nodiscard]] Presentation presentation_for(const StreamFacts& facts);
+
+// An environment variable's value, or nothing when it is unset.
+using EnvironmentLookup = std::function<std::optional<std::string_view>(const char* name)>;
+
+// The Presentation for writing to descriptor `fd`, from what the system says
+// of it (whether it is a terminal, and its width) and from `environment`
+// (NO_COLOR, CLICOLOR_FORCE, TERM, COLUMNS). The second form reads the
+// process's environment. This is the one call a front end needs.
+[[nodiscard]] Presentation terminal_style(int fd, const EnvironmentLookup& environment);
+[[nodiscard]] Presentation terminal_style(int fd);
 
 // `message` (a help screen, a failure message or a version line) styled and
 // wrapped; its plain text with the default Presentation. Section headings are bold

@@ -126,6 +126,32 @@ requires(!std::unsigned_integral<T> || sizeof(T) < sizeof(std::uint64_t)) struct
     static void store(T& field, Held number) { field = static_cast<T>(number); }
 };
 
+// Floating point: a finite decimal number, read as a double.
+template <std::floating_point T>
+struct FieldType<T> {
+    static constexpr ValueKind kind = ValueKind::floating();
+    static constexpr Arity arity = Arity::one;
+    static constexpr bool required = true;
+    using Held = double;
+    static void store(T& field, Held number) { field = static_cast<T>(number); }
+};
+
+// A user's own type, read through its Reader<T> (command.hpp). The parser has
+// checked the word already, so reading it again gives the value.
+template <class T>
+concept ReadThroughReader = !std::is_arithmetic_v<T> && requires(std::string_view word) {
+    Reader<T>::read(word);
+};
+
+template <ReadThroughReader T>
+struct FieldType<T> {
+    static constexpr ValueKind kind = ValueKind::read_as<T>();
+    static constexpr Arity arity = Arity::one;
+    static constexpr bool required = true;
+    using Held = std::string_view;
+    static void store(T& field, Held word) { field = MatchedValues::convert<T>(Value{word}); }
+};
+
 template <class T>
 concept HasReading = requires {
     { FieldType<T>::kind } -> std::convertible_to<ValueKind>;

@@ -110,4 +110,26 @@ std::string_view file_name_part(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::optional<std::string_view> most_alike(std::string_view word, std::span<const std::string_view> candidates) {
+    // A swap of neighbours is one edit: "sned" earns "send" and "perod" earns
+    // "period", while a word of one or two letters never earns a longer name
+    // for a single shared letter.
+    constexpr std::size_t letters_per_edit = 3;
+    std::optional<std::size_t> best;
+    std::string_view found;
+    for (const std::string_view candidate : candidates) {
+        if (best == 0u) break;
+        // Only a nearer candidate than the best so far can win: the first of equals stays.
+        std::size_t limit = std::max(word.size(), candidate.size()) / letters_per_edit;
+        if (best) limit = std::min(limit, *best - 1);
+        const auto distance = edit_distance(word, candidate, limit);
+        if (distance && (!best || *distance < *best)) {
+            best = distance;
+            found = candidate;
+        }
+    }
+    if (!best) return std::nullopt;
+    return found;
+}
+
 }  // namespace cmdline

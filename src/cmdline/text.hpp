@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,12 @@ namespace cmdline {
 // for a mistyped one.
 [[nodiscard]] std::optional<std::size_t> edit_distance(std::string_view first, std::string_view second,
                                                        std::size_t limit);
+
+// The most alike of `candidates` to `word` (the first of equals), or nothing
+// when none is near enough: at most one edit in three of the longer text's
+// bytes. It names a similar subcommand, option or choice for a mistyped word.
+[[nodiscard]] std::optional<std::string_view> most_alike(std::string_view word,
+                                                         std::span<const std::string_view> candidates);
 
 // The file-name part of a path: what follows the last '/'.
 [[nodiscard]] std::string_view file_name_part(std::string_view path);

@@ -1,10 +1,14 @@
 #include "cmdline/value_reading.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
+#include "cmdline/help.hpp"
+#include "cmdline/text.hpp"
 #include "utf8/utf8.hpp"
 
 namespace cmdline {
@@ -110,6 +114,25 @@ std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_
             return Value{word};
     }
     return ValueRefusal{ErrorKind::invalid_value, {}};
+}
+
+std::variant<Value, ValueRefusal> read_value(const Argument& argument, std::string_view word) {
+    auto read = read_value(argument.kind, word);
+    if (argument.choices.empty() || std::holds_alternative<ValueRefusal>(read)) return read;
+    const bool chosen =
+        std::ranges::any_of(argument.choices, [word](const Choice& choice) { return choice.value == word; });
+    if (!chosen) return ValueRefusal{.kind = ErrorKind::value_validation, .detail = {}, .not_a_choice = true};
+    return read;
+}
+
+ParseError not_a_choice(const Argument& argument, std::string_view word) {
+    std::vector<std::string_view> values;
+    std::vector<std::string> listed;
+    for (const Choice& choice : argument.choices) {
+        values.push_back(choice.value);
+        listed.emplace_back(choice.value);
+    }
+    return ParseError::not_a_choice(word, display_name(argument), std::move(listed), most_alike(word, values));
 }
 
 }  // namespace cmdline

@@ -16,11 +16,20 @@ namespace cmdline {
 struct ValueRefusal {
     ErrorKind kind;
     std::string detail;
+    bool not_a_choice = false;  // the kind read the word, but it is none of the argument's choices
     bool operator==(const ValueRefusal&) const = default;
 };
 
 // Integers: an optional '+' (and '-' for the signed reading) then decimal
 // digits; nothing else. A flag kind reads every word as `true`.
 [[nodiscard]] std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_view word);
+
+// A word given to `argument`: read by its kind, then, when it has choices,
+// refused unless it is one of them (compared byte for byte).
+[[nodiscard]] std::variant<Value, ValueRefusal> read_value(const Argument& argument, std::string_view word);
+
+// The failure for a word that is none of the choices of `argument`: the
+// choices listed, and the most alike of them offered.
+[[nodiscard]] ParseError not_a_choice(const Argument& argument, std::string_view word);
 
 }  // namespace cmdline

@@ -517,3 +517,16 @@ TEST(Definition, NamesOfGlobalsAboveAreTaken) {
 }
 
 }  // namespace
+
+// A variable's value is held to the argument's choices like a typed word, and
+// its refusal names the variable and the choices.
+TEST(Environment, ValueMustBeOneOfTheChoices) {
+    static constexpr cmdline::Choice modes[] = {{"fast"}, {"safe"}};
+    static constexpr Argument arguments[] = {
+        {.id = "mode", .long_name = "mode", .value_name = "MODE", .choices = modes, .env = "TOOL_MODE"}};
+    static constexpr Command tool{.name = "tool", .arguments = arguments};
+    EXPECT_EQ(outcome(tool, {}, {{"TOOL_MODE", "safe"}}), "tool(mode=safe)");
+    EXPECT_EQ(outcome(tool, {}, {{"TOOL_MODE", "quick"}}),
+              "error: invalid value 'quick' in the environment variable 'TOOL_MODE' for '--mode <MODE>': possible "
+              "values: fast, safe");
+}

@@ -229,7 +229,7 @@ TEST(ManPage, HasItsSectionsAndASubsectionPerVisibleSubcommandInHelpOrder) {
              ".SH NAME\ntool \\- A tool for tests\n",
              ".SH SYNOPSIS\n\\fBtool\\fR \\fI[COMMAND]\\fR\n",
              ".SH DESCRIPTION\nA tool for tests\n",
-             ".SH OPTIONS\n.TP\n\\fB\\-h\\fR, \\fB\\-\\-help\\fR\nPrint help\n",
+             ".SH OPTIONS\n.TP\n\\fB\\-h\\fR, \\fB\\-\\-help\\fR\nPrint help; every command takes it\n",
              ".SH COMMANDS\n",
              ".SS \"tool greet\"\nGreet someone\n.PP\n\\fBtool\\fR \\fBgreet\\fR \\fI[OPTIONS]\\fR \\fI<NAME>\\fR "
              "\\fI[GREETING]\\fR\n",

@@ -14,6 +14,21 @@
 
 #include "cmdline/record.hpp"
 
+// A user's own type, read through its Reader.
+struct Port {
+    std::uint16_t number{};
+    bool operator==(const Port&) const = default;
+};
+
+template <>
+struct cmdline::Reader<Port> {
+    static std::variant<Port, std::string> read(std::string_view word) {
+        if (word == "http") return Port{80};
+        if (word == "https") return Port{443};
+        return std::string("not a port name");
+    }
+};
+
 namespace {
 
 namespace fields = cmdline::fields;
@@ -261,6 +276,40 @@ TEST(ParseRecord, ArgvAndRecordsWithoutSubcommands) {
     EXPECT_EQ(cmdline::parse_record<Copy>(4, empty_path).error().kind, ErrorKind::invalid_value);
     const char* const no_mode[] = {"copy", "src"};
     EXPECT_EQ(cmdline::parse_record<Copy>(2, no_mode).error().kind, ErrorKind::missing_required_argument);
+}
+
+// Fields of floating-point and user types take the parser's kinds for them.
+struct Serve {
+    double ratio{};
+    Port port{};
+    std::optional<Port> backup{};
+
+    static constexpr cmdline::CommandInfo command_info{.name = "serve", .about = "Serve"};
+    static constexpr auto fields() {
+        return std::tuple{fields::option<"ratio">(&Serve::ratio).with_default("0.5"),
+                          fields::option<"port">(&Serve::port), fields::option<"backup">(&Serve::backup)};
+    }
+    bool operator==(const Serve&) const = default;
+};
+
+TEST(ParseRecord, FloatingPointAndUserTypes) {
+    const char* const given[] = {"serve", "--port", "https", "--ratio=2.5", "--backup", "http"};
+    auto serve = cmdline::parse_record<Serve>(6, given);
+    ASSERT_TRUE(serve) << serve.error().message;
+    EXPECT_TRUE(*serve == (Serve{.ratio = 2.5, .port = Port{443}, .backup = Port{80}}));
+
+    const char* const defaulted[] = {"serve", "--port", "http"};
+    serve = cmdline::parse_record<Serve>(3, defaulted);
+    ASSERT_TRUE(serve) << serve.error().message;
+    EXPECT_TRUE(*serve == (Serve{.ratio = 0.5, .port = Port{80}, .backup = std::nullopt}));
+
+    const char* const refused[] = {"serve", "--port", "ftp"};
+    const auto failed = cmdline::parse_record<Serve>(3, refused);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message.substr(0, failed.error().message.find('\n')),
+              "error: invalid value 'ftp' for '--port <PORT>': not a port name");
+    const char* const not_a_number[] = {"serve", "--port", "http", "--ratio", "half"};
+    EXPECT_EQ(cmdline::parse_record<Serve>(5, not_a_number).error().kind, ErrorKind::value_validation);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "cli/commands.hpp"
 #include "cmdline/builtin.hpp"
+#include "cmdline/completion.hpp"
 #include "support.hpp"
 
 namespace {
@@ -240,6 +241,33 @@ TEST(CompletionScripts, PassTheShellsChecks) {
     }
 }
 
+// The shell files that the generator fills in, checked as they stand: they
+// are what a developer edits, and each is valid shell before it is filled.
+TEST(CompletionScripts, ShellFilesPassTheShellsChecks) {
+    const std::filesystem::path parts = SHELL_PARTS;
+    struct Check {
+        std::string program;
+        std::vector<std::string> arguments;
+    };
+    const std::vector<Check> checks = {
+        {"bash", {"-n", (parts / "complete.bash").string()}},
+        {"shellcheck", {"--shell=bash", (parts / "complete.bash").string()}},
+        {"zsh", {"-n", (parts / "complete.zsh").string()}},
+        {"fish", {"-n", (parts / "complete.fish").string()}},
+    };
+    for (const Check& check : checks) {
+        SCOPED_TRACE(check.program + " " + check.arguments.back());
+        const auto program = find_program(check.program);
+        if (!program) {
+            if (shell_tests::tools_required()) ADD_FAILURE() << check.program << " is not installed";
+            continue;
+        }
+        const test_support::ProcessResult result = shell_tests::run(*program, check.arguments);
+        EXPECT_EQ(result.out + result.err, "");
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
 const std::filesystem::path man_page = prefix / "share/man/man1/vesk.1";
 
 TEST(ManPage, PassesTheLint) {
@@ -327,6 +355,79 @@ TEST(ManPage, ShowsEveryVisibleSubcommandWithItsAboutInHelpOrder) {
              {"vesk signoff", "vesk stash", "vesk reply", "vesk _psyche-wrapper", "vesk hook-check"}) {
             EXPECT_EQ(page.find(hidden), std::string::npos) << hidden;
         }
+    }
+}
+
+// Choices completed in each shell, from the scripts of a small grammar of the
+// test's own, written where the drivers look for vesk's.
+constexpr cmdline::Choice colour_choices[] = {
+    {"auto", "Colour on a terminal"}, {"always", "Colour everywhere"}, {"never", "Never colour"}};
+constexpr cmdline::Choice level_choices[] = {{"low"}, {"medium"}, {"high"}};
+constexpr cmdline::Argument choice_arguments[] = {
+    {.id = "colour", .long_name = "colour", .short_name = 'c', .value_name = "WHEN", .choices = colour_choices},
+    {.id = "level", .value_name = "LEVEL", .choices = level_choices},
+};
+
+class ChoiceCompletion : public testing::TestWithParam<std::string> {};
+
+INSTANTIATE_TEST_SUITE_P(Shells, ChoiceCompletion, testing::Values("bash", "zsh", "fish"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST_P(ChoiceCompletion, OffersTheChoicesOfOptionsAndPositionals) {
+    const std::string shell = GetParam();
+    const auto program = find_program(shell);
+    if (!program) SHELL_TESTS_MISSING(shell);
+    const cmdline::Command tool{.name = "vesk", .arguments = choice_arguments};
+    const shell_tests::TemporaryFolder scratch("choices_" + shell);
+    const std::filesystem::path share = scratch.path() / "share";
+    const std::pair<std::filesystem::path, std::string> files[] = {
+        {share / "bash-completion/completions/vesk", cmdline::bash_completion(tool)},
+        {share / "zsh/site-functions/_vesk", cmdline::zsh_completion(tool)},
+        {share / "fish/vendor_completions.d/vesk.fish", cmdline::fish_completion(tool)},
+    };
+    for (const auto& [path, text] : files) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+    // fish loads the completions of a command that is on PATH.
+    std::filesystem::create_directory(scratch.path() / "bin");
+    std::ofstream(scratch.path() / "bin/vesk") << "#!/bin/sh\n";
+    std::filesystem::permissions(scratch.path() / "bin/vesk", std::filesystem::perms::owner_all);
+    const std::vector<Row> lines = {
+        {"vesk --colour ", {"auto", "always", "never"}, {}, true},
+        {"vesk --colour a", {"auto", "always"}, {}, true},
+        {"vesk -c n", {"never"}, {}, true},
+        {"vesk --colour=al", {"always"}, {}, true},
+        {"vesk ", {"low", "medium", "high"}, {}, true},
+        {"vesk --colour never m", {"medium"}, {}, true},
+    };
+    shell_tests::Run how{
+        .environment = {"HOME=" + scratch.path().string(), "XDG_CONFIG_HOME=" + (scratch.path() / "config").string(),
+                        "XDG_DATA_HOME=" + (scratch.path() / "data").string(),
+                        "PATH=" + (scratch.path() / "bin").string() + ":/usr/local/bin:/usr/bin:/bin"},
+        .folder = scratch.path().string()};
+    std::vector<std::string> arguments;
+    if (shell == "bash") {
+        arguments = {"--norc", "--noprofile", (drivers / "complete_bash.bash").string(), share.string()};
+    } else if (shell == "zsh") {
+        arguments = {"-f", (drivers / "complete_zsh.zsh").string(), (share / "zsh/site-functions").string()};
+    } else {
+        how.environment.push_back("XDG_DATA_DIRS=" + share.string());
+        arguments = {(drivers / "complete_fish.fish").string()};
+    }
+    for (const Row& row : lines) arguments.emplace_back(row.line);
+    const test_support::ProcessResult result = shell_tests::run(*program, arguments, how);
+    ASSERT_EQ(result.status, 0) << result.err << result.out;
+    const auto found = candidates(result.out);
+    for (const Row& row : lines) {
+        SCOPED_TRACE(shell + ": \"" + std::string(row.line) + "\"");
+        const auto entry = found.find(std::string(row.line));
+        ASSERT_NE(entry, found.end()) << result.out;
+        EXPECT_EQ(std::set<std::string>(entry->second.begin(), entry->second.end()),
+                  std::set<std::string>(row.offered.begin(), row.offered.end()));
+    }
+    if (shell == "fish") {
+        EXPECT_NE(result.out.find("always\tColour everywhere\n"), std::string::npos) << result.out;
     }
 }
 

@@ -20,7 +20,7 @@ constexpr std::string_view red_error = "\x1b[1;31merror:\x1b[0m";
 // returns what it wrote to standard output and standard error together.
 std::string vesk_output(const std::vector<std::string>& arguments, bool terminal,
                         const std::vector<std::string>& environment) {
-    std::vector<std::string> settings = {"-NO_COLOR", "-CLICOLOR_FORCE", "TERM=xterm"};
+    std::vector<std::string> settings = {"-NO_COLOR", "-CLICOLOR_FORCE", "-COLUMNS", "TERM=xterm"};
     settings.insert(settings.end(), environment.begin(), environment.end());
     if (!terminal) {
         const test_support::ProcessResult result = shell_tests::run(VESK_PROGRAM, arguments, {.environment = settings});

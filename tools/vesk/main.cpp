@@ -8,14 +8,9 @@
 // "vesk live") is refused: its help goes to standard error with status 2, so
 // that a script whose variable came out empty does not see success.
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,23 +28,6 @@ bool write_all(std::FILE* stream, const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
 }
 
-std::optional<std::string_view> environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
-}
-
-// Colour and width for help and failure messages written to `stream`.
-cmdline::Presentation presentation_of(std::FILE* stream) {
-    const int descriptor = fileno(stream);
-    cmdline::StreamFacts facts{.is_terminal = isatty(descriptor) == 1,
-                               .no_color = environment("NO_COLOR"),
-                               .term = environment("TERM"),
-                               .clicolor_force = environment("CLICOLOR_FORCE")};
-    winsize size{};
-    if (facts.is_terminal && ioctl(descriptor, TIOCGWINSZ, &size) == 0) facts.columns = size.ws_col;
-    return cmdline::presentation_for(facts);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +42,7 @@ int main(int argc, char** argv) {
             stream = stderr;
             status = refused_status;
         }
-        text = cmdline::present(error.document, presentation_of(stream));
+        text = cmdline::present(error.document, cmdline::terminal_style(fileno(stream)));
     } else {
         // This grammar refuses an empty command line, but a record without a command prints whole.
         text = (parsed->command ? cli::textual_form(*parsed->command) : cli::textual_form(*parsed)) + "\n";
