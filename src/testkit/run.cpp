@@ -34,8 +34,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int failure_status = 101;
-
 struct Plan {
     std::vector<std::size_t> order;  // registry indices
     std::optional<std::uint64_t> seed;
@@ -95,6 +93,10 @@ public:
           backtrace_(options.backtrace),
           full_backtrace_(options.full_backtrace) {}
 
+    // Another round of the selection begins.
+    void round_started() { rounds_ = rounds_.value_or(0) + 1; }
+    [[nodiscard]] std::size_t failed() const noexcept { return totals_.failed; }
+
     void ignored(const CaseEntry& entry) {
         ++totals_.ignored;
         if (log_ != nullptr) log_->write("ignored " + std::string(entry.name) + "\n");
@@ -104,6 +106,18 @@ public:
     }
 
     void finished(const CaseEntry& entry, CaseRun run) {
+        if (run.skipped) {
+            // Ignored, as a case the options leave out, but after it started.
+            ++totals_.ignored;
+            if (log_ != nullptr) log_->write("ignored " + std::string(entry.name) + "\n");
+            CaseResult result;
+            result.verdict = Verdict::ignored;
+            result.output = std::move(run.output);
+            result.elapsed = run.elapsed;
+            result.skip_reason = std::move(run.skipped);
+            formatter_.case_finished(entry, std::move(result));
+            return;
+        }
         ++(run.failed ? totals_.failed : totals_.passed);
         if (log_ != nullptr) {
             log_->write((run.failed ? "failed " : "ok ") + std::string(entry.name) + "\n");
@@ -113,6 +127,7 @@ public:
             .output = std::move(run.output),
             .failure = std::move(run.failure),
             .elapsed = run.elapsed,
+            .skip_reason = std::nullopt,
         };
         if (result.failure) {
             // The first failed check of the run names --backtrace; an expected
@@ -120,9 +135,13 @@ public:
             const bool hint = !backtrace_ && !hint_given_ && !entry.expects_failure &&
                               std::holds_alternative<CheckFailed>(*result.failure);
             hint_given_ = hint_given_ || hint;
-            const std::string report =
+            std::string report =
                 failure_report(entry, run.thread_id, *result.failure,
                                {.backtrace = backtrace_, .hint = hint, .full_backtrace = full_backtrace_});
+            // A row of a table case: its values, as the checks show values.
+            if (entry.table != nullptr && entry.row != CaseEntry::all_rows) {
+                report += "row: " + entry.table->shown(entry.row) + "\n";
+            }
             if (capture_ || stays_with_output(*result.failure)) {
                 append_on_its_own_line(result.output, report);
             } else {
@@ -134,6 +153,7 @@ public:
 
     [[nodiscard]] RunTotals totals(std::size_t filtered_out, std::chrono::nanoseconds elapsed) const {
         RunTotals totals = totals_;
+        totals.rounds = rounds_;
         totals.filtered_out = filtered_out;
         totals.elapsed = elapsed;
         return totals;
@@ -148,6 +168,7 @@ private:
     bool full_backtrace_;
     bool hint_given_ = false;
     RunTotals totals_;
+    std::optional<std::size_t> rounds_;
 };
 
 // What each child is told, and where its output goes when not captured.
@@ -188,8 +209,9 @@ public:
         CrashGuard crash_guard(settings_.err_fd, slot_count, options_.full_backtrace);
         std::optional<Isolation> isolation;
         if (options_.isolate) isolation = isolation_for(options_, settings_);
-        const CaseContext context{streams, router ? &*router : nullptr, case_signal_mask, &crash_guard,
-                                  isolation ? &*isolation : nullptr};
+        const Isolation own_process = isolation_for(options_, settings_);
+        const CaseContext context{streams,      router ? &*router : nullptr,       case_signal_mask,
+                                  &crash_guard, isolation ? &*isolation : nullptr, &own_process};
         Mailbox mailbox;
         // Destroyed (joined) before what the threads use.
         std::vector<Slot> slots(slot_count);
@@ -638,8 +660,22 @@ int run_with(std::span<const std::string_view> args, Registry registry, const Ru
     Results results(form, console, outputs.log(), options);
     const auto started = Clock::now();
     form.run_started(plan.order.size(), plan.seed);
+    const Schedule schedule{options, registry, settings, form, console, results, sigpipe_held_back.previous_mask()};
     try {
-        run_plan(plan, {options, registry, settings, form, console, results, sigpipe_held_back.previous_mask()});
+        if (!options.repeat && !options.until_fail) {
+            run_plan(plan, schedule);
+        } else {
+            // Rounds of the whole plan, until the count is reached or, with
+            // --until-fail (or --fail-fast), a round has a failure.
+            for (std::size_t round = 0; !options.repeat || round < *options.repeat; ++round) {
+                results.round_started();
+                run_plan(plan, schedule);
+                // An empty plan would never fail.
+                const bool stop =
+                    plan.order.empty() || (results.failed() > 0 && (options.until_fail || options.fail_fast));
+                if (stop || console.out_error() != 0) break;
+            }
+        }
     } catch (const std::exception&) {
         console.flush();  // what was said before a thread could not be started
         throw;
