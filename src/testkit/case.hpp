@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -217,8 +218,10 @@ void in_stage(StageFailed::Stage stage, Step step) {
 // not reported.
 template <class Fixture>
 void with_fixture(void (*body)(Fixture&)) {
-    std::optional<Fixture> fixture;
-    in_stage(StageFailed::Stage::set_up, [&] { fixture.emplace(); });
+    // On the heap, as peer harnesses keep theirs: an optional here trips
+    // g++'s maybe-uninitialized warning at -O2.
+    std::unique_ptr<Fixture> fixture;
+    in_stage(StageFailed::Stage::set_up, [&] { fixture = std::make_unique<Fixture>(); });
     try {
         body(*fixture);
     } catch (...) {
