@@ -624,6 +624,25 @@ void run_plan(const Plan& plan, const Schedule& schedule) {
         .execute(plan, schedule.case_signal_mask);
 }
 
+// The plan once, or in rounds with --repeat or --until-fail: until the
+// count is reached or, with --until-fail (or --fail-fast), a round has a
+// failure.
+void run_rounds(const Plan& plan, const Schedule& schedule) {
+    const Options& options = schedule.options;
+    if (!options.repeat && !options.until_fail) {
+        run_plan(plan, schedule);
+        return;
+    }
+    for (std::size_t round = 0; !options.repeat || round < *options.repeat; ++round) {
+        schedule.results.round_started();
+        run_plan(plan, schedule);
+        // An empty plan would never fail.
+        const bool stop =
+            plan.order.empty() || (schedule.results.failed() > 0 && (options.until_fail || options.fail_fast));
+        if (stop || schedule.console.out_error() != 0) break;
+    }
+}
+
 }  // namespace
 
 int run_with(std::span<const std::string_view> args, Registry registry, const RunSettings& settings) {
@@ -662,20 +681,7 @@ int run_with(std::span<const std::string_view> args, Registry registry, const Ru
     form.run_started(plan.order.size(), plan.seed);
     const Schedule schedule{options, registry, settings, form, console, results, sigpipe_held_back.previous_mask()};
     try {
-        if (!options.repeat && !options.until_fail) {
-            run_plan(plan, schedule);
-        } else {
-            // Rounds of the whole plan, until the count is reached or, with
-            // --until-fail (or --fail-fast), a round has a failure.
-            for (std::size_t round = 0; !options.repeat || round < *options.repeat; ++round) {
-                results.round_started();
-                run_plan(plan, schedule);
-                // An empty plan would never fail.
-                const bool stop =
-                    plan.order.empty() || (results.failed() > 0 && (options.until_fail || options.fail_fast));
-                if (stop || console.out_error() != 0) break;
-            }
-        }
+        run_rounds(plan, schedule);
     } catch (const std::exception&) {
         console.flush();  // what was said before a thread could not be started
         throw;

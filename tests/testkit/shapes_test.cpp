@@ -1,14 +1,27 @@
 // End-to-end: the case shapes (table cases, fixtures, skips at run time,
 // expected process ends, rounds), run as the suite in shapes_cases.cpp.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support.hpp"
+#include "testkit/case.hpp"
+#include "testkit/check.hpp"
+#include "testkit/runner.hpp"
+
+namespace fixed_table {
+
+constexpr std::array halves{testkit::row("even", 4), testkit::row("odd", 3)};
+
+TESTKIT_TABLE_CASE(halves_evenly, unit, halves) { TESTKIT_CHECK_EQ(row % 2, 0); }
+
+}  // namespace fixed_table
 
 namespace testkit_tests {
 namespace {
@@ -53,6 +66,24 @@ TEST(TableCases, EachRowIsACaseOfItsOwnWhereverCasesAreNamed) {
     // Rows are shared out over shards like any cases: the second of three.
     const auto shard = run_shapes({"--list", "--shard-count", "2", "--shard-index", "1", "adds"});
     EXPECT_EQ(shard.out, "adds/small: test\n\n1 test, 0 benchmarks\n");
+}
+
+// In a fixed registry, which holds the table's own entry, that one case
+// runs every row: here the second fails it.
+TEST(TableCases, InAFixedRegistryTheTablesEntryRunsEveryRow) {
+    constexpr std::array registry{fixed_table::halves_evenly_case};
+    const int out = ::memfd_create("testkit-out", MFD_CLOEXEC);
+    const int err = ::memfd_create("testkit-err", MFD_CLOEXEC);
+    const std::array<std::string_view, 2> args{"suite", "--test-threads=1"};
+    const int status = testkit::detail::run_with(args, registry, {.out_fd = out, .err_fd = err});
+    std::string text(static_cast<std::size_t>(::lseek(out, 0, SEEK_CUR)), '\0');
+    EXPECT_EQ(::pread(out, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    ::close(out);
+    ::close(err);
+    EXPECT_EQ(status, 101);
+    EXPECT_NE(text.find("test halves_evenly ... FAILED\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  left: 1\n right: 0\n"), std::string::npos) << text;
+    EXPECT_NE(masked(text).find("test result: FAILED. 0 passed; 1 failed;"), std::string::npos) << text;
 }
 
 TEST(TableCases, AFailedRowShowsItsValues) {
