@@ -86,6 +86,37 @@ TEST(TableCases, InAFixedRegistryTheTablesEntryRunsEveryRow) {
     EXPECT_NE(masked(text).find("test result: FAILED. 0 passed; 1 failed;"), std::string::npos) << text;
 }
 
+// `"first_line": L, "first_column": C` of case `name` defined by `macro`
+// (`TESTKIT_CASE(`) in shapes_cases.cpp, as a listing should record it
+// under either compiler.
+std::string name_position(std::string_view macro, std::string_view name) {
+    const auto lines = lines_of(read_file(std::string(tests_source_dir) + "/shapes_cases.cpp"));
+    const std::string opening = std::string(macro) + std::string(name) + ",";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].starts_with(opening)) {
+            return "\"first_line\": " + std::to_string(i + 1) +
+                   ", \"first_column\": " + std::to_string(macro.size() + 1) +
+                   ", \"last_line\": " + std::to_string(i + 1) +
+                   ", \"last_column\": " + std::to_string(macro.size() + 1 + name.size());
+        }
+    }
+    return "(no line starts with " + opening + ")";
+}
+
+TEST(CaseShapes, TheNewMacrosRecordWhereTheNameIs) {
+    for (const auto& [name, macro] : std::vector<std::pair<std::string, std::string_view>>{
+             {"adds/small", "TESTKIT_TABLE_CASE("},
+             {"square_roots/0", "TESTKIT_TABLE_CASE("},
+             {"fixture_passes", "TESTKIT_FIXTURE_CASE("},
+             {"end_exits_3", "TESTKIT_CASE("},
+         }) {
+        const auto listed = run_shapes({"--list", "--format", "json", "--include-ignored", "--exact", name});
+        EXPECT_NE(listed.out.find(name_position(macro, name.substr(0, name.find('/')))), std::string::npos)
+            << name << "\n"
+            << listed.out;
+    }
+}
+
 TEST(TableCases, AFailedRowShowsItsValues) {
     const std::string expected =
         "\nrunning 1 test\ntest adds/wrong ... FAILED\n\nfailures:\n\n---- adds/wrong stdout ----\n\n"
