@@ -319,7 +319,7 @@ template <class Left, class Right, class Tolerance>
     const bool near = std::isinf(a) || std::isinf(b) ? a == b : std::fabs(a - b) <= limit;
     if (near) return std::nullopt;
     return near_message("|left - right| <= tolerance", show(left), show(right), show(Number(a - b)),
-                        "   tolerance: " + show(tolerance));
+                        "  tolerance: " + show(tolerance));
 }
 
 inline constexpr std::uint64_t default_ulps = 4;
