@@ -37,6 +37,8 @@ int parse_digit(char c) {
     return c - '0';
 }
 
+void fails_fatally() { TESTKIT_CHECK_EQ(1, 2); }
+
 void check_in_a_called_function(int value) { TESTKIT_SOFT_CHECK_EQ(value, 7); }
 
 }  // namespace
@@ -88,14 +90,12 @@ TESTKIT_CASE(exceptions_fail, unit) {
     TESTKIT_CHECK_NOTHROW(parse_digit('y'));
 }
 
-TESTKIT_CASE(expected_soft_failure, unit, testkit::expects_failure) {
-    TESTKIT_SOFT_CHECK(1 == 2);
-}
+TESTKIT_CASE(expected_soft_failure, unit, testkit::expects_failure) { TESTKIT_SOFT_CHECK(1 == 2); }
 
 // A failed fatal check inside the expression ends the case: the exception
 // check neither takes it for the expression's exception nor reports.
 TESTKIT_CASE(fatal_check_inside_throws, unit) {
-    TESTKIT_SOFT_CHECK_THROWS([] { TESTKIT_CHECK_EQ(1, 2); }());
+    TESTKIT_SOFT_CHECK_THROWS(fails_fatally());
     std::cout << "not reached\n";
 }
 
