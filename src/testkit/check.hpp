@@ -7,12 +7,9 @@
 // invocation starts; under clang, where it ends (see MacroAnchor).
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <ostream>

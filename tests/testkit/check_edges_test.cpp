@@ -61,9 +61,12 @@ TEST(CheckEdges, NearAndUlpRefuseNanAndOtherInfinities) {
         {infinity, 1e308, false},
         {1.0, 1.0 + 1e-15, true},
     };
-    for (const auto& [left, right, near] : cases) {
-        EXPECT_EQ(!failure_of([&] { TESTKIT_CHECK_NEAR(left, right, infinity); }), near) << left << " " << right;
-        EXPECT_EQ(!failure_of([&] { TESTKIT_SOFT_CHECK_ULPS(left, right, 1000); }), near) << left << " " << right;
+    for (const auto& test : cases) {
+        // Not a structured binding: clang 14 cannot capture one.
+        const double left = test.left;
+        const double right = test.right;
+        EXPECT_EQ(!failure_of([&] { TESTKIT_CHECK_NEAR(left, right, infinity); }), test.near) << left << " " << right;
+        EXPECT_EQ(!failure_of([&] { TESTKIT_SOFT_CHECK_ULPS(left, right, 1000); }), test.near) << left << " " << right;
     }
     EXPECT_FALSE(failure_of([] { TESTKIT_CHECK_NEAR(1, 3, 2); }));  // whole numbers too
     EXPECT_TRUE(failure_of([] { TESTKIT_CHECK_NEAR(1.0, 1.5, 0.4); }));
