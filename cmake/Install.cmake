@@ -17,7 +17,8 @@ install(FILES
     src/cmdline/man_page.hpp src/cmdline/matched_values.hpp src/cmdline/parser.hpp src/cmdline/presentation.hpp src/cmdline/styled.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cmdline)
 install(FILES src/cmdline/record.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cmdline)
-install(FILES src/testkit/case.hpp src/testkit/check.hpp src/testkit/run.hpp src/testkit/source_position.hpp
+install(FILES src/testkit/case.hpp src/testkit/check.hpp src/testkit/context.hpp src/testkit/run.hpp
+    src/testkit/source_position.hpp src/testkit/thread.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/testkit)
 install(FILES src/cli/commands.hpp src/cli/fields.hpp src/cli/textual_form.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cli)

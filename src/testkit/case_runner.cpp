@@ -23,17 +23,22 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t thread_name_limit = 15;  // bytes the OS keeps
 
+CheckFailed check_failed(const CaseFailure& failure) {
+    const auto frames = failure.frames();
+    const SourcePosition where = failure.position();
+    return CheckFailed{failure.message(),
+                       {std::string(where.file), where.line, where.column},
+                       std::vector<void*>(frames.begin(), frames.end()),
+                       failure.notes()};
+}
+
 // Inside a catch handler, for an exception that is no skip: the failure
 // it is.
 Failure caught() {
     try {
         throw;
     } catch (const CaseFailure& failure) {
-        const auto frames = failure.frames();
-        const SourcePosition where = failure.position();
-        return CheckFailed{failure.message(),
-                           {std::string(where.file), where.line, where.column},
-                           std::vector<void*>(frames.begin(), frames.end())};
+        return check_failed(failure);
     } catch (const StageFailed& stage) {
         // What the fixture's step threw, said to be the step's.
         Failure cause = [&] {
@@ -112,28 +117,33 @@ std::optional<pthread_key_t> naming_key() noexcept {
 // that ends its own thread unwinds through here without returning.
 class Settled {
 public:
-    Settled(CaseRun& run, const CaseEntry& entry) noexcept : run_(run), entry_(entry), started_(Clock::now()) {}
+    Settled(CaseRun& run, const CaseEntry& entry, FailureSink& sink) noexcept
+        : run_(run), entry_(entry), sink_(sink), started_(Clock::now()) {}
     ~Settled() {
         run_.elapsed = Clock::now() - started_;
-        if (!returned_) run_.failure = EndedItsThread{};
+        auto& failures = run_.failures;
+        if (!returned_) failures.ending = EndedItsThread{};
+        for (const auto& check : sink_.take()) failures.checks.push_back(check_failed(check));
         // Asked only when a report will name it: one system call less per case.
-        if (run_.failure) run_.thread_id = static_cast<int>(::gettid());
+        if (failures.any()) failures.thread_id = static_cast<int>(::gettid());
+        // A case that failed a check before it skipped itself failed.
+        if (run_.skipped && failures.any()) run_.skipped.reset();
         if (run_.skipped) {
             run_.failed = false;  // neither passed nor failed, expected to or not
         } else if (!entry_.expects_failure) {
-            run_.failed = run_.failure.has_value();
-        } else if (run_.failure) {
+            run_.failed = failures.any();
+        } else if (failures.any()) {
             run_.failed = false;  // its report is still shown as any other
         } else {
             run_.failed = true;
-            run_.failure = DidNotFail{};
+            failures.ending = DidNotFail{};
         }
     }
     Settled(const Settled&) = delete;
     Settled& operator=(const Settled&) = delete;
 
     void returned(Invoked invoked) noexcept {
-        run_.failure = std::move(invoked.failure);
+        run_.failures.ending = std::move(invoked.failure);
         run_.skipped = std::move(invoked.skipped);
         returned_ = true;
     }
@@ -141,6 +151,7 @@ public:
 private:
     CaseRun& run_;
     const CaseEntry& entry_;
+    FailureSink& sink_;
     Clock::time_point started_;
     bool returned_ = false;
 };
@@ -176,7 +187,11 @@ void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& en
     const StreamStates::CaseScope streams_as_found(context.streams);
     std::optional<CaptureRouter::Scope> capture;
     if (context.router != nullptr) capture.emplace(*context.router, run.output);
-    Settled settled(run, entry);
+    // Where the case's non-fatal checks, on any of its threads, record
+    // their failures.
+    FailureSink sink;
+    Settled settled(run, entry, sink);
+    const CheckScope checks({.sink = &sink, .inherited_notes = nullptr});
     settled.returned(invoke(entry));
 }
 
@@ -289,29 +304,9 @@ void* CaseThread::thread_main(void* self) {
     } catch (const std::exception& error) {
         thread.run_ = CaseRun();
         thread.run_.failed = true;
-        thread.run_.failure = NotRun{error.what()};
+        thread.run_.failures.ending = NotRun{error.what()};
     }
     return nullptr;
-}
-
-std::string thrown_description() {
-    try {
-        throw;
-    } catch (const std::exception& error) {
-        return demangled(typeid(error).name()) + ": " + error.what();
-    } catch (const std::string& text) {
-        return "std::string: " + text;
-    } catch (std::string_view text) {
-        return "std::string_view: " + std::string(text);
-    } catch (const char* text) {  // also a thrown char*
-        const std::type_info* type = abi::__cxa_current_exception_type();
-        const bool mutable_chars = type != nullptr && *type == typeid(char*);
-        return std::string(mutable_chars ? "char*" : "const char*") + ": " + (text != nullptr ? text : "(null)");
-    } catch (...) {
-        // Any other type can only be named; the ABI still knows which it is.
-        const std::type_info* type = abi::__cxa_current_exception_type();
-        return type != nullptr ? demangled(type->name()) : "an exception of unknown type";
-    }
 }
 
 std::string thread_name_for(std::string_view case_name) {

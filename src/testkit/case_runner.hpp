@@ -41,8 +41,7 @@ struct CaseRun {
     bool failed = false;  // with an expected failure weighed
     CapturedText output;  // what the case wrote, when capturing
     // Why it failed, or how it failed as expected, or that it did not.
-    std::optional<Failure> failure;
-    int thread_id = 0;  // of the case's thread, known when there is a failure
+    CaseFailures failures;
     std::chrono::nanoseconds elapsed{};
     // The reason, when the case skipped itself (TESTKIT_SKIP): it neither
     // passed nor failed.
@@ -128,11 +127,6 @@ private:
     std::optional<CaseNamed> named_;  // on the thread, until it is gone
     ThreadStack stack_;               // destroyed after the thread is joined
 };
-
-// Inside a catch handler: what was thrown, as the type's name, followed for
-// a std::exception by ": " and what(), and for a std::string,
-// std::string_view or C string by ": " and the text.
-[[nodiscard]] std::string thrown_description();
 
 // The name a case's thread gets: the case name cut to the 15 bytes the OS
 // keeps, at a character boundary.

@@ -1,12 +1,19 @@
-// Checks for use inside a case. A failed check throws testkit::CaseFailure,
-// which ends the case at once; the harness reports it as the case's failure.
+// Checks for use inside a case. A failed check (TESTKIT_CHECK*) throws
+// testkit::CaseFailure, which ends the case at once; the harness reports it
+// as the case's failure. A failed non-fatal check (TESTKIT_SOFT_CHECK*)
+// records the same report and lets the case go on; the case then fails.
 //
 // Positions: under g++ a check reports the line and column where its
 // invocation starts; under clang, where it ends (see MacroAnchor).
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <mutex>
 #include <optional>
 #include <ostream>
+#include <ranges>
 #include <span>
 #include <sstream>
 #include <string>
@@ -16,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "testkit/context.hpp"
 #include "testkit/source_position.hpp"
 
 namespace testkit {
@@ -24,13 +32,15 @@ namespace testkit {
 // `catch (const std::exception&)` does not swallow a failed check.
 class CaseFailure {
 public:
-    // Records the stack of the calling thread.
+    // Records the stack of the calling thread and the texts of its notes.
     CaseFailure(std::string message, SourcePosition where);
 
     [[nodiscard]] const std::string& message() const noexcept { return message_; }
     [[nodiscard]] SourcePosition position() const noexcept { return {file_, line_, column_}; }
     // Return addresses, innermost first; symbolized only when asked for.
     [[nodiscard]] std::span<void* const> frames() const noexcept { return frames_; }
+    // The scoped notes in force where the check failed, outermost first.
+    [[nodiscard]] const std::vector<std::string>& notes() const noexcept { return notes_; }
 
 private:
     std::string message_;
@@ -38,8 +48,48 @@ private:
     std::string file_;
     std::uint32_t line_;
     std::uint32_t column_;
+    std::vector<std::string> notes_;
     std::vector<void*> frames_;
 };
+
+namespace detail {
+
+// The failures of non-fatal checks of one case, from any of its threads, in
+// the order they were recorded.
+class FailureSink {
+public:
+    void add(CaseFailure failure);
+    [[nodiscard]] std::vector<CaseFailure> take();
+
+private:
+    std::mutex mutex_;
+    std::vector<CaseFailure> failures_;
+};
+
+// What the checks of a thread report to: the case's sink (none outside a
+// case, where a non-fatal check fails as a fatal one does) and the notes the
+// thread took over from the one that started it.
+struct CheckContext {
+    FailureSink* sink = nullptr;
+    const std::vector<std::string>* inherited_notes = nullptr;
+};
+
+[[nodiscard]] CheckContext current_check_context() noexcept;
+
+// Gives the calling thread `context` for the scope's lifetime, then the one
+// it had before.
+class CheckScope {
+public:
+    explicit CheckScope(CheckContext context) noexcept;
+    ~CheckScope();
+    CheckScope(const CheckScope&) = delete;
+    CheckScope& operator=(const CheckScope&) = delete;
+
+private:
+    CheckContext outer_;
+};
+
+}  // namespace detail
 
 namespace detail {
 
@@ -118,6 +168,11 @@ template <class T>
 // suite's own checks.
 [[noreturn]] void fail(std::string message, SourcePosition where);
 
+// Records a failed check reporting `message` at `where`, and returns: the
+// case goes on and fails at its end. Outside a case's threads (no case to
+// record it for) it ends the thread's work as fail() does.
+void record_failure(std::string message, SourcePosition where);
+
 namespace detail {
 
 // The message of a failed equality; when both sides show alike, a note says
@@ -195,6 +250,220 @@ template <class Alternative, class Variant>
     }
 }
 
+// Where a failed check goes: `fail` ends the case, `record_failure` lets it
+// go on. Every check form is written once over this.
+using Reporter = void (*)(std::string, SourcePosition);
+
+template <class Actual, class Expected>
+[[nodiscard]] std::optional<std::string> equality_failure(const Actual& actual, const Expected& expected) {
+    if (equal(actual, expected)) return std::nullopt;
+    return equality_message(show(actual), show(expected));
+}
+
+// `assertion `left OP right` failed` and both sides.
+[[nodiscard]] std::string comparison_message(std::string_view relation, std::string_view left, std::string_view right);
+
+enum class Relation { not_equal, less, less_equal, greater, greater_equal };
+
+// C strings are ordered by their texts; a null pointer comes before any text.
+template <Relation relation, class Left, class Right>
+[[nodiscard]] bool holds(const Left& left, const Right& right) {
+    if constexpr (is_c_string<Left> && is_c_string<Right>) {
+        return holds<relation>(c_string_text(left), c_string_text(right));
+    } else if constexpr (relation == Relation::not_equal) {
+        return !equal(left, right);
+    } else if constexpr (relation == Relation::less) {
+        return static_cast<bool>(left < right);
+    } else if constexpr (relation == Relation::less_equal) {
+        return static_cast<bool>(left <= right);
+    } else if constexpr (relation == Relation::greater) {
+        return static_cast<bool>(left > right);
+    } else {
+        return static_cast<bool>(left >= right);
+    }
+}
+
+template <Relation relation, class Left, class Right>
+[[nodiscard]] std::optional<std::string> comparison_failure(const Left& left, const Right& right) {
+    if (holds<relation>(left, right)) return std::nullopt;
+    constexpr std::string_view names[] = {"!=", "<", "<=", ">", ">="};
+    return comparison_message(names[static_cast<int>(relation)], show(left), show(right));
+}
+
+// The distance in units in the last place between two finite numbers or
+// zeros (+0 and -0 are 0 apart).
+[[nodiscard]] std::uint64_t ulp_distance(double left, double right) noexcept;
+[[nodiscard]] std::uint64_t ulp_distance(float left, float right) noexcept;
+
+// Shared wording of the floating-point checks.
+[[nodiscard]] std::string near_message(std::string_view condition, std::string_view left, std::string_view right,
+                                       std::string_view difference, std::string_view last_line);
+
+// Near when |left - right| <= tolerance; NaN is near nothing, an infinity
+// only itself. Compared in the common type of the three (at least double).
+template <class Left, class Right, class Tolerance>
+[[nodiscard]] std::optional<std::string> near_failure(const Left& left, const Right& right,
+                                                      const Tolerance& tolerance) {
+    static_assert(std::is_arithmetic_v<Left> && std::is_arithmetic_v<Right> && std::is_arithmetic_v<Tolerance>,
+                  "TESTKIT_CHECK_NEAR compares numbers");
+    using Number = std::common_type_t<Left, Right, Tolerance, double>;
+    const auto a = static_cast<Number>(left);
+    const auto b = static_cast<Number>(right);
+    const auto limit = static_cast<Number>(tolerance);
+    if (!(limit >= 0)) {
+        return "the tolerance of TESTKIT_CHECK_NEAR must be a number >= 0, not " + show(tolerance);
+    }
+    const bool near = std::isinf(a) || std::isinf(b) ? a == b : std::fabs(a - b) <= limit;
+    if (near) return std::nullopt;
+    return near_message("|left - right| <= tolerance", show(left), show(right), show(Number(a - b)),
+                        "  tolerance: " + show(tolerance));
+}
+
+inline constexpr std::uint64_t default_ulps = 4;
+
+// Near when at most `ulps` representable numbers apart, in the common type
+// of the two (float or double). NaN is near nothing, an infinity only itself.
+template <class Left, class Right>
+[[nodiscard]] std::optional<std::string> ulp_failure(const Left& left, const Right& right, std::uint64_t ulps) {
+    using Number = std::common_type_t<Left, Right>;
+    static_assert(std::is_same_v<Number, float> || std::is_same_v<Number, double>,
+                  "TESTKIT_CHECK_ULP compares float or double numbers");
+    const auto a = static_cast<Number>(left);
+    const auto b = static_cast<Number>(right);
+    std::string distance;
+    if (std::isnan(a) || std::isnan(b)) {
+        distance = "none: NaN is near nothing";
+    } else if (std::isinf(a) || std::isinf(b)) {
+        if (a == b) return std::nullopt;
+        distance = "none: an infinity is near only itself";
+    } else {
+        const std::uint64_t apart = ulp_distance(a, b);
+        if (apart <= ulps) return std::nullopt;
+        distance = std::to_string(apart);
+    }
+    return near_message("left and right within " + std::to_string(ulps) + " ULPs", show(left), show(right),
+                        show(Number(a - b)), "  ULP distance: " + distance);
+}
+
+// The text of a std::string, std::string_view, string literal or C string
+// (none for a null pointer).
+template <class T>
+inline constexpr bool is_text = is_std_string<T> || std::is_same_v<T, std::string_view> || is_c_string<T>;
+
+template <class T>
+[[nodiscard]] std::optional<std::string_view> text_of(const T& value) {
+    if constexpr (is_c_string<T>) {
+        return c_string_text(value);
+    } else {
+        return std::string_view(value);
+    }
+}
+
+// `assertion `WHAT` failed` and the two values under their names.
+[[nodiscard]] std::string pair_message(std::string_view what, std::string_view first_name, std::string_view first,
+                                       std::string_view second_name, std::string_view second);
+
+enum class TextRelation { contains, starts_with, ends_with };
+
+template <TextRelation relation, class Text, class Part>
+[[nodiscard]] std::optional<std::string> text_failure(const Text& text, const Part& part) {
+    static_assert(is_text<Text>, "the first argument must be a text (a string, string_view or C string)");
+    const auto whole = text_of(text);
+    bool found = false;
+    if constexpr (std::is_same_v<Part, char>) {
+        const std::string_view piece(&part, 1);
+        found = whole && (relation == TextRelation::contains      ? whole->find(piece) != whole->npos
+                          : relation == TextRelation::starts_with ? whole->starts_with(piece)
+                                                                  : whole->ends_with(piece));
+    } else {
+        static_assert(is_text<Part>, "the second argument must be a text or a char");
+        const auto piece = text_of(part);
+        found = whole && piece &&
+                (relation == TextRelation::contains      ? whole->find(*piece) != whole->npos
+                 : relation == TextRelation::starts_with ? whole->starts_with(*piece)
+                                                         : whole->ends_with(*piece));
+    }
+    if (found) return std::nullopt;
+    constexpr std::string_view what[] = {"text contains part", "text starts with prefix", "text ends with suffix"};
+    constexpr std::string_view part_name[] = {"part", "prefix", "suffix"};
+    return pair_message(what[static_cast<int>(relation)], "text", show(text), part_name[static_cast<int>(relation)],
+                        show(part));
+}
+
+// A text contains a text (or a char); any other range contains an element
+// equal to `needle`.
+template <class Haystack, class Needle>
+[[nodiscard]] std::optional<std::string> contains_failure(const Haystack& haystack, const Needle& needle) {
+    if constexpr (is_text<Haystack>) {
+        return text_failure<TextRelation::contains>(haystack, needle);
+    } else {
+        static_assert(std::ranges::input_range<const Haystack>,
+                      "TESTKIT_CHECK_CONTAINS takes a text or a range as its first argument");
+        for (const auto& element : haystack) {
+            if (equal(element, needle)) return std::nullopt;
+        }
+        return pair_message("range contains element", "range", show(haystack), "element", show(needle));
+    }
+}
+
+[[nodiscard]] std::string same_elements_message(std::string_view left, std::string_view right,
+                                                const std::vector<std::string>& only_left,
+                                                const std::vector<std::string>& only_right);
+
+// The two ranges hold equal elements, each as often, in any order. Only
+// `==` is asked of the elements.
+template <class Left, class Right>
+[[nodiscard]] std::optional<std::string> same_elements_failure(const Left& left, const Right& right) {
+    static_assert(std::ranges::forward_range<const Left> && std::ranges::forward_range<const Right>,
+                  "TESTKIT_CHECK_SAME_ELEMENTS compares two ranges");
+    std::vector<bool> matched(static_cast<std::size_t>(std::ranges::distance(right)), false);
+    std::vector<std::string> only_left;
+    for (const auto& element : left) {
+        std::size_t index = 0;
+        bool found = false;
+        for (const auto& other : right) {
+            if (!matched[index] && equal(element, other)) {
+                matched[index] = true;
+                found = true;
+                break;
+            }
+            ++index;
+        }
+        if (!found) only_left.push_back(show(element));
+    }
+    std::vector<std::string> only_right;
+    std::size_t index = 0;
+    for (const auto& other : right) {
+        if (!matched[index++]) only_right.push_back(show(other));
+    }
+    if (only_left.empty() && only_right.empty()) return std::nullopt;
+    return same_elements_message(show(left), show(right), only_left, only_right);
+}
+
+// Inside a catch handler: what was thrown, as the type's name, followed for
+// a std::exception by ": " and what(), and for a std::string,
+// std::string_view or C string by ": " and the text.
+[[nodiscard]] std::string thrown_description();
+
+// Inside a catch (...) handler of an exception check: what was thrown, as
+// thrown_description gives it. A failed fatal check's CaseFailure, and the
+// unwinding of a thread that ends itself, go on instead.
+[[nodiscard]] std::string thrown_instead();
+
+// The what() of an exception of a class that has one.
+template <class Exception>
+[[nodiscard]] std::string_view what_of(const Exception& exception) {
+    if constexpr (requires { exception.what(); }) {
+        return exception.what();
+    } else {
+        static_assert(sizeof(Exception) == 0, "TESTKIT_CHECK_THROWS_WITH needs an exception type with what()");
+        return {};
+    }
+}
+
+[[nodiscard]] std::string throws_with_message(std::string_view expression, std::string_view type,
+                                              std::string_view expected, std::string_view actual);
+
 }  // namespace detail
 }  // namespace testkit
 
@@ -241,3 +510,170 @@ template <class Alternative, class Variant>
 // Fails unconditionally with `message`.
 #define TESTKIT_FAIL(message) \
     ::testkit::fail(::testkit::detail::to_message(message), ::testkit::SourcePosition::current())
+
+// Every check below has a fatal form, TESTKIT_CHECK_*, which ends the case,
+// and a non-fatal one, TESTKIT_SOFT_CHECK_*, which records the failure and
+// lets the case go on. Each argument is evaluated once.
+
+// Reports the message that `failure` (an optional<std::string>) holds, if any.
+#define TESTKIT_DETAIL_REPORT_IF(reporter, ...)                                             \
+    do {                                                                                    \
+        if (auto testkit_failure_ = (__VA_ARGS__)) {                                        \
+            reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current()); \
+        }                                                                                   \
+    } while (false)
+
+#define TESTKIT_SOFT_CHECK(...)                                                                                 \
+    do {                                                                                                        \
+        if (!static_cast<bool>(__VA_ARGS__)) {                                                                  \
+            ::testkit::record_failure("assertion failed: " #__VA_ARGS__, ::testkit::SourcePosition::current()); \
+        }                                                                                                       \
+    } while (false)
+
+#define TESTKIT_SOFT_CHECK_MSG(condition, message)                                                                   \
+    do {                                                                                                             \
+        if (!static_cast<bool>(condition)) {                                                                         \
+            ::testkit::record_failure(::testkit::detail::to_message(message), ::testkit::SourcePosition::current()); \
+        }                                                                                                            \
+    } while (false)
+
+#define TESTKIT_SOFT_FAIL(message) \
+    ::testkit::record_failure(::testkit::detail::to_message(message), ::testkit::SourcePosition::current())
+
+#define TESTKIT_SOFT_CHECK_EQ(actual, expected) \
+    TESTKIT_DETAIL_REPORT_IF(::testkit::record_failure, ::testkit::detail::equality_failure((actual), (expected)))
+
+// Comparisons, showing both sides through testkit::show when they fail.
+#define TESTKIT_DETAIL_COMPARE(reporter, relation, left, right) \
+    TESTKIT_DETAIL_REPORT_IF(                                   \
+        reporter, ::testkit::detail::comparison_failure<::testkit::detail::Relation::relation>((left), (right)))
+
+#define TESTKIT_CHECK_NE(left, right) TESTKIT_DETAIL_COMPARE(::testkit::fail, not_equal, left, right)
+#define TESTKIT_CHECK_LT(left, right) TESTKIT_DETAIL_COMPARE(::testkit::fail, less, left, right)
+#define TESTKIT_CHECK_LE(left, right) TESTKIT_DETAIL_COMPARE(::testkit::fail, less_equal, left, right)
+#define TESTKIT_CHECK_GT(left, right) TESTKIT_DETAIL_COMPARE(::testkit::fail, greater, left, right)
+#define TESTKIT_CHECK_GE(left, right) TESTKIT_DETAIL_COMPARE(::testkit::fail, greater_equal, left, right)
+#define TESTKIT_SOFT_CHECK_NE(left, right) TESTKIT_DETAIL_COMPARE(::testkit::record_failure, not_equal, left, right)
+#define TESTKIT_SOFT_CHECK_LT(left, right) TESTKIT_DETAIL_COMPARE(::testkit::record_failure, less, left, right)
+#define TESTKIT_SOFT_CHECK_LE(left, right) TESTKIT_DETAIL_COMPARE(::testkit::record_failure, less_equal, left, right)
+#define TESTKIT_SOFT_CHECK_GT(left, right) TESTKIT_DETAIL_COMPARE(::testkit::record_failure, greater, left, right)
+#define TESTKIT_SOFT_CHECK_GE(left, right) TESTKIT_DETAIL_COMPARE(::testkit::record_failure, greater_equal, left, right)
+
+// Floating point: within an absolute tolerance, or within a number of units
+// in the last place (4 when not given).
+#define TESTKIT_CHECK_NEAR(left, right, tolerance) \
+    TESTKIT_DETAIL_REPORT_IF(::testkit::fail, ::testkit::detail::near_failure((left), (right), (tolerance)))
+#define TESTKIT_SOFT_CHECK_NEAR(left, right, tolerance) \
+    TESTKIT_DETAIL_REPORT_IF(::testkit::record_failure, ::testkit::detail::near_failure((left), (right), (tolerance)))
+#define TESTKIT_CHECK_ULP(left, right)        \
+    TESTKIT_DETAIL_REPORT_IF(::testkit::fail, \
+                             ::testkit::detail::ulp_failure((left), (right), ::testkit::detail::default_ulps))
+#define TESTKIT_SOFT_CHECK_ULP(left, right)             \
+    TESTKIT_DETAIL_REPORT_IF(::testkit::record_failure, \
+                             ::testkit::detail::ulp_failure((left), (right), ::testkit::detail::default_ulps))
+#define TESTKIT_CHECK_ULPS(left, right, ulps) \
+    TESTKIT_DETAIL_REPORT_IF(::testkit::fail, ::testkit::detail::ulp_failure((left), (right), (ulps)))
+#define TESTKIT_SOFT_CHECK_ULPS(left, right, ulps) \
+    TESTKIT_DETAIL_REPORT_IF(::testkit::record_failure, ::testkit::detail::ulp_failure((left), (right), (ulps)))
+
+// Texts and ranges: a text contains a text or a char, starts or ends with
+// one; a range contains an element; two ranges hold the same elements in any
+// order, each as often.
+#define TESTKIT_CHECK_CONTAINS(haystack, needle) \
+    TESTKIT_DETAIL_REPORT_IF(::testkit::fail, ::testkit::detail::contains_failure((haystack), (needle)))
+#define TESTKIT_SOFT_CHECK_CONTAINS(haystack, needle) \
+    TESTKIT_DETAIL_REPORT_IF(::testkit::record_failure, ::testkit::detail::contains_failure((haystack), (needle)))
+#define TESTKIT_CHECK_STARTS_WITH(text, prefix) \
+    TESTKIT_DETAIL_REPORT_IF(                   \
+        ::testkit::fail,                        \
+        ::testkit::detail::text_failure<::testkit::detail::TextRelation::starts_with>((text), (prefix)))
+#define TESTKIT_SOFT_CHECK_STARTS_WITH(text, prefix) \
+    TESTKIT_DETAIL_REPORT_IF(                        \
+        ::testkit::record_failure,                   \
+        ::testkit::detail::text_failure<::testkit::detail::TextRelation::starts_with>((text), (prefix)))
+#define TESTKIT_CHECK_ENDS_WITH(text, suffix) \
+    TESTKIT_DETAIL_REPORT_IF(                 \
+        ::testkit::fail,                      \
+        ::testkit::detail::text_failure<::testkit::detail::TextRelation::ends_with>((text), (suffix)))
+#define TESTKIT_SOFT_CHECK_ENDS_WITH(text, suffix) \
+    TESTKIT_DETAIL_REPORT_IF(                      \
+        ::testkit::record_failure,                 \
+        ::testkit::detail::text_failure<::testkit::detail::TextRelation::ends_with>((text), (suffix)))
+#define TESTKIT_CHECK_SAME_ELEMENTS(left, right) \
+    TESTKIT_DETAIL_REPORT_IF(::testkit::fail, ::testkit::detail::same_elements_failure((left), (right)))
+#define TESTKIT_SOFT_CHECK_SAME_ELEMENTS(left, right) \
+    TESTKIT_DETAIL_REPORT_IF(::testkit::record_failure, ::testkit::detail::same_elements_failure((left), (right)))
+
+// Exceptions. A failed fatal check inside `expression` is never taken for
+// the expression's exception: it goes on and ends the case.
+#define TESTKIT_DETAIL_THROWS_AS(reporter, expression, Type)                                                          \
+    do {                                                                                                              \
+        ::std::optional<::std::string> testkit_failure_;                                                              \
+        try {                                                                                                         \
+            static_cast<void>(expression);                                                                            \
+            testkit_failure_ = "expected `" #expression "` to throw " #Type ", but nothing was thrown";               \
+        } catch (const Type&) {                                                                                       \
+        } catch (...) {                                                                                               \
+            testkit_failure_ =                                                                                        \
+                "expected `" #expression "` to throw " #Type ", but it threw " + ::testkit::detail::thrown_instead(); \
+        }                                                                                                             \
+        if (testkit_failure_) reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());         \
+    } while (false)
+
+#define TESTKIT_DETAIL_THROWS_WITH(reporter, expression, Type, message)                                               \
+    do {                                                                                                              \
+        ::std::optional<::std::string> testkit_failure_;                                                              \
+        try {                                                                                                         \
+            static_cast<void>(expression);                                                                            \
+            testkit_failure_ = "expected `" #expression "` to throw " #Type ", but nothing was thrown";               \
+        } catch (const Type& testkit_error_) {                                                                        \
+            const ::std::string testkit_expected_ = ::testkit::detail::to_message(message);                           \
+            const ::std::string_view testkit_what_ = ::testkit::detail::what_of(testkit_error_);                      \
+            if (testkit_what_ != testkit_expected_) {                                                                 \
+                testkit_failure_ =                                                                                    \
+                    ::testkit::detail::throws_with_message(#expression, #Type, testkit_expected_, testkit_what_);     \
+            }                                                                                                         \
+        } catch (...) {                                                                                               \
+            testkit_failure_ =                                                                                        \
+                "expected `" #expression "` to throw " #Type ", but it threw " + ::testkit::detail::thrown_instead(); \
+        }                                                                                                             \
+        if (testkit_failure_) reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());         \
+    } while (false)
+
+#define TESTKIT_DETAIL_THROWS(reporter, expression)                                                           \
+    do {                                                                                                      \
+        ::std::optional<::std::string> testkit_failure_;                                                      \
+        try {                                                                                                 \
+            static_cast<void>(expression);                                                                    \
+            testkit_failure_ = "expected `" #expression "` to throw, but nothing was thrown";                 \
+        } catch (...) {                                                                                       \
+            static_cast<void>(::testkit::detail::thrown_instead());                                           \
+        }                                                                                                     \
+        if (testkit_failure_) reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current()); \
+    } while (false)
+
+#define TESTKIT_DETAIL_NOTHROW(reporter, expression)                                                            \
+    do {                                                                                                        \
+        ::std::optional<::std::string> testkit_failure_;                                                        \
+        try {                                                                                                   \
+            static_cast<void>(expression);                                                                      \
+        } catch (...) {                                                                                         \
+            testkit_failure_ =                                                                                  \
+                "expected `" #expression "` not to throw, but it threw " + ::testkit::detail::thrown_instead(); \
+        }                                                                                                       \
+        if (testkit_failure_) reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());   \
+    } while (false)
+
+#define TESTKIT_CHECK_THROWS_AS(expression, Type) TESTKIT_DETAIL_THROWS_AS(::testkit::fail, expression, Type)
+#define TESTKIT_SOFT_CHECK_THROWS_AS(expression, Type) \
+    TESTKIT_DETAIL_THROWS_AS(::testkit::record_failure, expression, Type)
+// Also compares the exception's what() with `message` (anything a
+// std::string can be made from).
+#define TESTKIT_CHECK_THROWS_WITH(expression, Type, message) \
+    TESTKIT_DETAIL_THROWS_WITH(::testkit::fail, expression, Type, message)
+#define TESTKIT_SOFT_CHECK_THROWS_WITH(expression, Type, message) \
+    TESTKIT_DETAIL_THROWS_WITH(::testkit::record_failure, expression, Type, message)
+#define TESTKIT_CHECK_THROWS(expression) TESTKIT_DETAIL_THROWS(::testkit::fail, expression)
+#define TESTKIT_SOFT_CHECK_THROWS(expression) TESTKIT_DETAIL_THROWS(::testkit::record_failure, expression)
+#define TESTKIT_CHECK_NOTHROW(expression) TESTKIT_DETAIL_NOTHROW(::testkit::fail, expression)
+#define TESTKIT_SOFT_CHECK_NOTHROW(expression) TESTKIT_DETAIL_NOTHROW(::testkit::record_failure, expression)

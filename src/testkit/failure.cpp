@@ -67,6 +67,7 @@ std::string failure_report(const CaseEntry& entry, int thread_id, const Failure&
                 std::string report = thread_line(entry.name, thread_id) + " at " +
                                      position_text(check.where.file, check.where.line, check.where.column) + ":\n" +
                                      check.message + "\n";
+                for (const auto& note : check.notes) report += "note: " + note + "\n";
                 if (notes.backtrace) {
                     report += "stack backtrace:\n" + trace_text(check.frames, notes.full_backtrace);
                 } else if (notes.hint) {
@@ -96,6 +97,40 @@ std::string failure_report(const CaseEntry& entry, int thread_id, const Failure&
                 return std::string("note: the test ended its own thread without returning\n");
             },
             [](const WrongEnd& wrong) { return "note: " + wrong_end_text(wrong) + "\n"; },
+        },
+        failure);
+}
+
+std::string failure_reports(const CaseEntry& entry, const CaseFailures& failures, ReportPart part) {
+    std::string reports;
+    ReportNotes notes = failures.notes;
+    const auto add = [&](const Failure& failure) {
+        const bool with_output = stays_with_output(failure);
+        if (part == ReportPart::all || (part == ReportPart::with_output) == with_output) {
+            reports += failure_report(entry, failures.thread_id, failure, notes);
+        }
+        if (std::holds_alternative<CheckFailed>(failure)) notes.hint = false;
+    };
+    for (const auto& check : failures.checks) add(check);
+    if (failures.ending) add(*failures.ending);
+    // A row of a table case: its values, as the checks show values.
+    if (!reports.empty() && entry.table != nullptr && entry.row != CaseEntry::all_rows) {
+        reports += "row: " + entry.table->shown(entry.row) + "\n";
+    }
+    return reports;
+}
+
+std::string failure_summary(const Failure& failure) {
+    return std::visit(
+        Overloaded{
+            [](const CheckFailed& check) { return check.message.substr(0, check.message.find('\n')); },
+            [](const Threw& threw) { return "the case threw " + threw.description; },
+            [](const ReturnedStatus& returned) { return "returned status " + std::to_string(returned.status); },
+            [](const DidNotFail&) { return std::string("did not fail as expected"); },
+            [](const NotRun& not_run) { return "the harness could not run the case: " + not_run.reason; },
+            [](const ProcessEnded& ended) { return process_ended_text(ended); },
+            [](const EndedItsThread&) { return std::string("ended its own thread without returning"); },
+            [](const WrongEnd& wrong) { return wrong_end_text(wrong); },
         },
         failure);
 }

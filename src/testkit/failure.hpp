@@ -25,11 +25,12 @@ struct CheckPosition {
 // where the addresses meant something (a child process of --isolate).
 using CheckStack = std::variant<std::vector<void*>, std::vector<Frame>>;
 
-// A failed check.
+// A failed check, fatal or not.
 struct CheckFailed {
     std::string message;
     CheckPosition where;
     CheckStack frames;
+    std::vector<std::string> notes;  // the scoped notes in force, outermost first
 };
 
 // An exception escaped the case: what was thrown, as thrown_description
@@ -94,5 +95,29 @@ struct ReportNotes {
 // names the thread, which then ends an unfinished last line of the output.
 [[nodiscard]] std::string failure_report(const CaseEntry& entry, int thread_id, const Failure& failure,
                                          ReportNotes notes);
+
+// Everything a case's failures are: its failed non-fatal checks in the order
+// they failed, then what ended it, if anything did.
+struct CaseFailures {
+    std::vector<CheckFailed> checks;
+    std::optional<Failure> ending;
+    int thread_id = 0;  // of the case's thread, known when there is a failure
+    ReportNotes notes;  // set when the run hands the case on
+
+    [[nodiscard]] bool any() const noexcept { return !checks.empty() || ending.has_value(); }
+};
+
+// Which reports of a case failure_reports gives: all of them, or, when
+// nothing is captured, those that belong with the case's output (see
+// stays_with_output) or the others.
+enum class ReportPart { all, with_output, apart };
+
+// The reports of `failures`, in order, as failure_report words each; only
+// the first failed check takes `notes.hint`.
+[[nodiscard]] std::string failure_reports(const CaseEntry& entry, const CaseFailures& failures, ReportPart part);
+
+// One line on why the case failed, for the machine-readable forms: the
+// first line of a check's message, `the case threw ...` and the like.
+[[nodiscard]] std::string failure_summary(const Failure& failure);
 
 }  // namespace testkit::detail

@@ -23,6 +23,19 @@ void Console::flush() {
     pending_.clear();
 }
 
+void append_on_its_own_line(CapturedText& output, std::string_view text) {
+    if (text.empty()) return;
+    if (!output.empty() && !output.ends_with('\n') && !text.starts_with('\n')) {
+        output.append("\n");
+    }
+    output.append(text);
+}
+
+void append_reports(const CaseEntry& entry, CaseResult& result, bool capture) {
+    append_on_its_own_line(
+        result.output, failure_reports(entry, result.failures, capture ? ReportPart::all : ReportPart::with_output));
+}
+
 std::unique_ptr<Formatter> make_formatter(OutputFormat format, FormatSettings settings, Console& console) {
     switch (format) {
         case OutputFormat::pretty:

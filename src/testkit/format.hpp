@@ -49,11 +49,10 @@ enum class Verdict { passed, failed, ignored };
 // A finished (or ignored) case as the formatters see it.
 struct CaseResult {
     Verdict verdict = Verdict::passed;
-    // What the case wrote; when capturing, its failure report follows, and
-    // a note on the case (see stays_with_output) follows in any case.
+    // What the case wrote, nothing else: each form words the failures.
     CapturedText output;
     // Why it failed, or how it failed as expected.
-    std::optional<Failure> failure;
+    CaseFailures failures;
     std::chrono::nanoseconds elapsed{};
     // Why an ignored case skipped itself (TESTKIT_SKIP): it had started, and
     // case_started was called for it.
@@ -65,6 +64,15 @@ struct CaseResult {
     if (result.skip_reason) return *result.skip_reason;
     return entry.ignore_reason;
 }
+
+// Appends `text` so that it starts a line. A report opens with a line break
+// of its own, which then ends an unfinished last line of the output.
+void append_on_its_own_line(CapturedText& output, std::string_view text);
+
+// The case's output followed by the reports of its failures that go with it:
+// all of them when capturing, else only the notes on the case (see
+// stays_with_output; the others went to stderr as they happened).
+void append_reports(const CaseEntry& entry, CaseResult& result, bool capture);
 
 struct RunTotals {
     std::size_t passed = 0;

@@ -192,46 +192,87 @@ std::optional<ResultChannel> child_result_channel(std::string_view arg) {
     return channel;
 }
 
+namespace {
+
+void encode_check(Writer& out, const CheckFailed& check, bool with_trace) {
+    out.text(check.message);
+    out.text(check.where.file);
+    out.number(check.where.line);
+    out.number(check.where.column);
+    std::vector<Frame> frames;
+    if (with_trace) {
+        frames = std::visit(Overloaded{
+                                [](const std::vector<void*>& addresses) { return resolved(addresses); },
+                                [](const std::vector<Frame>& known) { return known; },
+                            },
+                            check.frames);
+    }
+    out.number(static_cast<std::intmax_t>(frames.size()));
+    for (const auto& frame : frames) {
+        out.text(frame.function);
+        out.text(frame.file);
+        out.number(frame.line);
+        out.number(frame.harness ? 1 : 0);
+    }
+    out.number(static_cast<std::intmax_t>(check.notes.size()));
+    for (const auto& note : check.notes) out.text(note);
+}
+
+std::optional<CheckFailed> decode_check(Reader& in) {
+    CheckFailed check;
+    std::size_t count = 0;
+    if (!in.text(check.message) || !in.text(check.where.file) || !in.number(check.where.line) ||
+        !in.number(check.where.column) || !in.number(count)) {
+        return std::nullopt;
+    }
+    std::vector<Frame> frames;
+    for (std::size_t i = 0; i < count; ++i) {
+        Frame frame;
+        int harness = 0;
+        if (!in.text(frame.function) || !in.text(frame.file) || !in.number(frame.line) || !in.number(harness)) {
+            return std::nullopt;
+        }
+        frame.harness = harness != 0;
+        frames.push_back(std::move(frame));
+    }
+    check.frames = std::move(frames);
+    std::size_t notes = 0;
+    if (!in.number(notes)) return std::nullopt;
+    for (std::size_t i = 0; i < notes; ++i) {
+        std::string note;
+        if (!in.text(note)) return std::nullopt;
+        check.notes.push_back(std::move(note));
+    }
+    return check;
+}
+
+}  // namespace
+
 std::string encoded(const CaseRun& run, bool with_trace) {
     Writer out;
+    const auto& failures = run.failures;
     out.number(run.failed ? 1 : 0);
-    out.number(run.thread_id);
+    out.number(failures.thread_id);
     out.number(static_cast<std::intmax_t>(run.elapsed.count()));
-    if (!run.failure) {
+    out.number(static_cast<std::intmax_t>(failures.checks.size()));
+    for (const auto& check : failures.checks) encode_check(out, check, with_trace);
+    if (!failures.ending) {
         out.number(static_cast<int>(Kind::none));
-    } else if (const auto* check = std::get_if<CheckFailed>(&*run.failure)) {
+    } else if (const auto* check = std::get_if<CheckFailed>(&*failures.ending)) {
         out.number(static_cast<int>(Kind::check));
-        out.text(check->message);
-        out.text(check->where.file);
-        out.number(check->where.line);
-        out.number(check->where.column);
-        std::vector<Frame> frames;
-        if (with_trace) {
-            frames = std::visit(Overloaded{
-                                    [](const std::vector<void*>& addresses) { return resolved(addresses); },
-                                    [](const std::vector<Frame>& known) { return known; },
-                                },
-                                check->frames);
-        }
-        out.number(static_cast<std::intmax_t>(frames.size()));
-        for (const auto& frame : frames) {
-            out.text(frame.function);
-            out.text(frame.file);
-            out.number(frame.line);
-            out.number(frame.harness ? 1 : 0);
-        }
-    } else if (const auto* threw = std::get_if<Threw>(&*run.failure)) {
+        encode_check(out, *check, with_trace);
+    } else if (const auto* threw = std::get_if<Threw>(&*failures.ending)) {
         out.number(static_cast<int>(Kind::threw));
         out.text(threw->description);
-    } else if (const auto* returned = std::get_if<ReturnedStatus>(&*run.failure)) {
+    } else if (const auto* returned = std::get_if<ReturnedStatus>(&*failures.ending)) {
         out.number(static_cast<int>(Kind::status));
         out.number(returned->status);
-    } else if (std::holds_alternative<DidNotFail>(*run.failure)) {
+    } else if (std::holds_alternative<DidNotFail>(*failures.ending)) {
         out.number(static_cast<int>(Kind::did_not_fail));
-    } else if (const auto* not_run = std::get_if<NotRun>(&*run.failure)) {
+    } else if (const auto* not_run = std::get_if<NotRun>(&*failures.ending)) {
         out.number(static_cast<int>(Kind::not_run));
         out.text(not_run->reason);
-    } else if (std::holds_alternative<EndedItsThread>(*run.failure)) {
+    } else if (std::holds_alternative<EndedItsThread>(*failures.ending)) {
         out.number(static_cast<int>(Kind::ended_its_thread));
     }
     out.number(run.skipped ? 1 : 0);
@@ -242,61 +283,54 @@ std::string encoded(const CaseRun& run, bool with_trace) {
 std::optional<CaseRun> decoded(std::string_view text) {
     Reader in(text);
     CaseRun run;
+    auto& failures = run.failures;
     int failed = 0;
     std::int64_t elapsed = 0;
-    int kind = 0;
-    if (!in.number(failed) || !in.number(run.thread_id) || !in.number(elapsed) || !in.number(kind)) {
+    std::size_t checks = 0;
+    if (!in.number(failed) || !in.number(failures.thread_id) || !in.number(elapsed) || !in.number(checks)) {
         return std::nullopt;
     }
+    for (std::size_t i = 0; i < checks; ++i) {
+        auto check = decode_check(in);
+        if (!check) return std::nullopt;
+        failures.checks.push_back(std::move(*check));
+    }
+    int kind = 0;
+    if (!in.number(kind)) return std::nullopt;
     run.failed = failed != 0;
     run.elapsed = std::chrono::nanoseconds(elapsed);
     switch (static_cast<Kind>(kind)) {
         case Kind::none:
             break;
         case Kind::check: {
-            CheckFailed check;
-            std::size_t count = 0;
-            if (!in.text(check.message) || !in.text(check.where.file) || !in.number(check.where.line) ||
-                !in.number(check.where.column) || !in.number(count)) {
-                return std::nullopt;
-            }
-            std::vector<Frame> frames;
-            for (std::size_t i = 0; i < count; ++i) {
-                Frame frame;
-                int harness = 0;
-                if (!in.text(frame.function) || !in.text(frame.file) || !in.number(frame.line) || !in.number(harness)) {
-                    return std::nullopt;
-                }
-                frame.harness = harness != 0;
-                frames.push_back(std::move(frame));
-            }
-            check.frames = std::move(frames);
-            run.failure = std::move(check);
+            auto check = decode_check(in);
+            if (!check) return std::nullopt;
+            failures.ending = std::move(*check);
             break;
         }
         case Kind::threw: {
             Threw threw;
             if (!in.text(threw.description)) return std::nullopt;
-            run.failure = std::move(threw);
+            failures.ending = std::move(threw);
             break;
         }
         case Kind::status: {
             ReturnedStatus returned{0};
             if (!in.number(returned.status)) return std::nullopt;
-            run.failure = returned;
+            failures.ending = returned;
             break;
         }
         case Kind::did_not_fail:
-            run.failure = DidNotFail{};
+            failures.ending = DidNotFail{};
             break;
         case Kind::not_run: {
             NotRun not_run;
             if (!in.text(not_run.reason)) return std::nullopt;
-            run.failure = std::move(not_run);
+            failures.ending = std::move(not_run);
             break;
         }
         case Kind::ended_its_thread:
-            run.failure = EndedItsThread{};
+            failures.ending = EndedItsThread{};
             break;
         default:
             return std::nullopt;
@@ -469,9 +503,9 @@ CaseRun run_in_child(const CaseEntry& entry, const Isolation& isolation) {
         reported->elapsed = elapsed;
         // A case that must end its process and returned: a failure of its
         // own (or a skip) says more than that it returned.
-        if (entry.expected_end && !reported->failure && !reported->skipped) {
+        if (entry.expected_end && !reported->failures.any() && !reported->skipped) {
             reported->failed = true;
-            reported->failure = WrongEnd{*entry.expected_end, std::nullopt};
+            reported->failures.ending = WrongEnd{*entry.expected_end, std::nullopt};
         }
         return std::move(*reported);
     }
@@ -489,11 +523,11 @@ CaseRun run_in_child(const CaseEntry& entry, const Isolation& isolation) {
                                      ? ended.how == ProcessEnded::How::status && ended.value == expected->value
                                      : ended.how == ProcessEnded::How::signal && ended.value == expected->value;
         run.failed = !as_expected;
-        if (!as_expected) run.failure = WrongEnd{*expected, ended};
+        if (!as_expected) run.failures.ending = WrongEnd{*expected, ended};
         return run;
     }
     run.failed = true;
-    run.failure = ended;
+    run.failures.ending = ended;
     return run;
 }
 

@@ -4,10 +4,71 @@
 
 #include "testkit/forms.hpp"
 #include "testkit/json_writer.hpp"
+#include "testkit/overloaded.hpp"
 #include "testkit/text.hpp"
 
 namespace testkit::detail {
 namespace {
+
+template <class Kind>
+inline constexpr std::string_view failure_kind = "";
+template <>
+inline constexpr std::string_view failure_kind<Threw> = "threw";
+template <>
+inline constexpr std::string_view failure_kind<ReturnedStatus> = "returned_status";
+template <>
+inline constexpr std::string_view failure_kind<NotRun> = "not_run";
+template <>
+inline constexpr std::string_view failure_kind<ProcessEnded> = "process_ended";
+template <>
+inline constexpr std::string_view failure_kind<EndedItsThread> = "ended_its_thread";
+template <>
+inline constexpr std::string_view failure_kind<WrongEnd> = "wrong_end";
+
+std::string quoted_json(std::string_view text) { return "\"" + json_escaped(text) + "\""; }
+
+// Each failure as an object: its kind, its message, where it failed (a
+// check: the check; a case that did not fail as expected: the case), and
+// the notes in force.
+std::string failure_object(const CaseEntry& entry, const Failure& failure) {
+    std::string object = "{ \"kind\": ";
+    const auto position = [&object](std::string_view file, std::uint32_t line, std::uint32_t column) {
+        object += ", \"file\": " + quoted_json(file) + ", \"line\": " + std::to_string(line) +
+                  ", \"column\": " + std::to_string(column);
+    };
+    std::visit(Overloaded{
+                   [&](const CheckFailed& check) {
+                       object += "\"check\", \"message\": " + quoted_json(check.message);
+                       position(check.where.file, check.where.line, check.where.column);
+                       object += ", \"notes\": [";
+                       for (std::size_t i = 0; i < check.notes.size(); ++i) {
+                           object += (i == 0 ? "" : ", ") + quoted_json(check.notes[i]);
+                       }
+                       object += "]";
+                   },
+                   [&](const DidNotFail&) {
+                       object += "\"did_not_fail\", \"message\": " + quoted_json(failure_summary(failure));
+                       position(entry.source, entry.first_line, entry.first_column);
+                   },
+                   [&](const auto& other) {
+                       constexpr std::string_view kind = failure_kind<std::remove_cvref_t<decltype(other)>>;
+                       object += quoted_json(kind) + ", \"message\": " + quoted_json(failure_summary(failure));
+                   },
+               },
+               failure);
+    return object + " }";
+}
+
+std::string failures_array(const CaseEntry& entry, const CaseFailures& failures) {
+    std::string array = "[";
+    const auto add = [&](const Failure& failure) {
+        if (array.size() > 1) array += ", ";
+        array += failure_object(entry, failure);
+    };
+    for (const auto& check : failures.checks) add(check);
+    if (failures.ending) add(*failures.ending);
+    return array + "]";
+}
 
 class JsonFormatter final : public Formatter {
 public:
@@ -36,12 +97,14 @@ public:
             return;
         }
         const bool passed = result.verdict == Verdict::passed;
+        append_reports(entry, result, settings_.capture);
         JsonLine line(console_);
         line.text("type", "test").text("name", entry.name).text("event", passed ? "ok" : "failed");
         if (settings_.report_time) line.number_text("exec_time", seconds_text(result.elapsed, 6));
         if (!passed || (settings_.show_output && !result.output.empty())) {
             line.text("stdout", result.output);
         }
+        if (result.failures.any()) line.raw("failures", failures_array(entry, result.failures));
         line.end();
     }
 

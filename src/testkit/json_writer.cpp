@@ -44,6 +44,12 @@ JsonLine& JsonLine::boolean(std::string_view key_name, bool value) {
     return *this;
 }
 
+JsonLine& JsonLine::raw(std::string_view key_name, std::string_view value) {
+    key(key_name);
+    console_ << value;
+    return *this;
+}
+
 void JsonLine::end() { console_ << " }\n"; }
 
 }  // namespace testkit::detail

@@ -24,6 +24,8 @@ public:
     // A number already in JSON's form, such as "0.001000".
     JsonLine& number_text(std::string_view key, std::string_view value);
     JsonLine& boolean(std::string_view key, bool value);
+    // A value already in JSON's form, such as an array.
+    JsonLine& raw(std::string_view key, std::string_view value);
     void end();
 
 private:

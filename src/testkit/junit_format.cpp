@@ -15,22 +15,6 @@ std::string xml_attribute(std::string_view name, std::string_view value) {
     return " " + std::string(name) + "=\"" + xml_escaped(value) + "\"";
 }
 
-// The failure's `message` attribute: one line on why the case failed.
-std::string failure_message(const Failure& failure) {
-    return std::visit(
-        Overloaded{
-            [](const CheckFailed& check) { return check.message.substr(0, check.message.find('\n')); },
-            [](const Threw& threw) { return "the case threw " + threw.description; },
-            [](const ReturnedStatus& returned) { return "returned status " + std::to_string(returned.status); },
-            [](const DidNotFail&) { return std::string("did not fail as expected"); },
-            [](const NotRun& not_run) { return "the harness could not run the case: " + not_run.reason; },
-            [](const ProcessEnded& ended) { return process_ended_text(ended); },
-            [](const EndedItsThread&) { return std::string("ended its own thread without returning"); },
-            [](const WrongEnd& wrong) { return wrong_end_text(wrong); },
-        },
-        failure);
-}
-
 class JunitFormatter final : public Formatter {
 public:
     JunitFormatter(FormatSettings settings, Console& console) : settings_(std::move(settings)), console_(console) {}
@@ -42,6 +26,7 @@ public:
     void case_started(const CaseEntry& /*entry*/) override {}
 
     void case_finished(const CaseEntry& entry, CaseResult result) override {
+        append_reports(entry, result, settings_.capture);
         if (result.verdict == Verdict::passed && !settings_.show_output) result.output.clear();
         records_.push_back({&entry, std::move(result)});
     }
@@ -89,10 +74,27 @@ private:
             if (const auto reason = ignore_reason(entry, result)) console_ << xml_attribute("message", *reason);
             console_ << "/></testcase>\n";
         } else if (result.verdict == Verdict::failed) {
-            const std::string message = result.failure ? failure_message(*result.failure) : "";
+            // One element per failure, in order; the first holds the output
+            // with every report, the others say where they failed.
+            const auto& failures = result.failures;
+            std::vector<const Failure*> each;
+            std::vector<Failure> checks(failures.checks.begin(), failures.checks.end());
+            for (const auto& check : checks) each.push_back(&check);
+            if (failures.ending) each.push_back(&*failures.ending);
+            const std::string message = each.empty() ? "" : failure_summary(*each.front());
             console_ << "><failure" << xml_attribute("message", message) << xml_attribute("type", "failure") << ">";
             write_escaped(result.output);
-            console_ << "</failure></testcase>\n";
+            console_ << "</failure>";
+            for (std::size_t i = 1; i < each.size(); ++i) {
+                console_ << "<failure" << xml_attribute("message", failure_summary(*each[i]))
+                         << xml_attribute("type", "failure") << ">";
+                if (const auto* check = std::get_if<CheckFailed>(each[i])) {
+                    console_ << xml_escaped(check->where.file + ":" + std::to_string(check->where.line) + ":" +
+                                            std::to_string(check->where.column));
+                }
+                console_ << "</failure>";
+            }
+            console_ << "</testcase>\n";
         } else if (!result.output.empty()) {
             console_ << "><system-out>";
             write_escaped(result.output);

@@ -80,8 +80,10 @@ void write_listing(Console& console, std::span<const CaseEntry* const> cases) {
 void PrettyFormatter::listing(std::span<const CaseEntry* const> cases) { write_listing(console_, cases); }
 
 void PrettyFormatter::record(const CaseEntry& entry, CaseResult result) {
+    append_reports(entry, result, settings_.capture);
     if (result.verdict == Verdict::passed && !settings_.show_output) result.output.clear();
-    const bool ends_with_note = result.failure && std::holds_alternative<DidNotFail>(*result.failure);
+    const auto& ending = result.failures.ending;
+    const bool ends_with_note = ending && std::holds_alternative<DidNotFail>(*ending);
     records_.push_back({&entry, result.verdict, std::move(result.output), ends_with_note});
 }
 

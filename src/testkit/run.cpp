@@ -71,16 +71,6 @@ std::string suite_name(std::string_view program) {
     return name.empty() ? std::string("tests") : std::string(name);
 }
 
-// Appends `text` so that it starts a line. A report opens with a line break
-// of its own, which then ends an unfinished last line of the output.
-void append_on_its_own_line(CapturedText& output, std::string_view text) {
-    if (text.empty()) return;
-    if (!output.empty() && !output.ends_with('\n') && !text.starts_with('\n')) {
-        output.append("\n");
-    }
-    output.append(text);
-}
-
 // Turns what the cases did into results for the formatter: places each
 // failure report, counts, and keeps the log.
 class Results {
@@ -125,27 +115,25 @@ public:
         CaseResult result{
             .verdict = run.failed ? Verdict::failed : Verdict::passed,
             .output = std::move(run.output),
-            .failure = std::move(run.failure),
+            .failures = std::move(run.failures),
             .elapsed = run.elapsed,
             .skip_reason = std::nullopt,
         };
-        if (result.failure) {
+        auto& failures = result.failures;
+        if (failures.any()) {
             // The first failed check of the run names --backtrace; an expected
             // failure's report is rarely shown, so it does not take the hint.
-            const bool hint = !backtrace_ && !hint_given_ && !entry.expects_failure &&
-                              std::holds_alternative<CheckFailed>(*result.failure);
+            const bool checked =
+                !failures.checks.empty() || (failures.ending && std::holds_alternative<CheckFailed>(*failures.ending));
+            const bool hint = !backtrace_ && !hint_given_ && !entry.expects_failure && checked;
             hint_given_ = hint_given_ || hint;
-            std::string report =
-                failure_report(entry, run.thread_id, *result.failure,
-                               {.backtrace = backtrace_, .hint = hint, .full_backtrace = full_backtrace_});
-            // A row of a table case: its values, as the checks show values.
-            if (entry.table != nullptr && entry.row != CaseEntry::all_rows) {
-                report += "row: " + entry.table->shown(entry.row) + "\n";
-            }
-            if (capture_ || stays_with_output(*result.failure)) {
-                append_on_its_own_line(result.output, report);
-            } else {
-                console_.error(report);
+            failures.notes = {.backtrace = backtrace_, .hint = hint, .full_backtrace = full_backtrace_};
+            // Without capture, reports of what the case did go out as they
+            // happen; the forms add the rest to the output.
+            if (!capture_) {
+                if (const auto reports = failure_reports(entry, failures, ReportPart::apart); !reports.empty()) {
+                    console_.error(reports);
+                }
             }
         }
         formatter_.case_finished(entry, std::move(result));
