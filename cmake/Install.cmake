@@ -16,7 +16,7 @@ install(FILES
     src/cmdline/command.hpp src/cmdline/completion.hpp src/cmdline/error.hpp src/cmdline/help.hpp
     src/cmdline/man_page.hpp src/cmdline/matched_values.hpp src/cmdline/parser.hpp src/cmdline/presentation.hpp src/cmdline/styled.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cmdline)
-install(FILES src/testkit/case.hpp src/testkit/check.hpp src/testkit/run.hpp src/testkit/source_position.hpp
+install(FILES src/testkit/case.hpp src/testkit/check.hpp src/testkit/run.hpp src/testkit/show.hpp src/testkit/source_position.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/testkit)
 install(FILES src/cli/commands.hpp src/cli/fields.hpp src/cli/textual_form.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cli)
