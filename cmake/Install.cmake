@@ -18,7 +18,7 @@ install(FILES
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cmdline)
 install(FILES src/cmdline/record.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cmdline)
 install(FILES src/testkit/case.hpp src/testkit/check.hpp src/testkit/context.hpp src/testkit/run.hpp
-    src/testkit/source_position.hpp src/testkit/thread.hpp
+    src/testkit/show.hpp src/testkit/source_position.hpp src/testkit/thread.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/testkit)
 install(FILES src/cli/commands.hpp src/cli/fields.hpp src/cli/textual_form.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cli)

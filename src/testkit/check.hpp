@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "testkit/context.hpp"
+#include "testkit/show.hpp"
 #include "testkit/source_position.hpp"
 
 namespace testkit {
@@ -91,79 +92,6 @@ private:
 
 }  // namespace detail
 
-namespace detail {
-
-template <class T>
-inline constexpr bool is_std_string = false;
-template <class Allocator>
-inline constexpr bool is_std_string<std::basic_string<char, std::char_traits<char>, Allocator>> = true;
-
-// A pointer to char or an array of char: a NUL-terminated text.
-template <class T>
-inline constexpr bool is_c_string =
-    std::is_same_v<std::decay_t<T>, char*> || std::is_same_v<std::decay_t<T>, const char*>;
-
-// The text of a C string, up to its NUL (within an array's bounds); none for
-// a null pointer.
-template <class T>
-[[nodiscard]] std::optional<std::string_view> c_string_text(const T& value) {
-    if constexpr (std::is_array_v<T>) {
-        const std::string_view whole(value, std::extent_v<T>);
-        return whole.substr(0, whole.find('\0'));
-    } else {
-        if (value == nullptr) return std::nullopt;
-        return std::string_view(value);
-    }
-}
-
-// `text` in double quotes, `character` in single quotes, escaped so that
-// spaces at the ends, control characters and bytes that are not UTF-8 show.
-[[nodiscard]] std::string quoted(std::string_view text);
-[[nodiscard]] std::string quoted(char character);
-// The shortest text that reads back as the same number.
-[[nodiscard]] std::string shortest(double number);
-[[nodiscard]] std::string shortest(float number);
-[[nodiscard]] std::string shortest(long double number);
-
-}  // namespace detail
-
-// How a value of type T is shown in a failed check. A suite specializes it
-// (a constrained partial specialization works too) for the types it wants
-// shown its own way; the specialization must be visible wherever the checks
-// that show such values are. Without one, a bool is shown as true or false,
-// texts (std::string, std::string_view, C strings) and char quoted and
-// escaped, a floating-point number in full, and any other value with
-// `operator<<` when it has one.
-template <class T>
-struct Show {
-    std::string operator()(const T& value) const {
-        if constexpr (std::is_same_v<T, bool>) {
-            return value ? "true" : "false";
-        } else if constexpr (std::is_same_v<T, char>) {
-            return detail::quoted(value);
-        } else if constexpr (detail::is_std_string<T> || std::is_same_v<T, std::string_view>) {
-            return detail::quoted(std::string_view(value));
-        } else if constexpr (detail::is_c_string<T>) {
-            const auto text = detail::c_string_text(value);
-            return text ? detail::quoted(*text) : "nullptr";
-        } else if constexpr (std::is_floating_point_v<T>) {
-            return detail::shortest(value);
-        } else if constexpr (requires(std::ostream & out) { out << value; }) {
-            std::ostringstream out;
-            out << value;
-            return std::move(out).str();
-        } else {
-            return "(a value with no way to be shown: specialize testkit::Show for it)";
-        }
-    }
-};
-
-// A value as failed checks show it.
-template <class T>
-[[nodiscard]] std::string show(const T& value) {
-    return Show<T>{}(value);
-}
-
 // Ends the case with a failed check reporting `message` at `where`; for a
 // suite's own checks.
 [[noreturn]] void fail(std::string message, SourcePosition where);
@@ -174,10 +102,6 @@ template <class T>
 void record_failure(std::string message, SourcePosition where);
 
 namespace detail {
-
-// The message of a failed equality; when both sides show alike, a note says
-// that they still differ.
-[[nodiscard]] std::string equality_message(std::string_view left, std::string_view right);
 
 template <class Text>
 [[nodiscard]] std::string to_message(Text&& text) {
@@ -197,7 +121,7 @@ template <class Actual, class Expected>
 template <class Actual, class Expected>
 void check_equal(const Actual& actual, const Expected& expected, SourcePosition where) {
     if (!equal(actual, expected)) {
-        fail(equality_message(show(actual), show(expected)), where);
+        fail(equality_message(show(actual), show(expected), first_difference(actual, expected)), where);
     }
 }
 
@@ -257,7 +181,7 @@ using Reporter = void (*)(std::string, SourcePosition);
 template <class Actual, class Expected>
 [[nodiscard]] std::optional<std::string> equality_failure(const Actual& actual, const Expected& expected) {
     if (equal(actual, expected)) return std::nullopt;
-    return equality_message(show(actual), show(expected));
+    return equality_message(show(actual), show(expected), first_difference(actual, expected));
 }
 
 // `assertion `left OP right` failed` and both sides.
@@ -343,20 +267,6 @@ template <class Left, class Right>
     }
     return near_message("left and right within " + std::to_string(ulps) + " ULPs", show(left), show(right),
                         show(Number(a - b)), "  ULP distance: " + distance);
-}
-
-// The text of a std::string, std::string_view, string literal or C string
-// (none for a null pointer).
-template <class T>
-inline constexpr bool is_text = is_std_string<T> || std::is_same_v<T, std::string_view> || is_c_string<T>;
-
-template <class T>
-[[nodiscard]] std::optional<std::string_view> text_of(const T& value) {
-    if constexpr (is_c_string<T>) {
-        return c_string_text(value);
-    } else {
-        return std::string_view(value);
-    }
 }
 
 // `assertion `WHAT` failed` and the two values under their names.
