@@ -98,8 +98,8 @@ private:
     bool returned_ = false;
 };
 
-// Runs the case into `run`, which its thread keeps, so that what the case
-// wrote is kept also when it never returns here.
+}  // namespace
+
 void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& entry, const CaseContext& context,
               std::size_t slot) {
     pthread_setname_np(pthread_self(), thread_name_for(entry.name).c_str());
@@ -128,8 +128,6 @@ void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& en
     Settled settled(run, entry);
     settled.returned(invoke(entry));
 }
-
-}  // namespace
 
 void Mailbox::post(std::size_t slot) {
     {

@@ -21,6 +21,7 @@
 #include "testkit/exit_guard.hpp"
 #include "testkit/failure.hpp"
 #include "testkit/isolation.hpp"
+#include "testkit/run.hpp"
 
 namespace testkit::detail {
 
@@ -31,6 +32,7 @@ struct CaseContext {
     sigset_t signal_mask;                  // each case thread starts with it
     CrashGuard* crash_guard = nullptr;     // names the running cases in a crash
     const Isolation* isolation = nullptr;  // when each case runs in a child process
+    CaseThreads threads = CaseThreads::fresh;
 };
 
 // What running a case gave.
@@ -122,6 +124,14 @@ private:
     std::optional<CaseNamed> named_;  // on the thread, until it is gone
     ThreadStack stack_;               // destroyed after the thread is joined
 };
+
+// Runs the case on the calling thread, named after it, into `run`, which the
+// thread keeps, so that what the case wrote is kept also when it never
+// returns here. `named` holds the case's naming for the exit and crash guards
+// until the thread is gone, when it can: a thread that goes on to another
+// case must reset it itself.
+void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& entry, const CaseContext& context,
+              std::size_t slot);
 
 // Inside a catch handler: what was thrown, as the type's name, followed for
 // a std::exception by ": " and what(), and for a std::string,
