@@ -3,10 +3,11 @@
 # Registers each case of the harness executable TARGET with ctest as a test
 # of its own, named PREFIX followed by the case's name (PREFIX defaults to
 # `TARGET.`). The cases are found after each build by asking the executable
-# for its listing (`--list --format json`), so the list never goes stale. An
-# ignored case is reported by ctest as skipped, not passed, and its reason
-# is its label `ignored: REASON`. Include this file, then call the function
-# where TARGET is defined.
+# for its listing (`--list --format json`), so the list never goes stale; each
+# row of a table case is a test of its own. An ignored case, or one that
+# skips itself as it runs, is reported by ctest as skipped, not passed; a
+# statically ignored case's reason is its label `ignored: REASON`. Include
+# this file, then call the function where TARGET is defined.
 #
 # Run as a script, the same file writes the ctest file of one executable:
 #   cmake -D EXECUTABLE=<path> -D PREFIX=<prefix> -D OUTPUT=<file> -P TestkitDiscoverCases.cmake
@@ -41,11 +42,14 @@ if(CMAKE_SCRIPT_MODE_FILE)
     string(JSON ignored GET "${line}" ignored)
     set(test_name "${PREFIX}${name}")
     string(APPEND content "add_test([=[${test_name}]=] [=[${EXECUTABLE}]=] --exact [=[${name}]=])\n")
-    # A filter that matched nothing would pass silently.
+    # A filter that matched nothing would pass silently. Skipped, not passed,
+    # when the harness only reported the case ignored: one ignored from the
+    # start, or one that skipped itself as it ran (TESTKIT_SKIP).
+    # A `;` would split the expression into a list of them, one of which
+    # (` 0 failed`) matches a passing run: `.` stands for it.
     set(properties "FAIL_REGULAR_EXPRESSION [=[running 0 tests]=]")
+    string(APPEND properties " SKIP_REGULAR_EXPRESSION [=[test result: ok\\. 0 passed. 0 failed. 1 ignored.]=]")
     if(ignored)
-      # Skipped, not passed, when the harness only reported it ignored.
-      string(APPEND properties " SKIP_REGULAR_EXPRESSION [=[test result: ok\\. 0 passed; 0 failed; 1 ignored;]=]")
       string(JSON reason ERROR_VARIABLE no_reason GET "${line}" ignore_message)
       if(NOT no_reason)
         # The reason as a label, which ctest shows in its label summary and

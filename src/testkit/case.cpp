@@ -33,19 +33,35 @@ std::variant<std::vector<CaseEntry>, RegistrationError> registered_cases() {
     // always with the same address.
     std::sort(defined.begin(), defined.end(), std::less<>());
     defined.erase(std::unique(defined.begin(), defined.end()), defined.end());
+    // A table case is one case per row.
+    std::vector<CaseEntry> found;
+    found.reserve(defined.size());
+    for (const CaseEntry* entry : defined) {
+        if (entry->table == nullptr) {
+            found.push_back(*entry);
+            continue;
+        }
+        const auto names = entry->table->names();
+        for (std::size_t row = 0; row < names.size(); ++row) {
+            CaseEntry row_entry = *entry;
+            row_entry.name = names[row];
+            row_entry.row = row;
+            found.push_back(row_entry);
+        }
+    }
     // By name, then by place, so that the error is the same on every link.
-    std::sort(defined.begin(), defined.end(), [](const CaseEntry* left, const CaseEntry* right) {
-        if (left->name != right->name) return left->name < right->name;
-        return position(*left) < position(*right);
+    std::sort(found.begin(), found.end(), [](const CaseEntry& left, const CaseEntry& right) {
+        if (left.name != right.name) return left.name < right.name;
+        return position(left) < position(right);
     });
     std::vector<CaseEntry> cases;
-    cases.reserve(defined.size());
-    for (const CaseEntry* entry : defined) {
-        if (!cases.empty() && cases.back().name == entry->name) {
-            return RegistrationError{"test '" + std::string(entry->name) + "' is defined twice, at " +
-                                     position(cases.back()) + " and at " + position(*entry)};
+    cases.reserve(found.size());
+    for (const CaseEntry& entry : found) {
+        if (!cases.empty() && cases.back().name == entry.name) {
+            return RegistrationError{"test '" + std::string(entry.name) + "' is defined twice, at " +
+                                     position(cases.back()) + " and at " + position(entry)};
         }
-        cases.push_back(*entry);
+        cases.push_back(entry);
     }
     return cases;
 }
@@ -55,7 +71,9 @@ std::vector<const CaseEntry*> unregistered_cases(Registry registry) {
     // A registry holds copies of the entries, so a case is known by its name
     // and where that is written: cases of one name in two namespaces of a
     // file are two cases.
+    // The rows of a table case are its table's.
     const auto same_case = [](const CaseEntry& left, const CaseEntry& right) {
+        if (left.table != nullptr && left.table == right.table) return true;
         return left.name == right.name && left.source == right.source && left.first_line == right.first_line &&
                left.first_column == right.first_column;
     };

@@ -3,13 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "testkit/check.hpp"
 #include "testkit/source_position.hpp"
 
 namespace testkit {
@@ -19,6 +25,23 @@ enum class CaseKind { unit, integration, documentation };
 // A case passes by returning (or returning status 0) and fails through a
 // failed check, an escaping exception, or a non-zero status.
 using CaseFunction = std::variant<void (*)(), int (*)()>;
+
+// How a case that is expected to end its process must end it.
+struct ExpectedEnd {
+    enum class How { status, signal };
+    How how;
+    int value;  // the exit status or the signal
+};
+
+// The rows of a table case (TESTKIT_TABLE_CASE), as the harness sees them.
+struct TableRows {
+    std::size_t (*count)();
+    // Each row's case name, `case/label` (or `case/index`), made once.
+    std::span<const std::string> (*names)();
+    // The row's values as a failure report shows them.
+    std::string (*shown)(std::size_t row);
+    void (*run)(std::size_t row);
+};
 
 // One case. An aggregate so that suites can build their tables as constexpr.
 struct CaseEntry {
@@ -33,6 +56,15 @@ struct CaseEntry {
     bool expects_failure;  // passes only if it fails
     CaseKind kind;
     CaseFunction run;
+    // Runs in a process of its own, which must end so.
+    std::optional<ExpectedEnd> expected_end = std::nullopt;
+    // For a table case, its rows, and which this entry runs: every row in
+    // turn when it is the table's own entry (`all_rows`), one row when it
+    // is one of the entries registered_cases() makes of it.
+    const TableRows* table = nullptr;
+    std::size_t row = all_rows;
+
+    static constexpr std::size_t all_rows = static_cast<std::size_t>(-1);
 };
 
 // A suite's table of cases, sorted by name in byte order with unique names.
@@ -63,10 +95,46 @@ constexpr Ignored ignored(std::string_view reason) noexcept { return {reason}; }
 struct ExpectsFailure {};
 inline constexpr ExpectsFailure expects_failure{};
 
+// The case must end its process with `status` (through exit(), or by
+// returning from main): it runs in a process of its own.
+constexpr ExpectedEnd exits_with(int status) noexcept { return {ExpectedEnd::How::status, status}; }
+// The case must be ended by `signal`, such as SIGABRT: it runs in a process
+// of its own.
+constexpr ExpectedEnd killed_by(int signal) noexcept { return {ExpectedEnd::How::signal, signal}; }
+
+// Thrown by TESTKIT_SKIP: ends the case, which is then reported as ignored
+// with the reason. Not a std::exception, so that a case's own handlers do
+// not swallow it.
+class CaseSkipped {
+public:
+    explicit CaseSkipped(std::string reason) noexcept : reason_(std::move(reason)) {}
+    [[nodiscard]] const std::string& reason() const noexcept { return reason_; }
+
+private:
+    std::string reason_;
+};
+
+[[noreturn]] inline void skip(std::string_view reason) { throw CaseSkipped(std::string(reason)); }
+
+// A row of a table case with a label, which names the row's case
+// (`case/label`); a row without one is named by its index.
+template <class Value>
+struct Row {
+    std::string_view label;
+    Value value;
+};
+
+template <class Value>
+constexpr Row<Value> row(std::string_view label, Value value) {
+    return {label, std::move(value)};
+}
+
 namespace detail {
 
 inline constexpr std::string_view case_macro_opening = "TESTKIT_CASE(";
 inline constexpr std::string_view status_case_macro_opening = "TESTKIT_STATUS_CASE(";
+inline constexpr std::string_view fixture_case_macro_opening = "TESTKIT_FIXTURE_CASE(";
+inline constexpr std::string_view table_case_macro_opening = "TESTKIT_TABLE_CASE(";
 
 constexpr void apply_modifier(CaseEntry& entry, Ignored modifier) noexcept {
     entry.ignored = true;
@@ -74,6 +142,10 @@ constexpr void apply_modifier(CaseEntry& entry, Ignored modifier) noexcept {
 }
 
 constexpr void apply_modifier(CaseEntry& entry, ExpectsFailure /*modifier*/) noexcept { entry.expects_failure = true; }
+
+constexpr void apply_modifier(CaseEntry& entry, ExpectedEnd modifier) noexcept { entry.expected_end = modifier; }
+
+constexpr void apply_modifier(CaseEntry& entry, const TableRows* table) noexcept { entry.table = table; }
 
 // Under clang the macro's position is its closing parenthesis, so the name's
 // column is found by walking back over the canonical spelling
@@ -100,6 +172,9 @@ constexpr CaseEntry make_case_entry(std::string_view macro_opening, std::string_
         .expects_failure = false,
         .kind = kind,
         .run = run,
+        .expected_end = std::nullopt,
+        .table = nullptr,
+        .row = CaseEntry::all_rows,
     };
     (apply_modifier(entry, modifiers), ...);
     return entry;
@@ -111,9 +186,108 @@ constexpr std::size_t spelled_after_name(std::string_view kind, std::string_view
     return kind.size() + 2 + (modifiers.empty() ? 0 : modifiers.size() + 2);
 }
 
-// Every case a TESTKIT_CASE defines in the executable, so that a case left
-// out of its suite's registry is found (see `unregistered_cases`).
-inline constexpr std::string_view defined_cases_section = "testkit_cases";
+// A fixture's set-up or tear-down failed; `cause` is what it threw.
+struct StageFailed {
+    enum class Stage { set_up, tear_down };
+    Stage stage;
+    std::exception_ptr cause;
+};
+
+template <class Fixture>
+concept HasTearDown = requires(Fixture& fixture) {
+    fixture.tear_down();
+};
+
+// Runs `step`; what escapes it (a skip aside) is the failure of `stage`.
+template <class Step>
+void in_stage(StageFailed::Stage stage, Step step) {
+    try {
+        step();
+    } catch (const CaseSkipped&) {
+        throw;
+    } catch (...) {
+        // A thread that ends itself unwinds with no exception, which must go on.
+        if (!std::current_exception()) throw;
+        throw StageFailed{stage, std::current_exception()};
+    }
+}
+
+// A fixture case: the fixture is made (its set-up), the body runs on it,
+// then its `tear_down()`, if it has one, and its destructor. The body's own
+// failure comes first: after it, the tear-down runs but its failure is
+// not reported.
+template <class Fixture>
+void with_fixture(void (*body)(Fixture&)) {
+    // On the heap, as peer harnesses keep theirs: an optional here trips
+    // g++'s maybe-uninitialized warning at -O2.
+    std::unique_ptr<Fixture> fixture;
+    in_stage(StageFailed::Stage::set_up, [&] { fixture = std::make_unique<Fixture>(); });
+    try {
+        body(*fixture);
+    } catch (...) {
+        if constexpr (HasTearDown<Fixture>) {
+            // The body's failure is the one reported; the tear-down still
+            // gets to clean up.
+            if (std::current_exception()) {
+                try {
+                    fixture->tear_down();
+                } catch (...) {
+                    if (!std::current_exception()) throw;
+                }
+            }
+        }
+        throw;
+    }
+    if constexpr (HasTearDown<Fixture>) in_stage(StageFailed::Stage::tear_down, [&] { fixture->tear_down(); });
+    fixture.reset();
+}
+
+template <class Value>
+constexpr const Value& row_value(const Value& value) noexcept {
+    return value;
+}
+template <class Value>
+constexpr const Value& row_value(const Row<Value>& row) noexcept {
+    return row.value;
+}
+
+template <class Element>
+struct RowValue {
+    using type = Element;
+};
+template <class Value>
+struct RowValue<Row<Value>> {
+    using type = Value;
+};
+template <class Rows>
+using row_value_t = typename RowValue<std::remove_cvref_t<decltype(std::declval<Rows&>()[0])>>::type;
+
+// The rows of table `rows` for the case function `body`.
+template <const auto& rows, auto body, const std::string_view& case_name>
+struct TableOf {
+    static std::size_t count() { return std::size(rows); }
+    static std::span<const std::string> names() {
+        // Made on first use and never changed: the entries' names view it.
+        static const std::vector<std::string> made = [] {
+            std::vector<std::string> names;
+            for (std::size_t i = 0; i < std::size(rows); ++i) {
+                std::string name(case_name);
+                name += '/';
+                if constexpr (requires { rows[0].label; }) {
+                    name += rows[i].label.empty() ? std::to_string(i) : std::string(rows[i].label);
+                } else {
+                    name += std::to_string(i);
+                }
+                names.push_back(std::move(name));
+            }
+            return names;
+        }();
+        return made;
+    }
+    static std::string shown(std::size_t row) { return ::testkit::show(row_value(rows[row])); }
+    static void run(std::size_t row) { body(row_value(rows[row])); }
+    static constexpr TableRows table{&count, &names, &shown, &run};
+};
 
 }  // namespace detail
 
@@ -133,11 +307,14 @@ struct RegistrationError {
 
 }  // namespace testkit
 
-#define TESTKIT_DETAIL_CASE(return_type, opening, name, kind, ...)                                                    \
+// The section `testkit_cases` gathers a pointer to every case defined in the
+// executable, so that a case left out of its suite's registry is found (see
+// `unregistered_cases`); case.cpp reads it through the linker's bounds of it.
+#define TESTKIT_DETAIL_CASE(return_type, opening, name, trailing, kind, ...)                                          \
     return_type name();                                                                                               \
-    inline constexpr ::testkit::CaseEntry name##_case = ::testkit::detail::make_case_entry(                           \
-        opening, #name, ::testkit::detail::spelled_after_name(#kind, #__VA_ARGS__), ::testkit::CaseKind::kind, &name, \
-        ::testkit::SourcePosition::current() __VA_OPT__(, ) __VA_ARGS__);                                             \
+    inline constexpr ::testkit::CaseEntry name##_case =                                                               \
+        ::testkit::detail::make_case_entry(opening, #name, trailing, ::testkit::CaseKind::kind, &name,                \
+                                           ::testkit::SourcePosition::current() __VA_OPT__(, ) __VA_ARGS__);          \
     [[gnu::used, gnu::section("testkit_cases")]] constexpr const ::testkit::CaseEntry* name##_defined = &name##_case; \
     return_type name()
 
@@ -153,10 +330,60 @@ struct RegistrationError {
 // `testkit::expects_failure`. Write the name right after the opening
 // parenthesis (and, for clang builds, the whole invocation on one line with
 // one space after each comma) so the recorded columns are exact.
-#define TESTKIT_CASE(name, kind, ...) \
-    TESTKIT_DETAIL_CASE(void, ::testkit::detail::case_macro_opening, name, kind, __VA_ARGS__)
+#define TESTKIT_CASE(name, kind, ...)                                      \
+    TESTKIT_DETAIL_CASE(void, ::testkit::detail::case_macro_opening, name, \
+                        ::testkit::detail::spelled_after_name(#kind, #__VA_ARGS__), kind, __VA_ARGS__)
 
 // The same for a case that returns a status: `int name()`, failing when the
 // status is not 0.
-#define TESTKIT_STATUS_CASE(name, kind, ...) \
-    TESTKIT_DETAIL_CASE(int, ::testkit::detail::status_case_macro_opening, name, kind, __VA_ARGS__)
+#define TESTKIT_STATUS_CASE(name, kind, ...)                                     \
+    TESTKIT_DETAIL_CASE(int, ::testkit::detail::status_case_macro_opening, name, \
+                        ::testkit::detail::spelled_after_name(#kind, #__VA_ARGS__), kind, __VA_ARGS__)
+
+// Ends the case at once; it is reported as ignored, with `reason`, and
+// counts with the ignored cases.
+#define TESTKIT_SKIP(reason) ::testkit::skip(reason)
+
+// A case that runs on a fixture, made before it (the set-up) and destroyed
+// after it (after its `tear_down()`, if it has one) on the case's thread:
+//
+//     TESTKIT_FIXTURE_CASE(reads_back, unit, TempDir) {
+//         TESTKIT_CHECK(fixture.exists());
+//     }
+//
+// The body sees the fixture as `fixture`. A failed check or an exception in
+// the constructor or `tear_down()` fails the case, reported as the set-up's
+// or the tear-down's (a destructor must not throw: checks go in
+// `tear_down()`).
+#define TESTKIT_FIXTURE_CASE(name, kind, fixture_type, ...)                                                  \
+    void name##_on_fixture(fixture_type& fixture);                                                           \
+    TESTKIT_DETAIL_CASE(void, ::testkit::detail::fixture_case_macro_opening, name,                           \
+                        ::testkit::detail::spelled_after_name(#kind ", " #fixture_type, #__VA_ARGS__), kind, \
+                        __VA_ARGS__) {                                                                       \
+        ::testkit::detail::with_fixture<fixture_type>(&name##_on_fixture);                                   \
+    }                                                                                                        \
+    void name##_on_fixture([[maybe_unused]] fixture_type& fixture)
+
+// One case over the rows of a table: each row runs, and is reported, as a
+// case of its own named `name/label` (`name/index` for a row without one):
+//
+//     constexpr std::array sums{testkit::row("small", Sum{1, 2, 3}), testkit::row("zero", Sum{0, 0, 0})};
+//     TESTKIT_TABLE_CASE(adds, unit, sums) {
+//         TESTKIT_CHECK_EQ(row.left + row.right, row.total);
+//     }
+//
+// `rows` is a constexpr array at namespace scope of values or of
+// testkit::row(label, value); the body sees the row's value as `row`. A
+// failure report shows the row through testkit::show. The rows are cases of
+// registered_cases() (run_registered); in a fixed registry, `name_case` runs
+// every row in turn.
+#define TESTKIT_TABLE_CASE(name, kind, rows, ...)                                                                     \
+    void name(const ::testkit::detail::row_value_t<decltype(rows)>& row);                                             \
+    inline constexpr std::string_view name##_table_name = #name;                                                      \
+    inline constexpr ::testkit::CaseEntry name##_case = ::testkit::detail::make_case_entry(                           \
+        ::testkit::detail::table_case_macro_opening, #name,                                                           \
+        ::testkit::detail::spelled_after_name(#kind ", " #rows, #__VA_ARGS__), ::testkit::CaseKind::kind,             \
+        static_cast<void (*)()>(nullptr), ::testkit::SourcePosition::current(),                                       \
+        &::testkit::detail::TableOf<rows, &name, name##_table_name>::table __VA_OPT__(, ) __VA_ARGS__);               \
+    [[gnu::used, gnu::section("testkit_cases")]] constexpr const ::testkit::CaseEntry* name##_defined = &name##_case; \
+    void name([[maybe_unused]] const ::testkit::detail::row_value_t<decltype(rows)>& row)

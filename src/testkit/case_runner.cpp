@@ -23,30 +23,74 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t thread_name_limit = 15;  // bytes the OS keeps
 
-// Runs the case's function; the failure, if any.
-std::optional<Failure> invoke(const CaseEntry& entry) {
+// Inside a catch handler, for an exception that is no skip: the failure
+// it is.
+Failure caught() {
     try {
-        int status = 0;
-        if (const auto* plain = std::get_if<void (*)()>(&entry.run)) {
-            (*plain)();
-        } else {
-            status = std::get<int (*)()>(entry.run)();
-        }
-        if (status == 0) return std::nullopt;
-        return ReturnedStatus{status};
+        throw;
     } catch (const CaseFailure& failure) {
         const auto frames = failure.frames();
         const SourcePosition where = failure.position();
         return CheckFailed{failure.message(),
                            {std::string(where.file), where.line, where.column},
                            std::vector<void*>(frames.begin(), frames.end())};
+    } catch (const StageFailed& stage) {
+        // What the fixture's step threw, said to be the step's.
+        Failure cause = [&] {
+            try {
+                std::rethrow_exception(stage.cause);
+            } catch (...) {
+                return caught();
+            }
+        }();
+        const std::string_view step = stage.stage == StageFailed::Stage::set_up ? "set-up" : "tear-down";
+        if (auto* check = std::get_if<CheckFailed>(&cause)) {
+            check->message = "in the fixture's " + std::string(step) + ": " + check->message;
+        } else if (auto* threw = std::get_if<Threw>(&cause)) {
+            threw->description = "in the fixture's " + std::string(step) + ": " + threw->description;
+        }
+        return cause;
+    } catch (...) {
+        return Threw{thrown_description()};
+    }
+}
+
+// What calling the case's function gave: its failure or its skip, if any.
+struct Invoked {
+    std::optional<Failure> failure;
+    std::optional<std::string> skipped;
+};
+
+void call(const CaseEntry& entry, int& status) {
+    if (entry.table != nullptr) {
+        if (entry.row != CaseEntry::all_rows) {
+            entry.table->run(entry.row);
+            return;
+        }
+        // The table's own entry, as a fixed registry holds it: every row.
+        for (std::size_t row = 0; row < entry.table->count(); ++row) entry.table->run(row);
+    } else if (const auto* plain = std::get_if<void (*)()>(&entry.run)) {
+        (*plain)();
+    } else {
+        status = std::get<int (*)()>(entry.run)();
+    }
+}
+
+Invoked invoke(const CaseEntry& entry) {
+    try {
+        int status = 0;
+        call(entry, status);
+        if (status == 0) return {};
+        return {ReturnedStatus{status}, std::nullopt};
+    } catch (const CaseSkipped& skip) {
+        return {std::nullopt, skip.reason()};
     } catch (...) {
         // A thread that ends itself (pthread_exit, cancellation) unwinds with
         // no C++ exception, which must go on. It is told by having no
         // exception_ptr: a handler of abi::__forced_unwind& would bind its
         // reference to null, which the undefined-behaviour sanitizer refuses.
         if (!std::current_exception()) throw;
-        return Threw{thrown_description()};
+        return {caught(), std::nullopt};
     }
 }
 
@@ -74,7 +118,9 @@ public:
         if (!returned_) run_.failure = EndedItsThread{};
         // Asked only when a report will name it: one system call less per case.
         if (run_.failure) run_.thread_id = static_cast<int>(::gettid());
-        if (!entry_.expects_failure) {
+        if (run_.skipped) {
+            run_.failed = false;  // neither passed nor failed, expected to or not
+        } else if (!entry_.expects_failure) {
             run_.failed = run_.failure.has_value();
         } else if (run_.failure) {
             run_.failed = false;  // its report is still shown as any other
@@ -86,8 +132,9 @@ public:
     Settled(const Settled&) = delete;
     Settled& operator=(const Settled&) = delete;
 
-    void returned(std::optional<Failure> failure) noexcept {
-        run_.failure = std::move(failure);
+    void returned(Invoked invoked) noexcept {
+        run_.failure = std::move(invoked.failure);
+        run_.skipped = std::move(invoked.skipped);
         returned_ = true;
     }
 
@@ -105,6 +152,10 @@ void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& en
     pthread_setname_np(pthread_self(), thread_name_for(entry.name).c_str());
     if (context.isolation != nullptr) {
         run = run_in_child(entry, *context.isolation);
+        return;
+    }
+    if (entry.expected_end && context.own_process != nullptr) {
+        run = run_in_child(entry, *context.own_process);
         return;
     }
     // Named until the thread is gone: a destructor of a thread_local of the

@@ -32,6 +32,9 @@ struct CaseContext {
     sigset_t signal_mask;                  // each case thread starts with it
     CrashGuard* crash_guard = nullptr;     // names the running cases in a crash
     const Isolation* isolation = nullptr;  // when each case runs in a child process
+    // For the cases that must end their process (exits_with, killed_by),
+    // which run in a child process also without --isolate.
+    const Isolation* own_process = nullptr;
     CaseThreads threads = CaseThreads::fresh;
 };
 
@@ -43,6 +46,9 @@ struct CaseRun {
     std::optional<Failure> failure;
     int thread_id = 0;  // of the case's thread, known when there is a failure
     std::chrono::nanoseconds elapsed{};
+    // The reason, when the case skipped itself (TESTKIT_SKIP): it neither
+    // passed nor failed.
+    std::optional<std::string> skipped;
 };
 
 // Where case threads say that they are done, for a run that waits for

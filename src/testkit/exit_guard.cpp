@@ -11,8 +11,6 @@
 namespace testkit::detail {
 namespace {
 
-constexpr int failure_status = 101;
-
 // Exit handlers take no context, so what they need lives here: the
 // descriptor of the armed guard (-1 when none is), the process it guards,
 // and each case thread's case.

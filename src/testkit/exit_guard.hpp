@@ -5,6 +5,10 @@
 
 namespace testkit::detail {
 
+// The exit status of a run that failed: a case failed, the command line was
+// malformed, a result could not be written, or a case ended the process.
+inline constexpr int failure_status = 101;
+
 // While it lives, an exit the harness did not ask for (std::exit or
 // std::quick_exit from a case) writes `error: test 'NAME' ended the process
 // (exit status N)` to `err_fd` and ends the process with status 101 instead,

@@ -42,9 +42,22 @@ std::string process_ended_text(const ProcessEnded& ended) {
     return {};
 }
 
+std::string wrong_end_text(const WrongEnd& wrong) {
+    const auto& expected = wrong.expected;
+    std::string text = expected.how == ExpectedEnd::How::status
+                           ? "the test was expected to exit with status " + std::to_string(expected.value)
+                           : "the test was expected to be ended by signal " +
+                                 process_ended_text({ProcessEnded::How::signal, expected.value})
+                                     .substr(std::string_view("the test was ended by signal ").size());
+    if (!wrong.actual) return text + ", but it returned";
+    // `the test ended the process with status 1` reads on as `it ended ...`.
+    const std::string actual = process_ended_text(*wrong.actual);
+    return text + ", but " + (actual.starts_with("the test ") ? "it " + actual.substr(9) : actual);
+}
+
 bool stays_with_output(const Failure& failure) noexcept {
     return std::holds_alternative<DidNotFail>(failure) || std::holds_alternative<NotRun>(failure) ||
-           std::holds_alternative<ProcessEnded>(failure);
+           std::holds_alternative<ProcessEnded>(failure) || std::holds_alternative<WrongEnd>(failure);
 }
 
 std::string failure_report(const CaseEntry& entry, int thread_id, const Failure& failure, ReportNotes notes) {
@@ -82,6 +95,7 @@ std::string failure_report(const CaseEntry& entry, int thread_id, const Failure&
             [](const EndedItsThread&) {
                 return std::string("note: the test ended its own thread without returning\n");
             },
+            [](const WrongEnd& wrong) { return "note: " + wrong_end_text(wrong) + "\n"; },
         },
         failure);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -62,7 +63,15 @@ struct ProcessEnded {
     int value;  // the signal, the exit status, or the limit in seconds
 };
 
-using Failure = std::variant<CheckFailed, Threw, ReturnedStatus, DidNotFail, NotRun, ProcessEnded, EndedItsThread>;
+// A case that must end its process (exits_with, killed_by) ended it
+// otherwise, or returned (`actual` empty).
+struct WrongEnd {
+    ExpectedEnd expected;
+    std::optional<ProcessEnded> actual;
+};
+
+using Failure =
+    std::variant<CheckFailed, Threw, ReturnedStatus, DidNotFail, NotRun, ProcessEnded, EndedItsThread, WrongEnd>;
 
 // Whether the wording of `failure` belongs with the case's output even when
 // nothing is captured: a note about the case, not a report of what it did.
@@ -70,6 +79,9 @@ using Failure = std::variant<CheckFailed, Threw, ReturnedStatus, DidNotFail, Not
 
 // `the test was ended by signal 11 (SIGSEGV)` and the like.
 [[nodiscard]] std::string process_ended_text(const ProcessEnded& ended);
+
+// `the test was expected to exit with status 3, but it returned` and the like.
+[[nodiscard]] std::string wrong_end_text(const WrongEnd& wrong);
 
 struct ReportNotes {
     bool backtrace = false;       // add the stack of a failed check

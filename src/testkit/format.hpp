@@ -55,7 +55,16 @@ struct CaseResult {
     // Why it failed, or how it failed as expected.
     std::optional<Failure> failure;
     std::chrono::nanoseconds elapsed{};
+    // Why an ignored case skipped itself (TESTKIT_SKIP): it had started, and
+    // case_started was called for it.
+    std::optional<std::string> skip_reason;
 };
+
+// Why an ignored case was ignored, if it says.
+[[nodiscard]] inline std::optional<std::string_view> ignore_reason(const CaseEntry& entry, const CaseResult& result) {
+    if (result.skip_reason) return *result.skip_reason;
+    return entry.ignore_reason;
+}
 
 struct RunTotals {
     std::size_t passed = 0;
@@ -63,6 +72,9 @@ struct RunTotals {
     std::size_t ignored = 0;
     std::size_t filtered_out = 0;
     std::chrono::nanoseconds elapsed{};
+    // With --repeat or --until-fail: how many rounds of the selection ran
+    // (the counts above add up all of them).
+    std::optional<std::size_t> rounds;
 };
 
 struct FormatSettings {

@@ -21,6 +21,7 @@
 #include "testkit/capture.hpp"
 #include "testkit/case_runner.hpp"
 #include "testkit/crash_guard.hpp"
+#include "testkit/exit_guard.hpp"
 #include "testkit/options.hpp"
 #include "testkit/output.hpp"
 #include "testkit/overloaded.hpp"
@@ -44,34 +45,9 @@ constexpr int last_reads = 16;
 
 [[noreturn]] void throw_errno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
-// A descriptor closed when it goes.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) noexcept : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~Fd() { reset(); }
-    [[nodiscard]] int get() const noexcept { return fd_; }
-    // Lets go of the descriptor without closing it.
-    void release() noexcept { fd_ = -1; }
-    void reset() noexcept {
-        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-    }
-
-private:
-    int fd_ = -1;
-};
-
 struct Pipe {
-    Fd read;
-    Fd write;
+    OwnedFd read;
+    OwnedFd write;
 };
 
 // Both ends close on exec, so that no other child keeps a pipe open; the
@@ -81,12 +57,12 @@ struct Pipe {
 Pipe make_pipe() {
     std::array<int, 2> ends{};
     if (::pipe2(ends.data(), O_CLOEXEC) != 0) throw_errno("cannot make a pipe");
-    Pipe pipe{Fd(ends[0]), Fd(ends[1])};
+    Pipe pipe{OwnedFd(ends[0]), OwnedFd(ends[1])};
     if (::fcntl(pipe.read.get(), F_SETFL, O_NONBLOCK) != 0) throw_errno("cannot set up a pipe");
     // Above the descriptors the child's are moved to, so that none is its own target.
     const int high = ::fcntl(pipe.write.get(), F_DUPFD_CLOEXEC, 10);
     if (high < 0) throw_errno("cannot move a pipe");
-    pipe.write = Fd(high);
+    pipe.write = OwnedFd(high);
     return pipe;
 }
 
@@ -198,7 +174,7 @@ public:
 
 private:
     pid_t pid_;
-    Fd pidfd_;
+    OwnedFd pidfd_;
     bool reaped_ = false;
 };
 
@@ -258,6 +234,8 @@ std::string encoded(const CaseRun& run, bool with_trace) {
     } else if (std::holds_alternative<EndedItsThread>(*run.failure)) {
         out.number(static_cast<int>(Kind::ended_its_thread));
     }
+    out.number(run.skipped ? 1 : 0);
+    if (run.skipped) out.text(*run.skipped);
     return out.take();
 }
 
@@ -323,11 +301,17 @@ std::optional<CaseRun> decoded(std::string_view text) {
         default:
             return std::nullopt;
     }
+    int skipped = 0;
+    if (!in.number(skipped)) return std::nullopt;
+    if (skipped != 0) {
+        std::string reason;
+        if (!in.text(reason)) return std::nullopt;
+        run.skipped = std::move(reason);
+    }
     return run;
 }
 
 int run_as_child(std::span<const std::string_view> args, Registry registry, const ResultChannel& channel, int err_fd) {
-    constexpr int failure_status = 101;
     const auto say = [err_fd](std::string_view text) { static_cast<void>(write_whole(err_fd, text)); };
     // Ended with the thread that started it, should the run itself end
     // first: the child is in a process group of its own, which a terminal's
@@ -345,8 +329,8 @@ int run_as_child(std::span<const std::string_view> args, Registry registry, cons
         return failure_status;
     }
     // Kept from programs the case starts, and out of its way.
-    Fd result(::fcntl(channel.fd, F_DUPFD_CLOEXEC, child_result_floor));
-    if (result.get() < 0) result = Fd(::fcntl(channel.fd, F_DUPFD_CLOEXEC, child_result_target + 1));
+    OwnedFd result(::fcntl(channel.fd, F_DUPFD_CLOEXEC, child_result_floor));
+    if (result.get() < 0) result = OwnedFd(::fcntl(channel.fd, F_DUPFD_CLOEXEC, child_result_target + 1));
     if (result.get() >= 0) ::close(channel.fd);
     const auto channel_identity = identity(result.get());
 
@@ -364,7 +348,7 @@ int run_as_child(std::span<const std::string_view> args, Registry registry, cons
     // something else on its number: then the pipe is opened again.
     if (!channel_identity || identity(result.get()) != channel_identity) {
         result.release();  // its number is the case's now, if anything's
-        result = Fd(::open(channel.path.c_str(), O_WRONLY | O_CLOEXEC));
+        result = OwnedFd(::open(channel.path.c_str(), O_WRONLY | O_CLOEXEC));
         if (result.get() < 0) {
             const int error = errno;
             say("error: the test closed the descriptor of the harness's result channel, and " + channel.path +
@@ -483,17 +467,33 @@ CaseRun run_in_child(const CaseEntry& entry, const Isolation& isolation) {
     if (auto reported = decoded(record); reported && !timed_out) {
         reported->output = std::move(run.output);
         reported->elapsed = elapsed;
+        // A case that must end its process and returned: a failure of its
+        // own (or a skip) says more than that it returned.
+        if (entry.expected_end && !reported->failure && !reported->skipped) {
+            reported->failed = true;
+            reported->failure = WrongEnd{*entry.expected_end, std::nullopt};
+        }
         return std::move(*reported);
     }
-    run.failed = true;
     run.elapsed = elapsed;
+    ProcessEnded ended{ProcessEnded::How::status, 0};
     if (timed_out) {
-        run.failure = ProcessEnded{ProcessEnded::How::timeout, static_cast<int>(isolation.timeout->count())};
+        ended = ProcessEnded{ProcessEnded::How::timeout, static_cast<int>(isolation.timeout->count())};
     } else if (WIFSIGNALED(status)) {
-        run.failure = ProcessEnded{ProcessEnded::How::signal, WTERMSIG(status)};
+        ended = ProcessEnded{ProcessEnded::How::signal, WTERMSIG(status)};
     } else {
-        run.failure = ProcessEnded{ProcessEnded::How::status, WEXITSTATUS(status)};
+        ended = ProcessEnded{ProcessEnded::How::status, WEXITSTATUS(status)};
     }
+    if (const auto& expected = entry.expected_end; expected && !timed_out) {
+        const bool as_expected = expected->how == ExpectedEnd::How::status
+                                     ? ended.how == ProcessEnded::How::status && ended.value == expected->value
+                                     : ended.how == ProcessEnded::How::signal && ended.value == expected->value;
+        run.failed = !as_expected;
+        if (!as_expected) run.failure = WrongEnd{*expected, ended};
+        return run;
+    }
+    run.failed = true;
+    run.failure = ended;
     return run;
 }
 

@@ -26,10 +26,12 @@ public:
 
     void case_finished(const CaseEntry& entry, CaseResult result) override {
         if (result.verdict == Verdict::ignored) {
-            case_started(entry);  // an ignored case starts and ends at once
+            // An ignored case starts and ends at once; one that skipped
+            // itself has started already.
+            if (!result.skip_reason) case_started(entry);
             JsonLine line(console_);
             line.text("type", "test").text("name", entry.name).text("event", "ignored");
-            if (entry.ignore_reason) line.text("message", *entry.ignore_reason);
+            if (const auto reason = ignore_reason(entry, result)) line.text("message", *reason);
             line.end();
             return;
         }
@@ -48,16 +50,16 @@ public:
     }
 
     void run_finished(const RunTotals& totals) override {
-        JsonLine(console_)
-            .text("type", "suite")
+        JsonLine line(console_);
+        line.text("type", "suite")
             .text("event", totals.failed == 0 ? "ok" : "failed")
             .number("passed", totals.passed)
             .number("failed", totals.failed)
             .number("ignored", totals.ignored)
             .number("measured", 0)
-            .number("filtered_out", totals.filtered_out)
-            .number_text("exec_time", seconds_text(totals.elapsed, 6))
-            .end();
+            .number("filtered_out", totals.filtered_out);
+        if (totals.rounds) line.number("rounds", *totals.rounds);
+        line.number_text("exec_time", seconds_text(totals.elapsed, 6)).end();
     }
 
     void listing(std::span<const CaseEntry* const> cases) override {

@@ -26,6 +26,7 @@ std::string failure_message(const Failure& failure) {
             [](const NotRun& not_run) { return "the harness could not run the case: " + not_run.reason; },
             [](const ProcessEnded& ended) { return process_ended_text(ended); },
             [](const EndedItsThread&) { return std::string("ended its own thread without returning"); },
+            [](const WrongEnd& wrong) { return wrong_end_text(wrong); },
         },
         failure);
 }
@@ -85,7 +86,7 @@ private:
                  << xml_attribute("time", ignored ? "0" : seconds_text(result.elapsed, 6));
         if (ignored) {
             console_ << "><skipped";
-            if (entry.ignore_reason) console_ << xml_attribute("message", *entry.ignore_reason);
+            if (const auto reason = ignore_reason(entry, result)) console_ << xml_attribute("message", *reason);
             console_ << "/></testcase>\n";
         } else if (result.verdict == Verdict::failed) {
             const std::string message = result.failure ? failure_message(*result.failure) : "";

@@ -195,7 +195,8 @@ constexpr auto options = std::to_array<OptionSpec>({
          in_progress.options.backtrace = true;
          in_progress.options.full_backtrace = value == "full";
          return std::nullopt;
-     }},
+     },
+     true},
     {"--isolate",
      {},
      0,
@@ -243,6 +244,27 @@ constexpr auto options = std::to_array<OptionSpec>({
          in_progress.options.shard_count = *count;
          return std::nullopt;
      }},
+    {"--repeat",
+     {},
+     0,
+     "N",
+     false,
+     "run the selected cases N times (N > 0)",
+     [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
+         const auto count = parse_whole_number<std::size_t>(value);
+         if (!count || *count == 0) {
+             return "option '--repeat' takes a whole number greater than 0, not " + quoted(value);
+         }
+         in_progress.options.repeat = *count;
+         return std::nullopt;
+     }},
+    {"--until-fail",
+     {},
+     0,
+     {},
+     false,
+     "run the selected cases again until a round has\na failure (at most N rounds with --repeat N)",
+     &set_flag<&Options::until_fail>},
     {"--help", {}, 'h', {}, false, "show this text", &set_flag<&Options::help>},
 });
 
@@ -317,7 +339,7 @@ private:
     // `name` is the spelling given, for messages.
     Failure apply(const OptionSpec& spec, std::string_view name, std::optional<std::string_view> inline_value) {
         std::string_view value;
-        if (spec.value_name.starts_with("[=")) {
+        if (spec.value_only_after_equals) {
             value = inline_value.value_or(std::string_view());  // only after '='
         } else if (spec.value_name.empty()) {
             if (inline_value) return "option " + quoted(name) + " takes no value";
@@ -358,7 +380,7 @@ std::string spelled(const OptionSpec& spec) {
     text += spec.name;
     if (!spec.alias.empty()) text += ", " + std::string(spec.alias);
     if (!spec.value_name.empty()) {
-        text += (spec.value_name.starts_with('[') ? "" : " ") + std::string(spec.value_name);
+        text += (spec.value_only_after_equals ? "" : " ") + std::string(spec.value_name);
     }
     return text;
 }

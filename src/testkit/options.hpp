@@ -64,6 +64,11 @@ struct Options {
     // This run's part of the cases, when the suite is spread over machines.
     std::optional<std::size_t> shard_index;
     std::optional<std::size_t> shard_count;
+    // Rounds of the selection: --repeat N runs it N times; --until-fail
+    // stops after the first round with a failure (at most N rounds with
+    // --repeat, else no limit).
+    std::optional<std::size_t> repeat;
+    bool until_fail = false;
 };
 
 // What parsing has gathered so far: the options, and what only the whole
@@ -89,6 +94,9 @@ struct OptionSpec {
     bool repeatable;        // each value adds up instead of replacing
     std::string_view help;  // the usage text's lines for it, '\n'-separated
     ApplyOption apply;
+    // A flag whose value, if any, comes only after '=' (`--backtrace=full`):
+    // the next word is never taken as its value.
+    bool value_only_after_equals = false;
 };
 
 // Every option, in the order of the usage text.

@@ -57,8 +57,8 @@ int write_whole(int fd, std::string_view text) noexcept {
     return 0;
 }
 
-OwnedFd::~OwnedFd() {
-    if (fd_ >= 0) ::close(fd_);
+void OwnedFd::reset() noexcept {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
 std::error_code check_open(int fd) noexcept {

@@ -62,20 +62,31 @@ private:
     int error_ = 0;
 };
 
-// A descriptor this object owns and closes.
+// A descriptor this object owns and closes; -1 for none.
 class OwnedFd {
 public:
+    OwnedFd() noexcept = default;
     explicit OwnedFd(int fd) noexcept : fd_(fd) {}
-    ~OwnedFd();
+    ~OwnedFd() { reset(); }
     OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    OwnedFd& operator=(OwnedFd&&) = delete;
+    OwnedFd& operator=(OwnedFd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
     OwnedFd(const OwnedFd&) = delete;
     OwnedFd& operator=(const OwnedFd&) = delete;
 
     [[nodiscard]] int get() const noexcept { return fd_; }
+    // Lets go of the descriptor without closing it.
+    void release() noexcept { fd_ = -1; }
+    // Closes the descriptor now.
+    void reset() noexcept;
 
 private:
-    int fd_;
+    int fd_ = -1;
 };
 
 // Whether `fd` is an open descriptor; the error (EBADF) when it is not.

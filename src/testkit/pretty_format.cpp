@@ -50,8 +50,10 @@ void PrettyFormatter::case_started(const CaseEntry& entry) {
 
 void PrettyFormatter::case_finished(const CaseEntry& entry, CaseResult result) {
     if (result.verdict == Verdict::ignored) {
-        console_ << "test " << entry.name << " ... " << painted("ignored", yellow);
-        if (entry.ignore_reason) console_ << ", " << *entry.ignore_reason;
+        // A case that skipped itself has its line opened already.
+        if (!settings_.one_worker || !result.skip_reason) console_ << "test " << entry.name << " ... ";
+        console_ << painted("ignored", yellow);
+        if (const auto reason = ignore_reason(entry, result)) console_ << ", " << *reason;
         console_ << "\n";
     } else {
         if (!settings_.one_worker) console_ << "test " << entry.name << " ... ";
@@ -126,7 +128,9 @@ void PrettyFormatter::write_end(const RunTotals& totals, bool joins_marks) {
     console_ << "test result: " << (ok ? painted("ok", green) : painted("FAILED", red)) << ". "
              << std::to_string(totals.passed) << " passed; " << std::to_string(totals.failed) << " failed; "
              << std::to_string(totals.ignored) << " ignored; 0 measured; " << std::to_string(totals.filtered_out)
-             << " filtered out; finished in " << seconds_text(totals.elapsed, 2) << "s\n\n";
+             << " filtered out; ";
+    if (totals.rounds) console_ << count_of(*totals.rounds, "round") << "; ";
+    console_ << "finished in " << seconds_text(totals.elapsed, 2) << "s\n\n";
 }
 
 std::unique_ptr<Formatter> pretty_formatter(FormatSettings settings, Console& console) {

@@ -35,8 +35,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int failure_status = 101;
-
 struct Plan {
     std::vector<std::size_t> order;  // registry indices
     std::optional<std::uint64_t> seed;
@@ -96,6 +94,10 @@ public:
           backtrace_(options.backtrace),
           full_backtrace_(options.full_backtrace) {}
 
+    // Another round of the selection begins.
+    void round_started() { rounds_ = rounds_.value_or(0) + 1; }
+    [[nodiscard]] std::size_t failed() const noexcept { return totals_.failed; }
+
     void ignored(const CaseEntry& entry) {
         ++totals_.ignored;
         if (log_ != nullptr) log_->write("ignored " + std::string(entry.name) + "\n");
@@ -105,6 +107,18 @@ public:
     }
 
     void finished(const CaseEntry& entry, CaseRun run) {
+        if (run.skipped) {
+            // Ignored, as a case the options leave out, but after it started.
+            ++totals_.ignored;
+            if (log_ != nullptr) log_->write("ignored " + std::string(entry.name) + "\n");
+            CaseResult result;
+            result.verdict = Verdict::ignored;
+            result.output = std::move(run.output);
+            result.elapsed = run.elapsed;
+            result.skip_reason = std::move(run.skipped);
+            formatter_.case_finished(entry, std::move(result));
+            return;
+        }
         ++(run.failed ? totals_.failed : totals_.passed);
         if (log_ != nullptr) {
             log_->write((run.failed ? "failed " : "ok ") + std::string(entry.name) + "\n");
@@ -114,6 +128,7 @@ public:
             .output = std::move(run.output),
             .failure = std::move(run.failure),
             .elapsed = run.elapsed,
+            .skip_reason = std::nullopt,
         };
         if (result.failure) {
             // The first failed check of the run names --backtrace; an expected
@@ -121,9 +136,13 @@ public:
             const bool hint = !backtrace_ && !hint_given_ && !entry.expects_failure &&
                               std::holds_alternative<CheckFailed>(*result.failure);
             hint_given_ = hint_given_ || hint;
-            const std::string report =
+            std::string report =
                 failure_report(entry, run.thread_id, *result.failure,
                                {.backtrace = backtrace_, .hint = hint, .full_backtrace = full_backtrace_});
+            // A row of a table case: its values, as the checks show values.
+            if (entry.table != nullptr && entry.row != CaseEntry::all_rows) {
+                report += "row: " + entry.table->shown(entry.row) + "\n";
+            }
             if (capture_ || stays_with_output(*result.failure)) {
                 append_on_its_own_line(result.output, report);
             } else {
@@ -135,6 +154,7 @@ public:
 
     [[nodiscard]] RunTotals totals(std::size_t filtered_out, std::chrono::nanoseconds elapsed) const {
         RunTotals totals = totals_;
+        totals.rounds = rounds_;
         totals.filtered_out = filtered_out;
         totals.elapsed = elapsed;
         return totals;
@@ -149,6 +169,7 @@ private:
     bool full_backtrace_;
     bool hint_given_ = false;
     RunTotals totals_;
+    std::optional<std::size_t> rounds_;
 };
 
 // What each child is told, and where its output goes when not captured.
@@ -189,8 +210,10 @@ public:
         CrashGuard crash_guard(settings_.err_fd, slot_count, options_.full_backtrace);
         std::optional<Isolation> isolation;
         if (options_.isolate) isolation = isolation_for(options_, settings_);
-        const CaseContext context{streams,      router ? &*router : nullptr,       case_signal_mask,
-                                  &crash_guard, isolation ? &*isolation : nullptr, settings_.threads};
+        const Isolation own_process = isolation_for(options_, settings_);
+        const CaseContext context{streams,          router ? &*router : nullptr,       case_signal_mask,
+                                  &crash_guard,     isolation ? &*isolation : nullptr, &own_process,
+                                  settings_.threads};
         Mailbox mailbox;
         // Destroyed (joined) before what the threads use.
         std::vector<Slot> slots(slot_count);
@@ -415,25 +438,28 @@ std::vector<std::size_t> shuffled(std::vector<std::size_t> order, std::uint64_t 
     return order;
 }
 
-int run_with(std::span<const std::string_view> args, Registry registry, const RunSettings& settings) {
-    // For the whole run rather than each write; case threads start with the
-    // mask as it was.
-    const SigpipeHeldBack sigpipe_held_back;
-    FdWriter out(settings.out_fd, sigpipe_held_back);
-    FdWriter err(settings.err_fd, sigpipe_held_back);
-    // A child of --isolate runs its one case and reports to its parent.
-    if (args.size() > 1) {
-        if (const auto channel = child_result_channel(args[1])) {
-            return run_as_child(args.subspan(2), registry, *channel, settings.err_fd);
-        }
-    }
-    const std::string_view program = args.empty() ? std::string_view("tests") : args.front();
+namespace {
+
+// The steps of a run, in order: the options, the outputs, the selection (or
+// its listing), the order, the scheduling and the summary.
+
+// What the command line and the environment ask for.
+struct Request {
+    Options options;
+    std::optional<Shard> shard;
+};
+
+// The options step: the request, or the status that ends the run there
+// (after --help, or a refusal).
+std::variant<Request, int> read_request(std::span<const std::string_view> args, std::string_view program,
+                                        Registry registry, const Environment& environment, FdWriter& out,
+                                        FdWriter& err) {
     auto parsed = parse_options(args.empty() ? args : args.subspan(1));
     if (const auto* error = std::get_if<OptionError>(&parsed)) {
         err.write("error: " + error->message + "\n");
         return failure_status;
     }
-    const auto& options = std::get<Options>(parsed);
+    auto& options = std::get<Options>(parsed);
     // Checked before any file is opened: a file of the run's (or of a case)
     // would take the closed descriptor and receive the console's text.
     if (const auto closed = check_open(out.fd())) return io_failure(err, closed.value());
@@ -442,7 +468,6 @@ int run_with(std::span<const std::string_view> args, Registry registry, const Ru
         return out.error() == 0 ? 0 : io_failure(err, out.error());
     }
     if (refuse_unregistered(registry, err)) return failure_status;
-    const Environment& environment = settings.environment;
     const auto shard = resolve_shard(options, environment);
     if (const auto* error = std::get_if<std::string>(&shard)) {
         err.write("error: " + *error + "\n");
@@ -456,99 +481,211 @@ int run_with(std::span<const std::string_view> args, Registry registry, const Ru
             return failure_status;
         }
     }
+    return Request{std::move(options), std::get<std::optional<Shard>>(shard)};
+}
 
-    std::optional<OwnedFd> log_file;
-    std::optional<FdWriter> log;
-    const std::string log_path(options.logfile.value_or(""));
-    if (options.logfile) {
-        err.write(
+// The outputs step: where the run's events go. The console's form, the
+// lines of --logfile, and the junit document of XML_OUTPUT_FILE, each opened
+// when the run first needs it.
+class Outputs {
+public:
+    Outputs(FdWriter& out, FdWriter& err, const SigpipeHeldBack& held_back) noexcept
+        : out_(out), err_(err), held_back_(held_back), console_(out, err) {}
+
+    // Opens the --logfile, when asked for; the status that ends the run if
+    // it cannot be.
+    std::optional<int> open_log(const Options& options) {
+        if (!options.logfile) return std::nullopt;
+        log_path_ = std::string(*options.logfile);
+        err_.write(
             "warning: option '--logfile' is deprecated and will be removed; "
             "redirect the standard output or use --format json instead\n");
-        auto opened = open_for_writing(log_path);
+        auto opened = open_for_writing(log_path_);
         if (const auto* error = std::get_if<std::error_code>(&opened)) {
-            return file_failure(err, "listing tests", log_path, *error);
+            return file_failure(err_, "listing tests", log_path_, *error);
         }
-        log_file.emplace(std::move(std::get<OwnedFd>(opened)));
-        log.emplace(log_file->get(), sigpipe_held_back);
+        log_file_.emplace(std::move(std::get<OwnedFd>(opened)));
+        log_.emplace(log_file_->get(), held_back_);
+        return std::nullopt;
     }
 
-    Console console(out, err);
-    const auto formatter =
-        make_formatter(options.format,
-                       {
-                           .color = options.color == ColorChoice::always ||
-                                    (options.color == ColorChoice::automatic && ::isatty(out.fd()) == 1),
-                           .report_time = options.report_time,
-                           .one_worker = worker_count(options) == 1,
-                           .show_output = options.show_output,
-                           .capture = options.capture,
-                           .suite_name = suite_name(program),
-                       },
-                       console);
-
-    Selection selection = select_cases(options, registry);
-    if (const auto& chosen = std::get<std::optional<Shard>>(shard)) selection = in_shard(std::move(selection), *chosen);
-    if (options.list) {
-        std::vector<const CaseEntry*> listed;
-        listed.reserve(selection.kept.size());
-        for (const auto index : selection.kept) listed.push_back(&registry[index]);
-        formatter->listing(listed);
-        console.flush();
-        if (out.error() != 0) return io_failure(err, out.error());
-        return 0;
+    void make_console_form(const Options& options, std::string_view program) {
+        console_form_ =
+            make_formatter(options.format,
+                           {
+                               .color = options.color == ColorChoice::always ||
+                                        (options.color == ColorChoice::automatic && ::isatty(out_.fd()) == 1),
+                               .report_time = options.report_time,
+                               .one_worker = worker_count(options) == 1,
+                               .show_output = options.show_output,
+                               .capture = options.capture,
+                               .suite_name = suite_name(program),
+                           },
+                           console_);
     }
 
     // The junit document also goes to XML_OUTPUT_FILE, whatever the console
-    // shows, and is there whole or not at all.
-    const std::string xml_path(environment.xml_output_file.value_or(""));
-    std::optional<ReplacingFile> xml_file;
-    std::optional<FdWriter> xml_writer;
-    std::optional<Console> xml_console;
-    std::unique_ptr<Formatter> xml_formatter;
-    std::optional<BothForms> both_forms;
-    if (environment.xml_output_file) {
-        auto opened = ReplacingFile::open(xml_path);
+    // shows, and is there whole or not at all. The status that ends the run
+    // if the file cannot be opened.
+    std::optional<int> open_xml(const Options& options, std::string_view program, const Environment& environment) {
+        if (!environment.xml_output_file) return std::nullopt;
+        xml_path_ = std::string(*environment.xml_output_file);
+        auto opened = ReplacingFile::open(xml_path_);
         if (const auto* error = std::get_if<std::error_code>(&opened)) {
-            return file_failure(err, "writing the results", xml_path, *error);
+            return file_failure(err_, "writing the results", xml_path_, *error);
         }
-        xml_file.emplace(std::move(std::get<ReplacingFile>(opened)));
-        xml_writer.emplace(xml_file->fd(), sigpipe_held_back);
-        xml_console.emplace(*xml_writer, err);
-        xml_formatter = make_formatter(OutputFormat::junit,
-                                       {.one_worker = worker_count(options) == 1,
-                                        .show_output = options.show_output,
-                                        .capture = options.capture,
-                                        .suite_name = suite_name(program)},
-                                       *xml_console);
-        both_forms.emplace(*formatter, *xml_formatter);
+        xml_file_.emplace(std::move(std::get<ReplacingFile>(opened)));
+        xml_writer_.emplace(xml_file_->fd(), held_back_);
+        xml_console_.emplace(*xml_writer_, err_);
+        xml_form_ = make_formatter(OutputFormat::junit,
+                                   {.one_worker = worker_count(options) == 1,
+                                    .show_output = options.show_output,
+                                    .capture = options.capture,
+                                    .suite_name = suite_name(program)},
+                                   *xml_console_);
+        both_forms_.emplace(*console_form_, *xml_form_);
+        return std::nullopt;
     }
-    Formatter& form = both_forms ? static_cast<Formatter&>(*both_forms) : *formatter;
+
+    // Every form the run's events go to.
+    [[nodiscard]] Formatter& form() noexcept {
+        return both_forms_ ? static_cast<Formatter&>(*both_forms_) : *console_form_;
+    }
+    [[nodiscard]] Formatter& console_form() noexcept { return *console_form_; }
+    [[nodiscard]] Console& console() noexcept { return console_; }
+    [[nodiscard]] FdWriter* log() noexcept { return log_ ? &*log_ : nullptr; }
+
+    // After the last event: everything out, and the status that says a write
+    // failed, if one did.
+    std::optional<int> finish() {
+        console_.flush();
+        std::error_code xml_error;
+        if (xml_console_) {
+            xml_console_->flush();
+            xml_error = xml_writer_->error() != 0 ? std::error_code(xml_writer_->error(), std::generic_category())
+                                                  : xml_file_->commit();
+        }
+        if (out_.error() != 0) return io_failure(err_, out_.error());
+        if (log_ && log_->error() != 0) {
+            return file_failure(err_, "listing tests", log_path_, {log_->error(), std::generic_category()});
+        }
+        if (xml_error) return file_failure(err_, "writing the results", xml_path_, xml_error);
+        return std::nullopt;
+    }
+
+private:
+    FdWriter& out_;
+    FdWriter& err_;
+    const SigpipeHeldBack& held_back_;
+    Console console_;
+    std::unique_ptr<Formatter> console_form_;
+    std::string log_path_;
+    std::optional<OwnedFd> log_file_;
+    std::optional<FdWriter> log_;
+    std::string xml_path_;
+    std::optional<ReplacingFile> xml_file_;
+    std::optional<FdWriter> xml_writer_;
+    std::optional<Console> xml_console_;
+    std::unique_ptr<Formatter> xml_form_;
+    std::optional<BothForms> both_forms_;
+};
+
+// The selection step: the cases the request selects, of this run's shard.
+Selection choose_cases(const Request& request, Registry registry) {
+    Selection selection = select_cases(request.options, registry);
+    if (request.shard) selection = in_shard(std::move(selection), *request.shard);
+    return selection;
+}
+
+// Instead of a run: the selection, listed; the run's status.
+int list_cases(const Selection& selection, Registry registry, Outputs& outputs, FdWriter& out, FdWriter& err) {
+    std::vector<const CaseEntry*> listed;
+    listed.reserve(selection.kept.size());
+    for (const auto index : selection.kept) listed.push_back(&registry[index]);
+    outputs.console_form().listing(listed);
+    outputs.console().flush();
+    if (out.error() != 0) return io_failure(err, out.error());
+    return 0;
+}
+
+// What the scheduling step works with.
+struct Schedule {
+    const Options& options;
+    Registry registry;
+    const RunSettings& settings;
+    Formatter& form;
+    Console& console;
+    Results& results;
+    const sigset_t& case_signal_mask;
+};
+
+// The scheduling step: runs the planned cases and hands each result to
+// `results`; returns once every started case has finished.
+void run_plan(const Plan& plan, const Schedule& schedule) {
+    SuiteRun(schedule.options, schedule.registry, schedule.settings, schedule.form, schedule.console, schedule.results)
+        .execute(plan, schedule.case_signal_mask);
+}
+
+}  // namespace
+
+int run_with(std::span<const std::string_view> args, Registry registry, const RunSettings& settings) {
+    // For the whole run rather than each write; case threads start with the
+    // mask as it was.
+    const SigpipeHeldBack sigpipe_held_back;
+    FdWriter out(settings.out_fd, sigpipe_held_back);
+    FdWriter err(settings.err_fd, sigpipe_held_back);
+    // A child of --isolate runs its one case and reports to its parent.
+    if (args.size() > 1) {
+        if (const auto channel = child_result_channel(args[1])) {
+            return run_as_child(args.subspan(2), registry, *channel, settings.err_fd);
+        }
+    }
+    const std::string_view program = args.empty() ? std::string_view("tests") : args.front();
+    const Environment& environment = settings.environment;
+    auto requested = read_request(args, program, registry, environment, out, err);
+    if (const auto* status = std::get_if<int>(&requested)) return *status;
+    const Request& request = std::get<Request>(requested);
+    const Options& options = request.options;
+
+    Outputs outputs(out, err, sigpipe_held_back);
+    if (const auto status = outputs.open_log(options)) return *status;
+    outputs.make_console_form(options, program);
+
+    const Selection selection = choose_cases(request, registry);
+    if (options.list) return list_cases(selection, registry, outputs, out, err);
+    if (const auto status = outputs.open_xml(options, program, environment)) return *status;
 
     const Plan plan = make_plan(options, selection);
-    Results results(form, console, log ? &*log : nullptr, options);
+
+    Formatter& form = outputs.form();
+    Console& console = outputs.console();
+    Results results(form, console, outputs.log(), options);
     const auto started = Clock::now();
     form.run_started(plan.order.size(), plan.seed);
+    const Schedule schedule{options, registry, settings, form, console, results, sigpipe_held_back.previous_mask()};
     try {
-        SuiteRun(options, registry, settings, form, console, results).execute(plan, sigpipe_held_back.previous_mask());
+        if (!options.repeat && !options.until_fail) {
+            run_plan(plan, schedule);
+        } else {
+            // Rounds of the whole plan, until the count is reached or, with
+            // --until-fail (or --fail-fast), a round has a failure.
+            for (std::size_t round = 0; !options.repeat || round < *options.repeat; ++round) {
+                results.round_started();
+                run_plan(plan, schedule);
+                // An empty plan would never fail.
+                const bool stop =
+                    plan.order.empty() || (results.failed() > 0 && (options.until_fail || options.fail_fast));
+                if (stop || console.out_error() != 0) break;
+            }
+        }
     } catch (const std::exception&) {
         console.flush();  // what was said before a thread could not be started
         throw;
     }
+
     const RunTotals totals = results.totals(selection.filtered_out, Clock::now() - started);
     form.run_finished(totals);
-    console.flush();
-    std::error_code xml_error;
-    if (xml_console) {
-        xml_console->flush();
-        xml_error = xml_writer->error() != 0 ? std::error_code(xml_writer->error(), std::generic_category())
-                                             : xml_file->commit();
-    }
-
-    if (out.error() != 0) return io_failure(err, out.error());
-    if (log && log->error() != 0) {
-        return file_failure(err, "listing tests", log_path, {log->error(), std::generic_category()});
-    }
-    if (xml_error) return file_failure(err, "writing the results", xml_path, xml_error);
+    if (const auto status = outputs.finish()) return *status;
     return totals.failed > 0 ? failure_status : 0;
 }
 

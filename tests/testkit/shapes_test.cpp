@@ -1,0 +1,286 @@
+// End-to-end: the case shapes (table cases, fixtures, skips at run time,
+// expected process ends, rounds), run as the suite in shapes_cases.cpp.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support.hpp"
+
+namespace testkit_tests {
+namespace {
+
+Finished run_shapes(const std::vector<std::string>& args) { return run_program(TESTKIT_SHAPES_PROGRAM, args); }
+
+std::string at(std::string_view invocation) { return fixture_position(invocation, "shapes_cases.cpp"); }
+
+// The line of `text` that starts with `start`, or a note that none does.
+std::string line_starting(std::string_view text, std::string_view start) {
+    for (const auto& line : lines_of(text)) {
+        if (line.starts_with(start)) return line;
+    }
+    return "(no line starts with " + std::string(start) + ")";
+}
+
+TEST(TableCases, EachRowIsACaseOfItsOwnWhereverCasesAreNamed) {
+    // Named by label, or by index where the row has none; sorted as names.
+    const auto listed = run_shapes({"--list", "--include-ignored", "adds", "square_roots/"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "adds/2: test\nadds/small: test\nadds/wrong: test\n"
+              "square_roots/0: test\nsquare_roots/1: test\nsquare_roots/2: test\n\n6 tests, 0 benchmarks\n");
+
+    const auto json = run_shapes({"--list", "--format", "json", "adds/small"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find(R"({ "type": "test", "event": "discovered", "name": "adds/small", "kind": "unit", )"
+                            R"("ignored": false, "source": "tests/testkit/shapes_cases.cpp")"),
+              std::string::npos)
+        << json.out;
+    // A row shares its table's modifiers.
+    const auto ignored = run_shapes({"--list", "--format", "json", "--exact", "square_roots/1"});
+    EXPECT_NE(ignored.out.find(R"("ignored": true, "ignore_message": "slow")"), std::string::npos) << ignored.out;
+
+    // --exact takes the whole row name; the table's name alone is no case.
+    const auto exact = run_shapes({"--exact", "adds/small", "adds"});
+    EXPECT_EQ(exact.status, 0) << exact.out;
+    EXPECT_NE(masked(exact.out).find("test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; 21 filtered out"),
+              std::string::npos)
+        << exact.out;
+
+    // Rows are shared out over shards like any cases: the second of three.
+    const auto shard = run_shapes({"--list", "--shard-count", "2", "--shard-index", "1", "adds"});
+    EXPECT_EQ(shard.out, "adds/small: test\n\n1 test, 0 benchmarks\n");
+}
+
+TEST(TableCases, AFailedRowShowsItsValues) {
+    const std::string expected =
+        "\nrunning 1 test\ntest adds/wrong ... FAILED\n\nfailures:\n\n---- adds/wrong stdout ----\n\n"
+        "thread 'adds/wrong' (TID) failed at " +
+        at("TESTKIT_CHECK_EQ(row.left + row.right, row.total)") +
+        ":\nassertion `left == right` failed\n  left: 4\n right: 5\n"
+        "note: run with `--backtrace` to print a stack trace of the failure\n"
+        "row: 2 + 2 = 5\n\n\nfailures:\n    adds/wrong\n\n"
+        "test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 21 filtered out; finished in T\n\n";
+    // In its own process too, where the report is put together by the parent.
+    for (const auto& isolate : {std::vector<std::string>{}, {"--isolate"}}) {
+        auto args = isolate;
+        args.insert(args.end(), {"--exact", "adds/wrong"});
+        const auto run = run_shapes(args);
+        EXPECT_EQ(run.status, 101);
+        EXPECT_EQ(masked(run.out), expected) << run.out;
+    }
+    const auto junit = run_shapes({"--format", "junit", "--exact", "adds/wrong"});
+    EXPECT_NE(junit.out.find(R"(<testcase classname="testkit_shapes" name="adds/wrong")"), std::string::npos)
+        << junit.out;
+    EXPECT_NE(junit.out.find("row: 2 + 2 = 5"), std::string::npos) << junit.out;
+}
+
+TEST(Fixtures, SetUpAndTearDownSurroundTheBodyAndTheirFailuresAreNamed) {
+    // The fixture's words are captured, so they were said on the case's
+    // thread; the tear-down runs after a failed body too.
+    const auto run = run_shapes({"--test-threads=1", "--show-output", "fixture_"});
+    EXPECT_EQ(run.status, 101);
+    EXPECT_EQ(masked(run.out),
+              "\nrunning 5 tests\n"
+              "test fixture_body_fails ... FAILED\n"
+              "test fixture_passes ... ok\n"
+              "test fixture_set_up_fails ... FAILED\n"
+              "test fixture_set_up_throws ... FAILED\n"
+              "test fixture_tear_down_fails ... FAILED\n"
+              "\nsuccesses:\n\n---- fixture_passes stdout ----\nset up\nbody\ntear down\ndestroyed\n\n"
+              "\nsuccesses:\n    fixture_passes\n"
+              "\nfailures:\n\n"
+              "---- fixture_body_fails stdout ----\nset up\nbody\ntear down\ndestroyed\n\n"
+              "thread 'fixture_body_fails' (TID) failed at " +
+                  at("TESTKIT_CHECK_EQ(fixture.value, 42)") +
+                  ":\nassertion `left == right` failed\n  left: 41\n right: 42\n"
+                  "note: run with `--backtrace` to print a stack trace of the failure\n\n"
+                  "---- fixture_set_up_fails stdout ----\n\n"
+                  "thread 'fixture_set_up_fails' (TID) failed at " +
+                  at("TESTKIT_CHECK_EQ(1 + 1, 3)") +
+                  ":\nin the fixture's set-up: assertion `left == right` failed\n  left: 2\n right: 3\n\n"
+                  "---- fixture_set_up_throws stdout ----\n\n"
+                  "thread 'fixture_set_up_throws' (TID) failed:\n"
+                  "the case threw in the fixture's set-up: std::runtime_error: no scratch space\n\n"
+                  "---- fixture_tear_down_fails stdout ----\nbody\n\n"
+                  "thread 'fixture_tear_down_fails' (TID) failed at " +
+                  at("TESTKIT_FAIL(\"left a file behind\")") +
+                  ":\nin the fixture's tear-down: left a file behind\n\n"
+                  "\nfailures:\n    fixture_body_fails\n    fixture_set_up_fails\n    fixture_set_up_throws\n"
+                  "    fixture_tear_down_fails\n\n"
+                  "test result: FAILED. 1 passed; 4 failed; 0 ignored; 0 measured; 17 filtered out; finished in T\n\n")
+        << run.out;
+}
+
+TEST(Skips, ACaseThatSkipsItselfIsIgnoredWithItsReasonInEveryForm) {
+    // Not passed, and not failed even when it was expected to fail; a run
+    // of it alone succeeds.
+    for (const auto& isolate : {std::vector<std::string>{}, {"--isolate"}}) {
+        auto args = isolate;
+        args.insert(args.end(), {"--test-threads=1", "skips_"});
+        const auto run = run_shapes(args);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(masked(run.out),
+                  "\nrunning 2 tests\n"
+                  "test skips_itself ... ignored, no network here\n"
+                  "test skips_though_expected_to_fail ... ignored, not today\n"
+                  "\ntest result: ok. 0 passed; 0 failed; 2 ignored; 0 measured; 20 filtered out; finished in T\n\n");
+    }
+    const auto terse = run_shapes({"-q", "skips_itself"});
+    EXPECT_EQ(masked(terse.out),
+              "\nrunning 1 test\ni\ntest result: ok. 0 passed; 0 failed; 1 ignored; 0 measured; 21 filtered out; "
+              "finished in T\n\n");
+
+    // One start and one end, as any case.
+    const auto json = run_shapes({"--format", "json", "--exact", "skips_itself"});
+    EXPECT_EQ(lines_of(json.out),
+              (std::vector<std::string>{
+                  R"({ "type": "suite", "event": "started", "test_count": 1 })",
+                  R"({ "type": "test", "event": "started", "name": "skips_itself" })",
+                  R"({ "type": "test", "name": "skips_itself", "event": "ignored", "message": "no network here" })",
+                  line_starting(json.out, R"({ "type": "suite", "event": "ok", "passed": 0, "failed": 0, )"
+                                          R"("ignored": 1, "measured": 0, "filtered_out": 21, "exec_time": )"),
+              }))
+        << json.out;
+
+    const auto junit = run_shapes({"--format", "junit", "--exact", "skips_itself"});
+    EXPECT_NE(junit.out.find(R"(name="skips_itself" time="0"><skipped message="no network here"/></testcase>)"),
+              std::string::npos)
+        << junit.out;
+    EXPECT_NE(junit.out.find(R"(tests="1" failures="0" errors="0" skipped="1")"), std::string::npos) << junit.out;
+
+    // A case that must end its process and skips instead is skipped too.
+    const auto ended = run_shapes({"--exact", "end_wanted_abort_skipped"});
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_NE(ended.out.find("test end_wanted_abort_skipped ... ignored, no abort today\n"), std::string::npos)
+        << ended.out;
+}
+
+TEST(ExpectedEnds, ACaseMustEndItsProcessAsItSaysAndTheReportSaysHowItDidNot) {
+    // Each in a process of its own with or without --isolate, alike.
+    for (const auto& isolate : {std::vector<std::string>{}, {"--isolate"}}) {
+        auto args = isolate;
+        args.insert(args.end(), {"--test-threads=1", "end_"});
+        const auto run = run_shapes(args);
+        EXPECT_EQ(run.status, 101);
+        const auto results = [&] {
+            std::vector<std::string> lines;
+            for (const auto& line : lines_of(run.out)) {
+                const bool result = line.starts_with("test ") && !line.starts_with("test result");
+                if (result || line.starts_with("note: the test")) lines.push_back(line);
+            }
+            return lines;
+        }();
+        EXPECT_EQ(results,
+                  (std::vector<std::string>{
+                      "test end_aborts ... ok",
+                      "test end_exits_3 ... ok",
+                      "test end_wanted_3_got_4 ... FAILED",
+                      "test end_wanted_3_got_abort ... FAILED",
+                      "test end_wanted_3_returned ... FAILED",
+                      "test end_wanted_abort_check_failed ... FAILED",
+                      "test end_wanted_abort_got_3 ... FAILED",
+                      "test end_wanted_abort_skipped ... ignored, no abort today",
+                      "note: the test was expected to exit with status 3, but it ended the process with status 4",
+                      "note: the test was expected to exit with status 3, but it was ended by signal 6 (SIGABRT)",
+                      "note: the test was expected to exit with status 3, but it returned",
+                      "note: the test was expected to be ended by signal 6 (SIGABRT), but it ended the process with "
+                      "status 3",
+                  }))
+            << run.out;
+        // A failed check says more than that the process went on.
+        EXPECT_NE(masked(run.out).find("thread 'end_wanted_abort_check_failed' (TID) failed at " +
+                                       at("TESTKIT_CHECK_EQ(1, 2)") + ":\nassertion `left == right` failed\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(
+            masked(run.out).find("test result: FAILED. 2 passed; 5 failed; 1 ignored; 0 measured; 14 filtered out"),
+            std::string::npos)
+            << run.out;
+    }
+    const auto junit = run_shapes({"--format", "junit", "--exact", "end_wanted_3_returned"});
+    EXPECT_NE(junit.out.find(R"(<failure message="the test was expected to exit with status 3, but it returned")"),
+              std::string::npos)
+        << junit.out;
+}
+
+TEST(Repeat, RoundsRunTheSelectionAgainAndTheSummaryCountsThem) {
+    const auto repeated = run_shapes({"--repeat", "2", "--test-threads=1", "adds/small"});
+    EXPECT_EQ(repeated.status, 0) << repeated.err;
+    EXPECT_EQ(masked(repeated.out),
+              "\nrunning 1 test\ntest adds/small ... ok\ntest adds/small ... ok\n"
+              "\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; 21 filtered out; 2 rounds; "
+              "finished in T\n\n");
+
+    // --until-fail stops after the round with a failure; --repeat bounds it.
+    const auto until = run_shapes({"--until-fail", "-q", "--exact", "round_three_fails"});
+    EXPECT_EQ(until.status, 101);
+    EXPECT_NE(masked(until.out).find("\n..F\n"), std::string::npos) << until.out;
+    EXPECT_NE(masked(until.out).find("test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 21 filtered "
+                                     "out; 3 rounds; finished in T\n"),
+              std::string::npos)
+        << until.out;
+    const auto bounded = run_shapes({"--until-fail", "--repeat", "2", "-q", "--exact", "round_three_fails"});
+    EXPECT_EQ(bounded.status, 0);
+    EXPECT_NE(masked(bounded.out).find("2 passed; 0 failed; 0 ignored; 0 measured; 21 filtered out; 2 rounds;"),
+              std::string::npos)
+        << bounded.out;
+
+    const auto json = run_shapes({"--repeat", "3", "--format", "json", "--exact", "adds/small"});
+    EXPECT_NE(json.out.find(R"("passed": 3, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": 21, )"
+                            R"("rounds": 3, "exec_time": )"),
+              std::string::npos)
+        << json.out;
+
+    for (const auto& [args, error] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--repeat", "0"}, "error: option '--repeat' takes a whole number greater than 0, not '0'\n"},
+             {{"--repeat=x"}, "error: option '--repeat' takes a whole number greater than 0, not 'x'\n"},
+             {{"--repeat"}, "error: option '--repeat' needs a value\n"},
+             {{"--until-fail=5"}, "error: option '--until-fail' takes no value\n"},
+             {{"--repeat", "2", "--repeat", "3"}, "error: option '--repeat' is given more than once\n"},
+         }) {
+        const auto refused = run_shapes(args);
+        EXPECT_EQ(refused.status, 101);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, error);
+    }
+}
+
+// Under ctest: one test per row, found by a filter with the `/`; a case
+// that skips itself comes out skipped.
+TEST(ShapesUnderCtest, RowsAreTestsAndARunTimeSkipIsSkipped) {
+    const auto directory =
+        std::filesystem::temp_directory_path() / ("testkit-shapes-ctest-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    const auto cases = (directory / "cases.cmake").string();
+    const auto listed = run_program(std::string(cmake_command),
+                                    {"-D", std::string("EXECUTABLE=") + TESTKIT_SHAPES_PROGRAM, "-D", "PREFIX=shapes.",
+                                     "-D", "OUTPUT=" + cases, "-P", std::string(discover_script)});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    {
+        std::ofstream ctest_file(directory / "CTestTestfile.cmake");
+        ctest_file << "include([=[" << cases << "]=])\n";
+    }
+    const auto run = run_program(std::string(ctest_command),
+                                 {"--test-dir", directory.string(), "-R", "^shapes\\.(adds/|skips_itself$)"});
+    std::filesystem::remove_all(directory);
+    EXPECT_NE(run.status, 0) << run.out;  // adds/wrong fails
+    const auto line_of = [&](std::string_view name) {
+        for (const auto& line : lines_of(run.out)) {
+            if (line.find(": " + std::string(name) + " .") != std::string::npos) return line;
+        }
+        return std::string("(no line for ") + std::string(name) + ")";
+    };
+    EXPECT_NE(line_of("shapes.adds/2").find("Passed"), std::string::npos) << run.out;
+    EXPECT_NE(line_of("shapes.adds/small").find("Passed"), std::string::npos) << run.out;
+    EXPECT_NE(line_of("shapes.adds/wrong").find("Failed"), std::string::npos) << run.out;
+    EXPECT_NE(line_of("shapes.skips_itself").find("Skipped"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("75% tests passed, 1 tests failed out of 4"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace testkit_tests
