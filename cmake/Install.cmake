@@ -13,7 +13,7 @@ endforeach()
 
 # The headers the public ones reach; the others stay internal.
 install(FILES
-    src/cmdline/builtin_names.hpp src/cmdline/command.hpp src/cmdline/completion.hpp src/cmdline/error.hpp src/cmdline/help.hpp
+    src/cmdline/builtin_names.hpp src/cmdline/command.hpp src/cmdline/completion.hpp src/cmdline/environment.hpp src/cmdline/error.hpp src/cmdline/help.hpp
     src/cmdline/man_page.hpp src/cmdline/matched_values.hpp src/cmdline/parser.hpp src/cmdline/presentation.hpp src/cmdline/styled.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cmdline)
 install(FILES src/cmdline/record.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cmdline)

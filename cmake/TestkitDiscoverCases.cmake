@@ -65,18 +65,18 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-# This file, for the build step to run as a script.
-set(_testkit_discover_script "${CMAKE_CURRENT_LIST_FILE}")
-
 function(testkit_discover_cases target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "PREFIX" "")
   if(NOT DEFINED arg_PREFIX)
     set(arg_PREFIX "${target}.")
   endif()
   set(case_tests "${CMAKE_CURRENT_BINARY_DIR}/${target}_cases.cmake")
+  # This file runs as the build step's script. Named from the function, not
+  # from a variable set when the file was included: a project that adds this
+  # one as a subdirectory calls the function from a scope that never saw it.
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -D "EXECUTABLE=$<TARGET_FILE:${target}>" -D "PREFIX=${arg_PREFIX}"
-            -D "OUTPUT=${case_tests}" -P "${_testkit_discover_script}"
+            -D "OUTPUT=${case_tests}" -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
     BYPRODUCTS "${case_tests}"
     VERBATIM)
   # ctest reads the list only once the executable has been built and asked.

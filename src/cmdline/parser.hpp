@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cmdline/command.hpp"
+#include "cmdline/environment.hpp"
 #include "cmdline/error.hpp"
 #include "cmdline/matched_values.hpp"
 
@@ -28,13 +29,7 @@ namespace cmdline {
 // keep that alive as well.
 [[nodiscard]] Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args);
 
-// Looks an environment variable up by name: its value, or nothing when it is not set.
-using EnvironmentLookup = std::function<std::optional<std::string_view>(std::string_view name)>;
-
 [[nodiscard]] Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args,
                                           const EnvironmentLookup& environment);
-
-// The process's environment, through getenv: the lookup that parse() uses by default.
-[[nodiscard]] std::optional<std::string_view> process_environment(std::string_view name);
 
 }  // namespace cmdline

@@ -191,13 +191,7 @@ Presentation terminal_style(int fd, const EnvironmentLookup& environment) {
     return presentation_for(facts);
 }
 
-Presentation terminal_style(int fd) {
-    return terminal_style(fd, [](const char* name) -> std::optional<std::string_view> {
-        const char* value = std::getenv(name);
-        if (value == nullptr) return std::nullopt;
-        return value;
-    });
-}
+Presentation terminal_style(int fd) { return terminal_style(fd, process_environment); }
 
 std::string present(const Document& message, const Presentation& presentation) {
     if (!presentation.colour && presentation.width == 0) return plain_text(message);

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "cmdline/environment.hpp"
 #include "cmdline/styled.hpp"
 
 namespace cmdline {
@@ -43,9 +44,6 @@ inline constexpr std::size_t readable_width = 100;
 // it is a positive number, else at the terminal's width when known, and never
 // wider than readable_width.
 [[nodiscard]] Presentation presentation_for(const StreamFacts& facts);
-
-// An environment variable's value, or nothing when it is unset.
-using EnvironmentLookup = std::function<std::optional<std::string_view>(const char* name)>;
 
 // The Presentation for writing to descriptor `fd`, from what the system says
 // of it (whether it is a terminal, and its width) and from `environment`

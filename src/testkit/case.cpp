@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_set>
 
 // The linker gathers the `testkit_cases` section that every TESTKIT_CASE adds
 // a pointer to, and names its bounds; weak, since a program may define no case.
@@ -72,19 +75,27 @@ std::vector<const CaseEntry*> unregistered_cases(Registry registry) {
     // and where that is written: cases of one name in two namespaces of a
     // file are two cases.
     // The rows of a table case are its table's.
-    const auto same_case = [](const CaseEntry& left, const CaseEntry& right) {
-        if (left.table != nullptr && left.table == right.table) return true;
-        return left.name == right.name && left.source == right.source && left.first_line == right.first_line &&
-               left.first_column == right.first_column;
+    // Looked up, not searched for: a suite of thousands of cases would
+    // otherwise compare every defined case with every entry.
+    using Key = std::tuple<std::string_view, std::string_view, std::uint32_t, std::uint32_t>;
+    const auto key_of = [](const CaseEntry& entry) {
+        return Key{entry.name, entry.source, entry.first_line, entry.first_column};
     };
+    std::vector<Key> keys;
+    keys.reserve(registry.size());
+    std::unordered_set<std::string_view> sources;
+    std::unordered_set<const TableRows*> tables;
+    for (const CaseEntry& listed : registry) {
+        keys.push_back(key_of(listed));
+        sources.insert(listed.source);
+        if (listed.table != nullptr) tables.insert(listed.table);
+    }
+    std::sort(keys.begin(), keys.end());
     const auto in_registry = [&](const CaseEntry& entry) {
-        return std::any_of(registry.begin(), registry.end(),
-                           [&](const CaseEntry& listed) { return same_case(listed, entry); });
+        return (entry.table != nullptr && tables.contains(entry.table)) ||
+               std::binary_search(keys.begin(), keys.end(), key_of(entry));
     };
-    const auto from_registry_source = [&](const CaseEntry& entry) {
-        return std::any_of(registry.begin(), registry.end(),
-                           [&](const CaseEntry& listed) { return listed.source == entry.source; });
-    };
+    const auto from_registry_source = [&](const CaseEntry& entry) { return sources.contains(entry.source); };
     for (const CaseEntry* entry : defined_cases()) {
         // A case defined in a header is recorded once per file that includes it.
         if (std::find(missing.begin(), missing.end(), entry) != missing.end()) continue;

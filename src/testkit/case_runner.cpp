@@ -156,8 +156,8 @@ private:
     bool returned_ = false;
 };
 
-// Runs the case into `run`, which its thread keeps, so that what the case
-// wrote is kept also when it never returns here.
+}  // namespace
+
 void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& entry, const CaseContext& context,
               std::size_t slot) {
     pthread_setname_np(pthread_self(), thread_name_for(entry.name).c_str());
@@ -194,8 +194,6 @@ void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& en
     const CheckScope checks({.sink = &sink, .inherited_notes = nullptr});
     settled.returned(invoke(entry));
 }
-
-}  // namespace
 
 void Mailbox::post(std::size_t slot) {
     {

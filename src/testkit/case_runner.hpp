@@ -21,6 +21,7 @@
 #include "testkit/exit_guard.hpp"
 #include "testkit/failure.hpp"
 #include "testkit/isolation.hpp"
+#include "testkit/run.hpp"
 
 namespace testkit::detail {
 
@@ -34,6 +35,7 @@ struct CaseContext {
     // For the cases that must end their process (exits_with, killed_by),
     // which run in a child process also without --isolate.
     const Isolation* own_process = nullptr;
+    CaseThreads threads = CaseThreads::fresh;
 };
 
 // What running a case gave.
@@ -127,6 +129,14 @@ private:
     std::optional<CaseNamed> named_;  // on the thread, until it is gone
     ThreadStack stack_;               // destroyed after the thread is joined
 };
+
+// Runs the case on the calling thread, named after it, into `run`, which the
+// thread keeps, so that what the case wrote is kept also when it never
+// returns here. `named` holds the case's naming for the exit and crash guards
+// until the thread is gone, when it can: a thread that goes on to another
+// case must reset it itself.
+void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& entry, const CaseContext& context,
+              std::size_t slot);
 
 // The name a case's thread gets: the case name cut to the 15 bytes the OS
 // keeps, at a character boundary.

@@ -27,6 +27,7 @@
 #include "testkit/isolation.hpp"
 #include "testkit/output.hpp"
 #include "testkit/runner.hpp"
+#include "testkit/worker_pool.hpp"
 
 namespace testkit {
 namespace detail {
@@ -198,8 +199,9 @@ public:
         std::optional<Isolation> isolation;
         if (options_.isolate) isolation = isolation_for(options_, settings_);
         const Isolation own_process = isolation_for(options_, settings_);
-        const CaseContext context{streams,      router ? &*router : nullptr,       case_signal_mask,
-                                  &crash_guard, isolation ? &*isolation : nullptr, &own_process};
+        const CaseContext context{streams,          router ? &*router : nullptr,       case_signal_mask,
+                                  &crash_guard,     isolation ? &*isolation : nullptr, &own_process,
+                                  settings_.threads};
         Mailbox mailbox;
         // Destroyed (joined) before what the threads use.
         std::vector<Slot> slots(slot_count);
@@ -244,7 +246,7 @@ public:
 
 private:
     struct Slot {
-        CaseThread thread;
+        CaseWorker thread;
         std::size_t plan_index = 0;
         Clock::time_point started;
         bool noticed = false;
@@ -690,8 +692,8 @@ std::vector<std::string_view> arguments(int argc, char** argv) {
     return args;
 }
 
-int run(std::span<const std::string_view> args, Registry registry) {
-    const detail::RunSettings settings{.environment = detail::read_environment()};
+int run(std::span<const std::string_view> args, Registry registry, CaseThreads threads) {
+    const detail::RunSettings settings{.environment = detail::read_environment(), .threads = threads};
     try {
         return detail::run_with(args, registry, settings);
     } catch (const std::exception& error) {
@@ -701,13 +703,13 @@ int run(std::span<const std::string_view> args, Registry registry) {
     }
 }
 
-int run_registered(std::span<const std::string_view> args) {
+int run_registered(std::span<const std::string_view> args, CaseThreads threads) {
     const auto cases = registered_cases();
     if (const auto* error = std::get_if<RegistrationError>(&cases)) {
         detail::FdWriter(detail::RunSettings{}.err_fd).write("error: " + error->message + "\n");
         return detail::failure_status;
     }
-    return run(args, std::get<std::vector<CaseEntry>>(cases));
+    return run(args, std::get<std::vector<CaseEntry>>(cases), threads);
 }
 
 }  // namespace testkit

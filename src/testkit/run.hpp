@@ -11,7 +11,8 @@
 //     }
 //
 // `run` parses the harness's options (see README.md beside this file or
-// `--help`), runs the selected cases each on a fresh thread, and returns the
+// `--help`), runs the selected cases each on a fresh thread (or on pooled
+// workers: see CaseThreads), and returns the
 // exit status: 0 when every case passed (or for --list / --help), 101 when a
 // case failed, an option was malformed, or writing the list or the results
 // failed. It writes to file descriptors 1 and 2. It reads the sharding
@@ -38,13 +39,29 @@
 
 namespace testkit {
 
+// How a suite's cases get their threads. Either way each case runs on a
+// thread named after it, its output captured, a crash or an exit in it
+// attributed to it.
+enum class CaseThreads {
+    // A fresh thread per case: nothing of one case's thread lives on into
+    // another's.
+    fresh,
+    // A fixed set of worker threads, one per --test-threads, each renamed
+    // after the case it runs: much less to pay per case, but a thread_local
+    // object lives on into the next case on the same worker, and thread
+    // identifiers repeat.
+    pooled,
+};
+
 // The command line as views; they stay valid as long as argv does.
 [[nodiscard]] std::vector<std::string_view> arguments(int argc, char** argv);
 
 // args[0] is the program path; the rest are options and name filters.
-[[nodiscard]] int run(std::span<const std::string_view> args, Registry registry);
+[[nodiscard]] int run(std::span<const std::string_view> args, Registry registry,
+                      CaseThreads threads = CaseThreads::fresh);
 
-// `run` over registered_cases(); two cases of one name end it with status 101.
-[[nodiscard]] int run_registered(std::span<const std::string_view> args);
+// `run` over registered_cases(), on pooled workers unless told otherwise; two
+// cases of one name end it with status 101.
+[[nodiscard]] int run_registered(std::span<const std::string_view> args, CaseThreads threads = CaseThreads::pooled);
 
 }  // namespace testkit

@@ -34,6 +34,7 @@ struct RunSettings {
     std::chrono::nanoseconds slow_case_notice = std::chrono::seconds(60);
     // Empty unless the caller read it: `run` does, the harness's tests choose.
     Environment environment{};
+    CaseThreads threads = CaseThreads::fresh;
 };
 
 // `run` with its console and notice delay made explicit.
