@@ -86,6 +86,13 @@ TESTKIT_CASE(skips_itself, unit) {
 
 TESTKIT_CASE(skips_though_expected_to_fail, unit, testkit::expects_failure) { TESTKIT_SKIP("not today"); }
 
+// A case that failed a check before it skipped itself failed: the skip
+// does not hide the failure.
+TESTKIT_CASE(failed_then_skipped, unit) {
+    TESTKIT_SOFT_CHECK_EQ(1 + 1, 3);
+    TESTKIT_SKIP("too late");
+}
+
 TESTKIT_CASE(end_aborts, unit, testkit::killed_by(SIGABRT)) { std::abort(); }
 
 TESTKIT_CASE(end_exits_3, unit, testkit::exits_with(3)) { std::exit(3); }

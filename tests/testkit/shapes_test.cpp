@@ -59,7 +59,7 @@ TEST(TableCases, EachRowIsACaseOfItsOwnWhereverCasesAreNamed) {
     // --exact takes the whole row name; the table's name alone is no case.
     const auto exact = run_shapes({"--exact", "adds/small", "adds"});
     EXPECT_EQ(exact.status, 0) << exact.out;
-    EXPECT_NE(masked(exact.out).find("test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; 21 filtered out"),
+    EXPECT_NE(masked(exact.out).find("test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; 22 filtered out"),
               std::string::npos)
         << exact.out;
 
@@ -125,7 +125,7 @@ TEST(TableCases, AFailedRowShowsItsValues) {
         ":\nassertion `left == right` failed\n  left: 4\n right: 5\n"
         "note: run with `--backtrace` to print a stack trace of the failure\n"
         "row: 2 + 2 = 5\n\n\nfailures:\n    adds/wrong\n\n"
-        "test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 21 filtered out; finished in T\n\n";
+        "test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 22 filtered out; finished in T\n\n";
     // In its own process too, where the report is put together by the parent.
     for (const auto& isolate : {std::vector<std::string>{}, {"--isolate"}}) {
         auto args = isolate;
@@ -173,7 +173,7 @@ TEST(Fixtures, SetUpAndTearDownSurroundTheBodyAndTheirFailuresAreNamed) {
                   ":\nin the fixture's tear-down: left a file behind\n\n"
                   "\nfailures:\n    fixture_body_fails\n    fixture_set_up_fails\n    fixture_set_up_throws\n"
                   "    fixture_tear_down_fails\n\n"
-                  "test result: FAILED. 1 passed; 4 failed; 0 ignored; 0 measured; 17 filtered out; finished in T\n\n")
+                  "test result: FAILED. 1 passed; 4 failed; 0 ignored; 0 measured; 18 filtered out; finished in T\n\n")
         << run.out;
 }
 
@@ -189,11 +189,11 @@ TEST(Skips, ACaseThatSkipsItselfIsIgnoredWithItsReasonInEveryForm) {
                   "\nrunning 2 tests\n"
                   "test skips_itself ... ignored, no network here\n"
                   "test skips_though_expected_to_fail ... ignored, not today\n"
-                  "\ntest result: ok. 0 passed; 0 failed; 2 ignored; 0 measured; 20 filtered out; finished in T\n\n");
+                  "\ntest result: ok. 0 passed; 0 failed; 2 ignored; 0 measured; 21 filtered out; finished in T\n\n");
     }
     const auto terse = run_shapes({"-q", "skips_itself"});
     EXPECT_EQ(masked(terse.out),
-              "\nrunning 1 test\ni\ntest result: ok. 0 passed; 0 failed; 1 ignored; 0 measured; 21 filtered out; "
+              "\nrunning 1 test\ni\ntest result: ok. 0 passed; 0 failed; 1 ignored; 0 measured; 22 filtered out; "
               "finished in T\n\n");
 
     // One start and one end, as any case.
@@ -204,7 +204,7 @@ TEST(Skips, ACaseThatSkipsItselfIsIgnoredWithItsReasonInEveryForm) {
                   R"({ "type": "test", "event": "started", "name": "skips_itself" })",
                   R"({ "type": "test", "name": "skips_itself", "event": "ignored", "message": "no network here" })",
                   line_starting(json.out, R"({ "type": "suite", "event": "ok", "passed": 0, "failed": 0, )"
-                                          R"("ignored": 1, "measured": 0, "filtered_out": 21, "exec_time": )"),
+                                          R"("ignored": 1, "measured": 0, "filtered_out": 22, "exec_time": )"),
               }))
         << json.out;
 
@@ -259,7 +259,7 @@ TEST(ExpectedEnds, ACaseMustEndItsProcessAsItSaysAndTheReportSaysHowItDidNot) {
                   std::string::npos)
             << run.out;
         EXPECT_NE(
-            masked(run.out).find("test result: FAILED. 2 passed; 5 failed; 1 ignored; 0 measured; 14 filtered out"),
+            masked(run.out).find("test result: FAILED. 2 passed; 5 failed; 1 ignored; 0 measured; 15 filtered out"),
             std::string::npos)
             << run.out;
     }
@@ -274,25 +274,25 @@ TEST(Repeat, RoundsRunTheSelectionAgainAndTheSummaryCountsThem) {
     EXPECT_EQ(repeated.status, 0) << repeated.err;
     EXPECT_EQ(masked(repeated.out),
               "\nrunning 1 test\ntest adds/small ... ok\ntest adds/small ... ok\n"
-              "\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; 21 filtered out; 2 rounds; "
+              "\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; 22 filtered out; 2 rounds; "
               "finished in T\n\n");
 
     // --until-fail stops after the round with a failure; --repeat bounds it.
     const auto until = run_shapes({"--until-fail", "-q", "--exact", "round_three_fails"});
     EXPECT_EQ(until.status, 101);
     EXPECT_NE(masked(until.out).find("\n..F\n"), std::string::npos) << until.out;
-    EXPECT_NE(masked(until.out).find("test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 21 filtered "
+    EXPECT_NE(masked(until.out).find("test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 22 filtered "
                                      "out; 3 rounds; finished in T\n"),
               std::string::npos)
         << until.out;
     const auto bounded = run_shapes({"--until-fail", "--repeat", "2", "-q", "--exact", "round_three_fails"});
     EXPECT_EQ(bounded.status, 0);
-    EXPECT_NE(masked(bounded.out).find("2 passed; 0 failed; 0 ignored; 0 measured; 21 filtered out; 2 rounds;"),
+    EXPECT_NE(masked(bounded.out).find("2 passed; 0 failed; 0 ignored; 0 measured; 22 filtered out; 2 rounds;"),
               std::string::npos)
         << bounded.out;
 
     const auto json = run_shapes({"--repeat", "3", "--format", "json", "--exact", "adds/small"});
-    EXPECT_NE(json.out.find(R"("passed": 3, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": 21, )"
+    EXPECT_NE(json.out.find(R"("passed": 3, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": 22, )"
                             R"("rounds": 3, "exec_time": )"),
               std::string::npos)
         << json.out;
@@ -342,6 +342,17 @@ TEST(ShapesUnderCtest, RowsAreTestsAndARunTimeSkipIsSkipped) {
     EXPECT_NE(line_of("shapes.adds/wrong").find("Failed"), std::string::npos) << run.out;
     EXPECT_NE(line_of("shapes.skips_itself").find("Skipped"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("75% tests passed, 1 tests failed out of 4"), std::string::npos) << run.out;
+}
+
+TEST(Skips, ASkipAfterAFailedCheckIsAFailure) {
+    for (const auto& isolate : {std::vector<std::string>{}, {"--isolate"}}) {
+        auto args = isolate;
+        args.insert(args.end(), {"--exact", "failed_then_skipped"});
+        const auto run = run_shapes(args);
+        EXPECT_EQ(run.status, 101) << run.out << run.err;
+        EXPECT_NE(run.out.find("test failed_then_skipped ... FAILED\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("1 failed; 0 ignored"), std::string::npos) << run.out;
+    }
 }
 
 }  // namespace
