@@ -50,12 +50,15 @@ struct cmdline::Reader<Date> {
         Date date;
         const auto number = [&](std::size_t start, std::size_t length, int& into) {
             const char* first = word.data() + start;
+            if (*first < '0' || *first > '9') return false;  // from_chars would take a sign
             const auto [end, failure] = std::from_chars(first, first + length, into);
             return failure == std::errc{} && end == first + length;
         };
         if (!number(0, 4, date.year) || !number(5, 2, date.month) || !number(8, 2, date.day)) return refusal;
         constexpr std::array<int, 12> days_in{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > days_in[date.month - 1]) return refusal;
+        if (date.month < 1 || date.month > 12 || date.day < 1 ||
+            date.day > days_in[static_cast<std::size_t>(date.month - 1)])
+            return refusal;
         const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
         if (date.month == 2 && date.day == 29 && !leap) return refusal;
         return date;
