@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <exception>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -212,25 +211,39 @@ void in_stage(StageFailed::Stage stage, Step step) {
     }
 }
 
+// The fixture, made as the case's set-up: what its constructor throws (a
+// skip aside) is the set-up's failure.
+template <class Fixture>
+struct SetUp {
+    Fixture fixture;
+
+    SetUp() try : fixture() {
+    } catch (const CaseSkipped&) {
+        throw;
+    } catch (...) {
+        // A thread that ends itself unwinds with no exception, which must go on.
+        if (!std::current_exception()) throw;
+        throw StageFailed{StageFailed::Stage::set_up, std::current_exception()};
+    }
+};
+
 // A fixture case: the fixture is made (its set-up), the body runs on it,
 // then its `tear_down()`, if it has one, and its destructor. The body's own
 // failure comes first: after it, the tear-down runs but its failure is
 // not reported.
 template <class Fixture>
 void with_fixture(void (*body)(Fixture&)) {
-    // On the heap, as peer harnesses keep theirs: an optional here trips
-    // g++'s maybe-uninitialized warning at -O2.
-    std::unique_ptr<Fixture> fixture;
-    in_stage(StageFailed::Stage::set_up, [&] { fixture = std::make_unique<Fixture>(); });
+    SetUp<Fixture> made;
+    Fixture& fixture = made.fixture;
     try {
-        body(*fixture);
+        body(fixture);
     } catch (...) {
         if constexpr (HasTearDown<Fixture>) {
             // The body's failure is the one reported; the tear-down still
             // gets to clean up.
             if (std::current_exception()) {
                 try {
-                    fixture->tear_down();
+                    fixture.tear_down();
                 } catch (...) {
                     if (!std::current_exception()) throw;
                 }
@@ -238,8 +251,7 @@ void with_fixture(void (*body)(Fixture&)) {
         }
         throw;
     }
-    if constexpr (HasTearDown<Fixture>) in_stage(StageFailed::Stage::tear_down, [&] { fixture->tear_down(); });
-    fixture.reset();
+    if constexpr (HasTearDown<Fixture>) in_stage(StageFailed::Stage::tear_down, [&] { fixture.tear_down(); });
 }
 
 template <class Value>

@@ -138,6 +138,18 @@ private:
 void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& entry, const CaseContext& context,
               std::size_t slot);
 
+// The failures of non-fatal checks of one case, from any of its threads, in
+// the order they were recorded.
+class FailureSink {
+public:
+    void add(CaseFailure failure);
+    [[nodiscard]] std::vector<CaseFailure> take();
+
+private:
+    std::mutex mutex_;
+    std::vector<CaseFailure> failures_;
+};
+
 // The name a case's thread gets: the case name cut to the 15 bytes the OS
 // keeps, at a character boundary.
 [[nodiscard]] std::string thread_name_for(std::string_view case_name);

@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "testkit/backtrace.hpp"
+#include "testkit/case_runner.hpp"
 #include "testkit/thread.hpp"
 #include "utf8/utf8.hpp"
 

@@ -7,13 +7,11 @@
 // invocation starts; under clang, where it ends (see MacroAnchor).
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <mutex>
+#include <limits>
 #include <optional>
 #include <ostream>
-#include <ranges>
 #include <span>
 #include <sstream>
 #include <string>
@@ -55,17 +53,8 @@ private:
 
 namespace detail {
 
-// The failures of non-fatal checks of one case, from any of its threads, in
-// the order they were recorded.
-class FailureSink {
-public:
-    void add(CaseFailure failure);
-    [[nodiscard]] std::vector<CaseFailure> take();
-
-private:
-    std::mutex mutex_;
-    std::vector<CaseFailure> failures_;
-};
+// The failures of non-fatal checks of one case (case_runner.hpp).
+class FailureSink;
 
 // What the checks of a thread report to: the case's sink (none outside a
 // case, where a non-fatal check fails as a fatal one does) and the notes the
@@ -223,6 +212,12 @@ template <Relation relation, class Left, class Right>
 [[nodiscard]] std::string near_message(std::string_view condition, std::string_view left, std::string_view right,
                                        std::string_view difference, std::string_view last_line);
 
+// Without <cmath>, which every suite file would otherwise compile.
+template <class Number>
+[[nodiscard]] constexpr bool is_infinite(Number number) noexcept {
+    return number == std::numeric_limits<Number>::infinity() || number == -std::numeric_limits<Number>::infinity();
+}
+
 // Near when |left - right| <= tolerance; NaN is near nothing, an infinity
 // only itself. Compared in the common type of the three (at least double).
 template <class Left, class Right, class Tolerance>
@@ -237,7 +232,7 @@ template <class Left, class Right, class Tolerance>
     if (!(limit >= 0)) {
         return "the tolerance of TESTKIT_CHECK_NEAR must be a number >= 0, not " + show(tolerance);
     }
-    const bool near = std::isinf(a) || std::isinf(b) ? a == b : std::fabs(a - b) <= limit;
+    const bool near = is_infinite(a) || is_infinite(b) ? a == b : (a < b ? b - a : a - b) <= limit;
     if (near) return std::nullopt;
     return near_message("|left - right| <= tolerance", show(left), show(right), show(Number(a - b)),
                         "  tolerance: " + show(tolerance));
@@ -255,9 +250,9 @@ template <class Left, class Right>
     const auto a = static_cast<Number>(left);
     const auto b = static_cast<Number>(right);
     std::string distance;
-    if (std::isnan(a) || std::isnan(b)) {
+    if (a != a || b != b) {  // NaN
         distance = "none: NaN is near nothing";
-    } else if (std::isinf(a) || std::isinf(b)) {
+    } else if (is_infinite(a) || is_infinite(b)) {
         if (a == b) return std::nullopt;
         distance = "none: an infinity is near only itself";
     } else {
@@ -307,8 +302,9 @@ template <class Haystack, class Needle>
     if constexpr (is_text<Haystack>) {
         return text_failure<TextRelation::contains>(haystack, needle);
     } else {
-        static_assert(std::ranges::input_range<const Haystack>,
-                      "TESTKIT_CHECK_CONTAINS takes a text or a range as its first argument");
+        static_assert(
+            requires(const Haystack& range) { std::begin(range) != std::end(range); },
+            "TESTKIT_CHECK_CONTAINS takes a text or a range as its first argument");
         for (const auto& element : haystack) {
             if (equal(element, needle)) return std::nullopt;
         }
@@ -324,9 +320,13 @@ template <class Haystack, class Needle>
 // `==` is asked of the elements.
 template <class Left, class Right>
 [[nodiscard]] std::optional<std::string> same_elements_failure(const Left& left, const Right& right) {
-    static_assert(std::ranges::forward_range<const Left> && std::ranges::forward_range<const Right>,
-                  "TESTKIT_CHECK_SAME_ELEMENTS compares two ranges");
-    std::vector<bool> matched(static_cast<std::size_t>(std::ranges::distance(right)), false);
+    static_assert(
+        requires(const Left& one, const Right& other) {
+            std::begin(one) != std::end(one);
+            std::begin(other) != std::end(other);
+        },
+        "TESTKIT_CHECK_SAME_ELEMENTS compares two ranges");
+    std::vector<bool> matched(static_cast<std::size_t>(std::distance(std::begin(right), std::end(right))), false);
     std::vector<std::string> only_left;
     for (const auto& element : left) {
         std::size_t index = 0;

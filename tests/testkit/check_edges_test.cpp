@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "case_failure.hpp"
+#include "testkit/case_runner.hpp"
 #include "testkit/check.hpp"
 #include "testkit/thread.hpp"
 
