@@ -286,6 +286,17 @@ struct Field {
     std::optional<std::string_view> value_name{};  // instead of the name in capitals
     bool hidden = false;
     std::optional<ValueKind> range{};  // see in_range
+    // The settings of the parser's richer features, each off by default (see Argument).
+    std::string_view env{};
+    std::span<const Choice> choices{};
+    bool is_global = false;
+    char delimiter = '\0';
+    std::optional<std::string_view> bare_value{};
+    bool negatable = false;
+    bool allow_negative_numbers = false;
+    std::span<const std::string_view> requires_arguments{};
+    std::span<const std::string_view> conflicts_with{};
+    std::span<const std::string_view> required_unless{};
 
     constexpr Field with_help(std::string_view text) const {
         Field copy = *this;
@@ -319,6 +330,32 @@ struct Field {
         copy.hidden = true;
         return copy;
     }
+    // Read from the environment variable `name` when not given.
+    constexpr Field with_env(std::string_view name) const { return with(&Field::env, name); }
+    // Only these words (after the type has read them).
+    constexpr Field with_choices(std::span<const Choice> words) const { return with(&Field::choices, words); }
+    // Accepted by every command below this record's, read here.
+    constexpr Field global() const { return with(&Field::is_global, true); }
+    // A std::vector option's values split on `separator` too.
+    constexpr Field with_delimiter(char separator) const { return with(&Field::delimiter, separator); }
+    // The value of the option given bare ("--color" as "--color=always").
+    constexpr Field with_bare_value(std::string_view word) const {
+        return with(&Field::bare_value, std::optional<std::string_view>(word));
+    }
+    // A flag that "--no-NAME" sets to false.
+    constexpr Field negatable_flag() const { return with(&Field::negatable, true); }
+    // A word "-" then a digit is a value here.
+    constexpr Field negative_numbers() const { return with(&Field::allow_negative_numbers, true); }
+    // Rules between arguments, by field name.
+    constexpr Field requiring(std::span<const std::string_view> ids) const {
+        return with(&Field::requires_arguments, ids);
+    }
+    constexpr Field conflicting_with(std::span<const std::string_view> ids) const {
+        return with(&Field::conflicts_with, ids);
+    }
+    constexpr Field required_unless_given(std::span<const std::string_view> ids) const {
+        return with(&Field::required_unless, ids);
+    }
     // Narrows an integer field's accepted values to Minimum..=Maximum.
     template <std::int64_t Minimum, std::int64_t Maximum>
     constexpr Field in_range() const {
@@ -331,9 +368,20 @@ struct Field {
         return copy;
     }
 
+    template <class Setting, class Value>
+    constexpr Field with(Setting Field::*setting, Value value) const {
+        Field copy = *this;
+        copy.*setting = value;
+        return copy;
+    }
+
     constexpr Argument argument() const {
         using Reading = FieldType<Type>;
         const bool positional = form == Form::positional;
+        // An integer field declared as a flag counts its occurrences ("-vvv").
+        const bool counted = form == Form::flag && Reading::kind.type != ValueType::flag;
+        // Every value of an option whose field holds several.
+        const bool repeated = form == Form::option && Reading::arity == Arity::trailing_list;
         return Argument{
             .id = id,
             .long_name = positional ? std::string_view() : long_name.value_or(DerivedNames<Id>::long_name),
@@ -342,9 +390,20 @@ struct Field {
             .help = help,
             .required = form != Form::flag && Reading::required && !default_value,
             .default_value = default_value,
-            .kind = range.value_or(Reading::kind),
-            .arity = Reading::arity,
+            .kind = counted ? ValueKind::flag() : range.value_or(Reading::kind),
+            .arity = repeated ? Arity::repeated : Reading::arity,
             .hidden = hidden,
+            .choices = choices,
+            .delimiter = delimiter,
+            .count = counted,
+            .global = is_global,
+            .env = env,
+            .allow_negative_numbers = allow_negative_numbers,
+            .bare_value = bare_value,
+            .negatable = negatable,
+            .requires_arguments = requires_arguments,
+            .conflicts_with = conflicts_with,
+            .required_unless = required_unless,
         };
     }
 };
@@ -363,6 +422,16 @@ struct Unreadable {
     constexpr Unreadable with_long(std::string_view) const { return *this; }
     constexpr Unreadable with_value_name(std::string_view) const { return *this; }
     constexpr Unreadable hide() const { return *this; }
+    constexpr Unreadable with_env(std::string_view) const { return *this; }
+    constexpr Unreadable with_choices(std::span<const Choice>) const { return *this; }
+    constexpr Unreadable global() const { return *this; }
+    constexpr Unreadable with_delimiter(char) const { return *this; }
+    constexpr Unreadable with_bare_value(std::string_view) const { return *this; }
+    constexpr Unreadable negatable_flag() const { return *this; }
+    constexpr Unreadable negative_numbers() const { return *this; }
+    constexpr Unreadable requiring(std::span<const std::string_view>) const { return *this; }
+    constexpr Unreadable conflicting_with(std::span<const std::string_view>) const { return *this; }
+    constexpr Unreadable required_unless_given(std::span<const std::string_view>) const { return *this; }
     template <std::int64_t, std::int64_t>
     constexpr Unreadable in_range() const {
         return *this;
@@ -396,16 +465,18 @@ template <Name Id, class Record, class Type>
 constexpr FieldOf<Id, Record, Type> option(Type Record::*member) {
     if constexpr (has_reading<Type>()) {
         static_assert(FieldType<Type>::kind.type != ValueType::flag, "cmdline: a bool field is declared with flag()");
-        static_assert(FieldType<Type>::arity == Arity::one, "cmdline: an option takes one value");
         return {member, Form::option};
     } else {
         return {};
     }
 }
 
-// "--name", false when absent.
-template <Name Id, class Record>
-constexpr Field<Record, bool, Id> flag(bool Record::*member) {
+// "--name": a bool, false when absent; or an unsigned integer that counts
+// the occurrences ("-vvv" is 3), 0 when absent.
+template <Name Id, class Record, class Type>
+constexpr Field<Record, Type, Id> flag(Type Record::*member) {
+    static_assert(std::is_same_v<Type, bool> || (std::unsigned_integral<Type> && sizeof(Type) == sizeof(std::uint64_t)),
+                  "cmdline: a flag is a bool, or a std::uint64_t that counts its occurrences");
     return {member, Form::flag};
 }
 

@@ -312,4 +312,73 @@ TEST(ParseRecord, FloatingPointAndUserTypes) {
     EXPECT_EQ(cmdline::parse_record<Serve>(5, not_a_number).error().kind, ErrorKind::value_validation);
 }
 
+// The parser's richer settings on fields: a counted flag, a repeated option
+// split on commas, choices, an environment variable, a global option, a
+// bare value and a rule.
+constexpr cmdline::Choice colours[] = {{"auto"}, {"always"}, {"never"}};
+constexpr std::string_view needs_tags[] = {"tags"};
+
+struct Show {
+    std::string name{};
+    std::vector<std::string> tags{};
+    bool pinned{};
+
+    static constexpr cmdline::CommandInfo command_info{.name = "show", .about = "Show"};
+    static constexpr auto fields() {
+        return std::tuple{fields::positional<"name">(&Show::name),
+                          fields::option<"tags">(&Show::tags).with_short('t').with_delimiter(','),
+                          fields::flag<"pinned">(&Show::pinned).requiring(needs_tags)};
+    }
+    bool operator==(const Show&) const = default;
+};
+
+struct Viewer {
+    std::uint64_t verbose{};
+    std::string color{};
+    std::optional<std::string> theme{};
+    std::variant<Show> command;
+
+    static constexpr cmdline::CommandInfo command_info{.name = "viewer", .about = "Views"};
+    static constexpr auto fields() {
+        return std::tuple{
+            fields::flag<"verbose">(&Viewer::verbose).with_short('v').global(),
+            fields::option<"color">(&Viewer::color)
+                .with_choices(colours)
+                .with_default("auto")
+                .with_bare_value("always"),
+            fields::option<"theme">(&Viewer::theme).with_env("VIEWER_THEME"),
+            fields::subcommands<"command">(&Viewer::command),
+        };
+    }
+    bool operator==(const Viewer&) const = default;
+};
+
+TEST(ParseRecord, FieldsTakeTheParsersRicherSettings) {
+    const auto parsed = [](std::initializer_list<std::string_view> words) {
+        return cmdline::parse_record<Viewer>(std::span<const std::string_view>(words.begin(), words.size()));
+    };
+    auto viewer = parsed({"viewer", "-vv", "--color", "show", "x", "-v", "-t", "a,b", "--tags", "c", "--pinned"});
+    ASSERT_TRUE(viewer) << viewer.error().message;
+    EXPECT_EQ(viewer->verbose, 3U);
+    EXPECT_EQ(viewer->color, "always");
+    EXPECT_TRUE(std::get<Show>(viewer->command) == (Show{.name = "x", .tags = {"a", "b", "c"}, .pinned = true}));
+
+    viewer = parsed({"viewer", "show", "x"});
+    ASSERT_TRUE(viewer) << viewer.error().message;
+    EXPECT_EQ(viewer->verbose, 0U);
+    EXPECT_EQ(viewer->color, "auto");
+
+    const auto refused = parsed({"viewer", "--color=sometimes", "show", "x"});
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("[possible values: auto, always, never]"), std::string::npos)
+        << refused.error().message;
+    const auto rule = parsed({"viewer", "show", "x", "--pinned"});
+    ASSERT_FALSE(rule);
+    EXPECT_NE(rule.error().message.find("cannot be used without"), std::string::npos) << rule.error().message;
+
+    // The environment variable, through the argument definition it gives.
+    const Argument theme = std::get<2>(Viewer::fields()).argument();
+    EXPECT_EQ(theme.env, "VIEWER_THEME");
+}
+
 }  // namespace
