@@ -11,19 +11,16 @@ foreach(library utf8 cmdline cli testkit)
   set_target_properties(${library} PROPERTIES OUTPUT_NAME vesk_${library})
 endforeach()
 
-# The headers the public ones reach; the others stay internal.
-install(FILES
-    src/cmdline/builtin_names.hpp src/cmdline/command.hpp src/cmdline/completion.hpp src/cmdline/environment.hpp src/cmdline/error.hpp src/cmdline/help.hpp
-    src/cmdline/man_page.hpp src/cmdline/matched_values.hpp src/cmdline/parser.hpp src/cmdline/presentation.hpp src/cmdline/styled.hpp
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cmdline)
-install(FILES src/cmdline/record.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cmdline)
-install(FILES src/testkit/case.hpp src/testkit/check.hpp src/testkit/context.hpp src/testkit/run.hpp
-    src/testkit/show.hpp src/testkit/source_position.hpp src/testkit/thread.hpp
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/testkit)
-install(FILES src/cli/commands.hpp src/cli/fields.hpp src/cli/textual_form.hpp
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cli)
+# A library's public headers are the ones at the top of its folder; those
+# under internal/ are its own and stay behind. utf8 has none at the top.
+foreach(library utf8 cmdline cli testkit)
+  file(GLOB public_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${library}/*.hpp)
+  if(public_headers)
+    install(FILES ${public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${library})
+  endif()
+endforeach()
 
-# utf8 has no public header, but the others link it.
+# utf8 is installed for the others to link, though it has no public header.
 install(TARGETS utf8 cmdline cli testkit EXPORT veskTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT veskTargets NAMESPACE vesk:: DESTINATION ${VESK_CMAKE_DIR})

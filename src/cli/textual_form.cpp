@@ -1,7 +1,7 @@
 #include "cli/textual_form.hpp"
 
-#include "cli/unicode_properties.hpp"
-#include "utf8/utf8.hpp"
+#include "cli/internal/unicode_properties.hpp"
+#include "utf8/internal/utf8.hpp"
 
 namespace cli {
 namespace {

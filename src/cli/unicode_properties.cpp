@@ -1,4 +1,4 @@
-#include "cli/unicode_properties.hpp"
+#include "cli/internal/unicode_properties.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include <ostream>
 #include <variant>
 
-#include "cmdline/builtin.hpp"
-#include "cmdline/value_reading.hpp"
+#include "cmdline/internal/builtin.hpp"
+#include "cmdline/internal/value_reading.hpp"
 
 namespace cmdline {
 

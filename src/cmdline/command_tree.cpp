@@ -1,8 +1,8 @@
-#include "cmdline/command_tree.hpp"
+#include "cmdline/internal/command_tree.hpp"
 
 #include <string>
 
-#include "cmdline/builtin.hpp"
+#include "cmdline/internal/builtin.hpp"
 
 namespace cmdline::tree {
 namespace {

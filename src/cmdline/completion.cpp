@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "cmdline/builtin.hpp"
-#include "cmdline/command_tree.hpp"
-#include "cmdline/completion/scripts.hpp"
+#include "cmdline/internal/builtin.hpp"
+#include "cmdline/internal/command_tree.hpp"
+#include "cmdline/internal/completion/scripts.hpp"
 
 namespace cmdline {
 namespace {

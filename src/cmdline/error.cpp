@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "cmdline/builtin.hpp"
-#include "utf8/utf8.hpp"
+#include "cmdline/internal/builtin.hpp"
+#include "utf8/internal/utf8.hpp"
 
 namespace cmdline {
 namespace {

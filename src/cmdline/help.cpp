@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "cmdline/builtin.hpp"
+#include "cmdline/internal/builtin.hpp"
 
 namespace cmdline {
 namespace {

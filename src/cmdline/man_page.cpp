@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "cmdline/builtin.hpp"
-#include "cmdline/command_tree.hpp"
 #include "cmdline/help.hpp"
+#include "cmdline/internal/builtin.hpp"
+#include "cmdline/internal/command_tree.hpp"
 #include "cmdline/styled.hpp"
-#include "utf8/utf8.hpp"
+#include "utf8/internal/utf8.hpp"
 
 namespace cmdline {
 namespace {

@@ -7,10 +7,10 @@
 #include <variant>
 #include <vector>
 
-#include "cmdline/builtin.hpp"
 #include "cmdline/help.hpp"
-#include "cmdline/text.hpp"
-#include "cmdline/value_reading.hpp"
+#include "cmdline/internal/builtin.hpp"
+#include "cmdline/internal/text.hpp"
+#include "cmdline/internal/value_reading.hpp"
 
 namespace cmdline {
 namespace {

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "utf8/utf8.hpp"
+#include "utf8/internal/utf8.hpp"
 
 namespace cmdline {
 namespace {

@@ -1,4 +1,4 @@
-#include "cmdline/text.hpp"
+#include "cmdline/internal/text.hpp"
 
 #include <algorithm>
 #include <array>

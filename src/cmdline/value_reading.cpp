@@ -1,4 +1,4 @@
-#include "cmdline/value_reading.hpp"
+#include "cmdline/internal/value_reading.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cmdline/help.hpp"
-#include "cmdline/text.hpp"
-#include "utf8/utf8.hpp"
+#include "cmdline/internal/text.hpp"
+#include "utf8/internal/utf8.hpp"
 
 namespace cmdline {
 namespace {

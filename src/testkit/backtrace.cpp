@@ -1,4 +1,4 @@
-#include "testkit/backtrace.hpp"
+#include "testkit/internal/backtrace.hpp"
 
 #include <backtrace.h>
 #include <cxxabi.h>
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <memory>
 
-#include "testkit/output.hpp"
+#include "testkit/internal/output.hpp"
 
 namespace testkit::detail {
 namespace {

@@ -1,4 +1,4 @@
-#include "testkit/capture.hpp"
+#include "testkit/internal/capture.hpp"
 
 #include <pthread.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
-#include "testkit/captured_text.hpp"
+#include "testkit/internal/captured_text.hpp"
 
 #include <algorithm>
 
-#include "utf8/utf8.hpp"
+#include "utf8/internal/utf8.hpp"
 
 namespace testkit::detail {
 namespace {

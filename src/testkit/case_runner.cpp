@@ -1,4 +1,4 @@
-#include "testkit/case_runner.hpp"
+#include "testkit/internal/case_runner.hpp"
 
 #include <cxxabi.h>
 #include <sys/mman.h>
@@ -11,10 +11,10 @@
 #include <typeinfo>
 #include <utility>
 
-#include "testkit/backtrace.hpp"
 #include "testkit/check.hpp"
-#include "testkit/exit_guard.hpp"
-#include "utf8/utf8.hpp"
+#include "testkit/internal/backtrace.hpp"
+#include "testkit/internal/exit_guard.hpp"
+#include "utf8/internal/utf8.hpp"
 
 namespace testkit::detail {
 namespace {

@@ -9,10 +9,10 @@
 #include <exception>
 #include <typeinfo>
 
-#include "testkit/backtrace.hpp"
-#include "testkit/case_runner.hpp"
+#include "testkit/internal/backtrace.hpp"
+#include "testkit/internal/case_runner.hpp"
 #include "testkit/thread.hpp"
-#include "utf8/utf8.hpp"
+#include "utf8/internal/utf8.hpp"
 
 namespace testkit::detail {
 std::string comparison_message(std::string_view relation, std::string_view left, std::string_view right) {

@@ -53,7 +53,7 @@ private:
 
 namespace detail {
 
-// The failures of non-fatal checks of one case (case_runner.hpp).
+// The failures of non-fatal checks of one case (internal/case_runner.hpp).
 class FailureSink;
 
 // What the checks of a thread report to: the case's sink (none outside a

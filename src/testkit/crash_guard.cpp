@@ -1,4 +1,4 @@
-#include "testkit/crash_guard.hpp"
+#include "testkit/internal/crash_guard.hpp"
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <ctime>
 
-#include "testkit/backtrace.hpp"
-#include "testkit/output.hpp"
+#include "testkit/internal/backtrace.hpp"
+#include "testkit/internal/output.hpp"
 
 namespace testkit::detail {
 namespace {

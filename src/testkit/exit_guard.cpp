@@ -1,4 +1,4 @@
-#include "testkit/exit_guard.hpp"
+#include "testkit/internal/exit_guard.hpp"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "testkit/output.hpp"
+#include "testkit/internal/output.hpp"
 
 namespace testkit::detail {
 namespace {

@@ -1,9 +1,9 @@
-#include "testkit/failure.hpp"
+#include "testkit/internal/failure.hpp"
 
 #include <string.h>
 
-#include "testkit/backtrace.hpp"
-#include "testkit/overloaded.hpp"
+#include "testkit/internal/backtrace.hpp"
+#include "testkit/internal/overloaded.hpp"
 
 namespace testkit::detail {
 namespace {

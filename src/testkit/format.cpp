@@ -1,8 +1,8 @@
-#include "testkit/format.hpp"
+#include "testkit/internal/format.hpp"
 
 #include <utility>
 
-#include "testkit/forms.hpp"
+#include "testkit/internal/forms.hpp"
 
 namespace testkit::detail {
 

@@ -1,4 +1,4 @@
-#include "testkit/isolation.hpp"
+#include "testkit/internal/isolation.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,14 +18,14 @@
 #include <system_error>
 #include <utility>
 
-#include "testkit/capture.hpp"
-#include "testkit/case_runner.hpp"
-#include "testkit/crash_guard.hpp"
-#include "testkit/exit_guard.hpp"
-#include "testkit/options.hpp"
-#include "testkit/output.hpp"
-#include "testkit/overloaded.hpp"
-#include "testkit/runner.hpp"
+#include "testkit/internal/capture.hpp"
+#include "testkit/internal/case_runner.hpp"
+#include "testkit/internal/crash_guard.hpp"
+#include "testkit/internal/exit_guard.hpp"
+#include "testkit/internal/options.hpp"
+#include "testkit/internal/output.hpp"
+#include "testkit/internal/overloaded.hpp"
+#include "testkit/internal/runner.hpp"
 
 extern char** environ;
 

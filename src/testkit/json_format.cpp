@@ -2,10 +2,10 @@
 #include <array>
 #include <utility>
 
-#include "testkit/forms.hpp"
-#include "testkit/json_writer.hpp"
-#include "testkit/overloaded.hpp"
-#include "testkit/text.hpp"
+#include "testkit/internal/forms.hpp"
+#include "testkit/internal/json_writer.hpp"
+#include "testkit/internal/overloaded.hpp"
+#include "testkit/internal/text.hpp"
 
 namespace testkit::detail {
 namespace {

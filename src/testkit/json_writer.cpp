@@ -1,8 +1,8 @@
-#include "testkit/json_writer.hpp"
+#include "testkit/internal/json_writer.hpp"
 
 #include <string>
 
-#include "testkit/text.hpp"
+#include "testkit/internal/text.hpp"
 
 namespace testkit::detail {
 

@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "testkit/forms.hpp"
-#include "testkit/overloaded.hpp"
-#include "testkit/pretty_format.hpp"
-#include "testkit/text.hpp"
+#include "testkit/internal/forms.hpp"
+#include "testkit/internal/overloaded.hpp"
+#include "testkit/internal/pretty_format.hpp"
+#include "testkit/internal/text.hpp"
 
 namespace testkit::detail {
 namespace {

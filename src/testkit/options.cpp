@@ -1,4 +1,4 @@
-#include "testkit/options.hpp"
+#include "testkit/internal/options.hpp"
 
 #include <algorithm>
 #include <array>

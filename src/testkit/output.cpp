@@ -1,4 +1,4 @@
-#include "testkit/output.hpp"
+#include "testkit/internal/output.hpp"
 
 #include <cerrno>
 #include <csignal>

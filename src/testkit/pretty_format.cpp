@@ -1,10 +1,10 @@
-#include "testkit/pretty_format.hpp"
+#include "testkit/internal/pretty_format.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "testkit/forms.hpp"
-#include "testkit/text.hpp"
+#include "testkit/internal/forms.hpp"
+#include "testkit/internal/text.hpp"
 
 namespace testkit::detail {
 namespace {

@@ -18,16 +18,16 @@
 #include <thread>
 #include <utility>
 
-#include "testkit/capture.hpp"
-#include "testkit/case_runner.hpp"
-#include "testkit/crash_guard.hpp"
-#include "testkit/exit_guard.hpp"
-#include "testkit/failure.hpp"
-#include "testkit/format.hpp"
-#include "testkit/isolation.hpp"
-#include "testkit/output.hpp"
-#include "testkit/runner.hpp"
-#include "testkit/worker_pool.hpp"
+#include "testkit/internal/capture.hpp"
+#include "testkit/internal/case_runner.hpp"
+#include "testkit/internal/crash_guard.hpp"
+#include "testkit/internal/exit_guard.hpp"
+#include "testkit/internal/failure.hpp"
+#include "testkit/internal/format.hpp"
+#include "testkit/internal/isolation.hpp"
+#include "testkit/internal/output.hpp"
+#include "testkit/internal/runner.hpp"
+#include "testkit/internal/worker_pool.hpp"
 
 namespace testkit {
 namespace detail {

@@ -4,7 +4,7 @@
 #include <array>
 #include <charconv>
 
-#include "utf8/utf8.hpp"
+#include "utf8/internal/utf8.hpp"
 
 namespace testkit::detail {
 namespace {

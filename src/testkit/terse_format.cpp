@@ -2,8 +2,8 @@
 // a count; otherwise as the pretty form.
 #include <utility>
 
-#include "testkit/forms.hpp"
-#include "testkit/pretty_format.hpp"
+#include "testkit/internal/forms.hpp"
+#include "testkit/internal/pretty_format.hpp"
 
 namespace testkit::detail {
 namespace {

@@ -1,11 +1,11 @@
-#include "testkit/text.hpp"
+#include "testkit/internal/text.hpp"
 
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <optional>
 
-#include "utf8/utf8.hpp"
+#include "utf8/internal/utf8.hpp"
 
 namespace testkit::detail {
 namespace {

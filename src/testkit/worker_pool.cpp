@@ -1,4 +1,4 @@
-#include "testkit/worker_pool.hpp"
+#include "testkit/internal/worker_pool.hpp"
 
 #include <signal.h>
 

@@ -1,6 +1,6 @@
 // The generated Unicode table of the textual form against ICU, its source.
 
-#include "cli/unicode_properties.hpp"
+#include "cli/internal/unicode_properties.hpp"
 
 #include <gtest/gtest.h>
 

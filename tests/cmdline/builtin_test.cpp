@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "cmdline/builtin.hpp"
 #include "cmdline/completion.hpp"
 #include "cmdline/help.hpp"
+#include "cmdline/internal/builtin.hpp"
 #include "cmdline/man_page.hpp"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "cmdline/builtin.hpp"
 #include "cmdline/completion.hpp"
+#include "cmdline/internal/builtin.hpp"
 #include "fixture_grammar.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "cmdline/command.hpp"
-#include "cmdline/value_reading.hpp"
+#include "cmdline/internal/value_reading.hpp"
 
 namespace {
 

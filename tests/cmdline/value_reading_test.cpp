@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cmdline/text.hpp"
-#include "cmdline/value_reading.hpp"
+#include "cmdline/internal/text.hpp"
+#include "cmdline/internal/value_reading.hpp"
 
 namespace {
 

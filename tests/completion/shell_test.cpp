@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "cli/commands.hpp"
-#include "cmdline/builtin.hpp"
 #include "cmdline/completion.hpp"
+#include "cmdline/internal/builtin.hpp"
 #include "support.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support.hpp"
-#include "utf8/utf8.hpp"
+#include "utf8/internal/utf8.hpp"
 
 namespace {
 

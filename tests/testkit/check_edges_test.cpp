@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "case_failure.hpp"
-#include "testkit/case_runner.hpp"
 #include "testkit/check.hpp"
+#include "testkit/internal/case_runner.hpp"
 #include "testkit/thread.hpp"
 
 namespace testkit_tests {

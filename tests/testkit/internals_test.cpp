@@ -16,13 +16,13 @@
 
 #include "markup.hpp"
 #include "support.hpp"
-#include "testkit/backtrace.hpp"
-#include "testkit/captured_text.hpp"
 #include "testkit/check.hpp"
-#include "testkit/crash_guard.hpp"
-#include "testkit/options.hpp"
-#include "testkit/runner.hpp"
-#include "testkit/text.hpp"
+#include "testkit/internal/backtrace.hpp"
+#include "testkit/internal/captured_text.hpp"
+#include "testkit/internal/crash_guard.hpp"
+#include "testkit/internal/options.hpp"
+#include "testkit/internal/runner.hpp"
+#include "testkit/internal/text.hpp"
 
 namespace testkit_tests {
 namespace {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "utf8/utf8.hpp"
+#include "utf8/internal/utf8.hpp"
 
 namespace testkit_tests {
 namespace {

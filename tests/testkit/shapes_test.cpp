@@ -13,7 +13,7 @@
 #include "support.hpp"
 #include "testkit/case.hpp"
 #include "testkit/check.hpp"
-#include "testkit/runner.hpp"
+#include "testkit/internal/runner.hpp"
 
 namespace fixed_table {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utf8/utf8.hpp"
+#include "utf8/internal/utf8.hpp"
 
 namespace {
 

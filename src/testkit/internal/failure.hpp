@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "testkit/backtrace.hpp"
 #include "testkit/case.hpp"
+#include "testkit/internal/backtrace.hpp"
 
 namespace testkit::detail {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "testkit/format.hpp"
+#include "testkit/internal/format.hpp"
 
 namespace testkit::detail {
 

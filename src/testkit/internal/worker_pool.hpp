@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "testkit/case.hpp"
-#include "testkit/case_runner.hpp"
+#include "testkit/internal/case_runner.hpp"
 
 namespace testkit::detail {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "testkit/format.hpp"
+#include "testkit/internal/format.hpp"
 
 namespace testkit::detail {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "testkit/captured_text.hpp"
+#include "testkit/internal/captured_text.hpp"
 
 namespace testkit::detail {
 

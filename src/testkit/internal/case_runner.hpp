@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "testkit/capture.hpp"
-#include "testkit/captured_text.hpp"
 #include "testkit/case.hpp"
-#include "testkit/crash_guard.hpp"
-#include "testkit/exit_guard.hpp"
-#include "testkit/failure.hpp"
-#include "testkit/isolation.hpp"
+#include "testkit/internal/capture.hpp"
+#include "testkit/internal/captured_text.hpp"
+#include "testkit/internal/crash_guard.hpp"
+#include "testkit/internal/exit_guard.hpp"
+#include "testkit/internal/failure.hpp"
+#include "testkit/internal/isolation.hpp"
 #include "testkit/run.hpp"
 
 namespace testkit::detail {

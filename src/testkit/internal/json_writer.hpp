@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "testkit/captured_text.hpp"
-#include "testkit/format.hpp"
+#include "testkit/internal/captured_text.hpp"
+#include "testkit/internal/format.hpp"
 
 namespace testkit::detail {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "testkit/captured_text.hpp"
 #include "testkit/case.hpp"
-#include "testkit/failure.hpp"
-#include "testkit/options.hpp"
-#include "testkit/output.hpp"
+#include "testkit/internal/captured_text.hpp"
+#include "testkit/internal/failure.hpp"
+#include "testkit/internal/options.hpp"
+#include "testkit/internal/output.hpp"
 
 namespace testkit::detail {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "testkit/case.hpp"
-#include "testkit/case_runner.hpp"
-#include "testkit/options.hpp"
+#include "testkit/internal/case_runner.hpp"
+#include "testkit/internal/options.hpp"
 
 namespace testkit::detail {
 
