@@ -8,7 +8,7 @@
 # compiles each of its files one after the other (-O0, the flags of a Debug
 # suite) and prints the compile time of each file and their total, in seconds
 # of wall clock and of user+system CPU. With LIBRARY (the testkit static
-# library, e.g. build/src/testkit/libtestkit.a) the suite is linked too
+# library, e.g. build/src/testkit/libvesk_testkit.a) the suite is linked too
 # (not timed) and run, as a check that it is sound. Not part of ctest or CI:
 # run it by hand on a quiet machine, and compare two trees on the same one.
 set -euo pipefail
