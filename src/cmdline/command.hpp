@@ -289,11 +289,21 @@ constexpr bool reads(const ValueKind& kind, std::string_view word) {
     return reads_at_run_time(kind, word);
 }
 
-constexpr const Argument* argument_of(const Command& command, std::string_view id) {
+// By identity rather than by address: a sanitizer build refuses to compare
+// addresses in a constant expression.
+constexpr bool has_argument(const Command& command, std::string_view id) {
     for (const Argument& argument : command.arguments) {
-        if (argument.id == id) return &argument;
+        if (argument.id == id) return true;
     }
-    return nullptr;
+    return false;
+}
+
+// The kind of the argument `id`, which the command has.
+constexpr ValueKind kind_of(const Command& command, std::string_view id) {
+    for (const Argument& argument : command.arguments) {
+        if (argument.id == id) return argument.kind;
+    }
+    return ValueKind::text();
 }
 
 // Each id of a rule must be another argument of the same command.
@@ -302,7 +312,7 @@ constexpr std::optional<DefinitionFault> check_rule_ids(const Command& command, 
                                                         std::span<const std::string_view> ids) {
     for (const std::string_view id : ids) {
         if (id == argument.id) return name + " " + rule + " itself";
-        if (argument_of(command, id) == nullptr) return name + " " + rule + " the unknown argument '" + id + "'";
+        if (!has_argument(command, id)) return name + " " + rule + " the unknown argument '" + id + "'";
     }
     return std::nullopt;
 }
@@ -310,7 +320,8 @@ constexpr std::optional<DefinitionFault> check_rule_ids(const Command& command, 
 // The checks of the features that an argument turns on beyond its kind and arity.
 constexpr std::optional<DefinitionFault> check_features(const Command& command, const Argument& argument,
                                                         const DefinitionFault& name) {
-    if (argument.kind.type == ValueType::custom && argument.kind.check == nullptr)
+    // A function's address is no constant to a sanitizer build: checked at run time.
+    if (!std::is_constant_evaluated() && argument.kind.type == ValueType::custom && argument.kind.check == nullptr)
         return name + " has a custom kind without a check";
     if (argument.count && !argument.is_flag()) return name + " counts its occurrences but is not a flag";
     if (argument.arity == Arity::repeated) {
@@ -351,7 +362,7 @@ constexpr std::optional<DefinitionFault> check_features(const Command& command, 
             const std::span<const std::string_view> other(&rule.other, 1);
             if (auto problem = check_rule_ids(command, argument, name, "has a default that depends on", other))
                 return problem;
-            if (rule.equals && !reads(argument_of(command, rule.other)->kind, *rule.equals))
+            if (rule.equals && !reads(kind_of(command, rule.other), *rule.equals))
                 return name + " has a default that depends on a value that the kind of '" + rule.other + "' refuses";
             if (!reads(argument.kind, rule.value)) return name + " has a conditional default that its kind refuses";
         }
@@ -442,6 +453,8 @@ constexpr bool answers_to(const Command& command, std::string_view word) {
 
 // The commands above the one being checked, innermost first: a chain on the
 // stack, since a constant expression keeps no vector.
+// Their number is passed beside it, so that the walk compares no address:
+// a sanitizer build refuses that in a constant expression.
 struct Enclosing {
     const Command* command;
     const Enclosing* outer;
@@ -450,9 +463,10 @@ struct Enclosing {
 // The global options of the commands above are accepted here too, so no
 // argument here may take one of their names.
 constexpr std::optional<DefinitionFault> check_globals(const Command& command, const DefinitionFault& where,
-                                                       const Enclosing* above) {
+                                                       const Enclosing* above, std::size_t above_levels) {
     for (const Argument& argument : command.arguments) {
-        for (const Enclosing* level = above; level != nullptr; level = level->outer) {
+        const Enclosing* level = above;
+        for (std::size_t left = above_levels; left > 0; --left, level = level->outer) {
             for (const Argument& global : level->command->arguments) {
                 if (!global.global) continue;
                 const bool same_long = !argument.long_name.empty() && argument.long_name == global.long_name;
@@ -468,10 +482,10 @@ constexpr std::optional<DefinitionFault> check_globals(const Command& command, c
 }
 
 constexpr std::optional<DefinitionFault> check_command(const Command& command, const DefinitionFault& where,
-                                                       const Enclosing* above = nullptr) {
+                                                       const Enclosing* above = nullptr, std::size_t above_levels = 0) {
     if (command.name.empty()) return where + ": a command has no name";
     if (auto problem = check_arguments(command, where)) return problem;
-    if (auto problem = check_globals(command, where, above)) return problem;
+    if (auto problem = check_globals(command, where, above, above_levels)) return problem;
     const Enclosing here{&command, above};
     for (std::size_t i = 0; i < command.subcommands.size(); ++i) {
         const Command& subcommand = command.subcommands[i];
@@ -483,7 +497,7 @@ constexpr std::optional<DefinitionFault> check_command(const Command& command, c
             for (const std::string_view alias : subcommand.aliases) clash = clash || answers_to(other, alias);
             if (clash) return name + " repeats a name or alias of " + other.name;
         }
-        if (auto problem = check_command(subcommand, name, &here)) return problem;
+        if (auto problem = check_command(subcommand, name, &here, above_levels + 1)) return problem;
     }
     return std::nullopt;
 }
