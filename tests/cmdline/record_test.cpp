@@ -318,25 +318,25 @@ TEST(ParseRecord, FloatingPointAndUserTypes) {
 constexpr cmdline::Choice colours[] = {{"auto"}, {"always"}, {"never"}};
 constexpr std::string_view needs_tags[] = {"tags"};
 
-struct Show {
+struct Display {
     std::string name{};
     std::vector<std::string> tags{};
     bool pinned{};
 
-    static constexpr cmdline::CommandInfo command_info{.name = "show", .about = "Show"};
+    static constexpr cmdline::CommandInfo command_info{.name = "show", .about = "Display"};
     static constexpr auto fields() {
-        return std::tuple{fields::positional<"name">(&Show::name),
-                          fields::option<"tags">(&Show::tags).with_short('t').with_delimiter(','),
-                          fields::flag<"pinned">(&Show::pinned).requiring(needs_tags)};
+        return std::tuple{fields::positional<"name">(&Display::name),
+                          fields::option<"tags">(&Display::tags).with_short('t').with_delimiter(','),
+                          fields::flag<"pinned">(&Display::pinned).requiring(needs_tags)};
     }
-    bool operator==(const Show&) const = default;
+    bool operator==(const Display&) const = default;
 };
 
 struct Viewer {
     std::uint64_t verbose{};
     std::string color{};
     std::optional<std::string> theme{};
-    std::variant<Show> command;
+    std::variant<Display, Add> command;
 
     static constexpr cmdline::CommandInfo command_info{.name = "viewer", .about = "Views"};
     static constexpr auto fields() {
@@ -361,7 +361,7 @@ TEST(ParseRecord, FieldsTakeTheParsersRicherSettings) {
     ASSERT_TRUE(viewer) << viewer.error().message;
     EXPECT_EQ(viewer->verbose, 3U);
     EXPECT_EQ(viewer->color, "always");
-    EXPECT_TRUE(std::get<Show>(viewer->command) == (Show{.name = "x", .tags = {"a", "b", "c"}, .pinned = true}));
+    EXPECT_TRUE(std::get<Display>(viewer->command) == (Display{.name = "x", .tags = {"a", "b", "c"}, .pinned = true}));
 
     viewer = parsed({"viewer", "show", "x"});
     ASSERT_TRUE(viewer) << viewer.error().message;
