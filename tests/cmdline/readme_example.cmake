@@ -15,7 +15,8 @@ file(MAKE_DIRECTORY ${WORK})
 file(WRITE ${WORK}/example.cpp "${code}")
 
 string(REPLACE "|" ";" libraries "${LIBRARIES}")
-execute_process(COMMAND ${CXX} -std=c++20 -Wall -Wextra -Werror -I${INCLUDE} ${WORK}/example.cpp ${libraries}
+separate_arguments(flags UNIX_COMMAND "${FLAGS}")
+execute_process(COMMAND ${CXX} -std=c++20 -Wall -Wextra -Werror ${flags} -I${INCLUDE} ${WORK}/example.cpp ${libraries}
                         -o ${WORK}/example
                 RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
