@@ -264,22 +264,24 @@ void CaseThread::start(const CaseEntry& entry, const CaseContext& context, Mailb
     mailbox_ = mailbox;
     slot_ = slot;
     run_ = CaseRun();
+    thread_ = stack_.start(&CaseThread::thread_main, this, context.signal_mask);
+}
+
+pthread_t ThreadStack::start(void* (*main)(void*), void* argument, const sigset_t& signal_mask) {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     try {
-        stack_.lend(attributes);
+        lend(attributes);
     } catch (...) {
         pthread_attr_destroy(&attributes);
         throw;
     }
-    // The case starts with the signal mask the run found, not the one of the
-    // thread that starts it; set here, it costs no system call of its own.
-    pthread_attr_setsigmask_np(&attributes, &context.signal_mask);
+    pthread_attr_setsigmask_np(&attributes, &signal_mask);
     pthread_t thread{};
-    const int error = pthread_create(&thread, &attributes, &CaseThread::thread_main, this);
+    const int error = pthread_create(&thread, &attributes, main, argument);
     pthread_attr_destroy(&attributes);
     if (error != 0) throw std::system_error(error, std::generic_category(), "cannot start a thread");
-    thread_ = thread;
+    return thread;
 }
 
 CaseRun CaseThread::join() {

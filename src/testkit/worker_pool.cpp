@@ -21,22 +21,9 @@ void PooledWorker::stop() noexcept {
 }
 
 void PooledWorker::launch(const sigset_t& signal_mask) {
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    try {
-        stack_.lend(attributes);
-    } catch (...) {
-        pthread_attr_destroy(&attributes);
-        throw;
-    }
-    pthread_attr_setsigmask_np(&attributes, &signal_mask);
     stopping_ = false;
     ended_ = false;
-    pthread_t thread{};
-    const int error = pthread_create(&thread, &attributes, &PooledWorker::thread_main, this);
-    pthread_attr_destroy(&attributes);
-    if (error != 0) throw std::system_error(error, std::generic_category(), "cannot start a thread");
-    thread_ = thread;
+    thread_ = stack_.start(&PooledWorker::thread_main, this, signal_mask);
 }
 
 void PooledWorker::start(const CaseEntry& entry, const CaseContext& context, Mailbox* mailbox, std::size_t slot) {

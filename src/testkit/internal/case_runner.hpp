@@ -80,6 +80,11 @@ public:
     // Sets the stack in `attributes`, made first if need be. Throws
     // std::system_error when it cannot be made.
     void lend(pthread_attr_t& attributes);
+    // Starts `main(argument)` on a thread that runs on this stack with
+    // `signal_mask` (the one the run found, not the starting thread's; set
+    // in the attributes, it costs no system call of its own). Throws
+    // std::system_error when the stack or the thread cannot be made.
+    [[nodiscard]] pthread_t start(void* (*main)(void*), void* argument, const sigset_t& signal_mask);
 
 private:
     void* mapping_ = nullptr;  // the guard, then the stack
