@@ -10,8 +10,12 @@
 namespace testkit::detail {
 namespace {
 
+// Each failure type's name in the JSON form; a type without one does not compile.
 template <class Kind>
-inline constexpr std::string_view failure_kind = "";
+inline constexpr std::string_view failure_kind = [] {
+    static_assert(sizeof(Kind) == 0, "a failure type needs its name in the JSON form");
+    return std::string_view();
+}();
 template <>
 inline constexpr std::string_view failure_kind<Threw> = "threw";
 template <>
