@@ -54,7 +54,7 @@ std::variant<std::vector<CaseEntry>, RegistrationError> registered_cases() {
     }
     // By name, then by place, so that the error is the same on every link.
     std::sort(found.begin(), found.end(), [](const CaseEntry& left, const CaseEntry& right) {
-        if (left.name != right.name) return left.name < right.name;
+        if (const int order = left.name.compare(right.name); order != 0) return order < 0;
         return position(left) < position(right);
     });
     std::vector<CaseEntry> cases;

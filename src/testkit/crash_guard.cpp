@@ -160,8 +160,11 @@ CrashGuard::~CrashGuard() {
 
 CrashGuard::CaseScope::CaseScope(CrashGuard& guard, std::size_t slot, const std::string_view& name)
     : guard_(guard), slot_(slot) {
+    // Installed once per thread: a pooled worker keeps its slot's stack from
+    // case to case, and no other thread takes the slot until it is joined.
+    thread_local void* installed_stack = nullptr;
     const stack_t stack = alternate_stack(guard_.signal_stacks_.get(), slot_);
-    ::sigaltstack(&stack, nullptr);
+    if (installed_stack != stack.ss_sp && ::sigaltstack(&stack, nullptr) == 0) installed_stack = stack.ss_sp;
     guard_.slots_[slot_].running.store(&name, std::memory_order_release);
     running_slot = slot_;
 }
@@ -169,9 +172,6 @@ CrashGuard::CaseScope::CaseScope(CrashGuard& guard, std::size_t slot, const std:
 CrashGuard::CaseScope::~CaseScope() {
     running_slot = static_cast<std::size_t>(-1);
     guard_.slots_[slot_].running.store(nullptr, std::memory_order_release);
-    stack_t off{};
-    off.ss_flags = SS_DISABLE;
-    ::sigaltstack(&off, nullptr);  // the thread's claim on the slot's stack ends with its case
 }
 
 void CrashGuard::name_running_cases(int signal) const noexcept {

@@ -199,27 +199,95 @@ public:
         std::optional<Isolation> isolation;
         if (options_.isolate) isolation = isolation_for(options_, settings_);
         const Isolation own_process = isolation_for(options_, settings_);
-        const CaseContext context{streams,          router ? &*router : nullptr,       case_signal_mask,
-                                  &crash_guard,     isolation ? &*isolation : nullptr, &own_process,
-                                  settings_.threads};
+        const CaseContext context{streams,      router ? &*router : nullptr,       case_signal_mask,
+                                  &crash_guard, isolation ? &*isolation : nullptr, &own_process};
+        if (settings_.threads == CaseThreads::pooled) {
+            run_pooled(plan, context, slot_count);
+        } else {
+            run_fresh(plan, context, slot_count);
+        }
+    }
+
+private:
+    // Whether the case is left out of the run, though selected: said so.
+    bool left_out(const CaseEntry& entry) {
+        if (!entry.ignored || options_.ignored != IgnoredChoice::leave_out) return false;
+        results_.ignored(entry);
+        return true;
+    }
+
+    // Said before a case starts: its name, where the form shows it then, and
+    // all said so far is out before the case can hang or end the process.
+    void starting(const CaseEntry& entry) {
+        formatter_.case_started(entry);
+        console_.flush();
+    }
+
+    // A case's result; whether the run goes on.
+    bool settle(const CaseEntry& entry, CaseRun run) {
+        const bool failed = run.failed;
+        results_.finished(entry, std::move(run));
+        // Nobody can read the results after a failed write.
+        return !(failed && options_.fail_fast) && console_.out_error() == 0;
+    }
+
+    // On the pool: the workers take the cases themselves.
+    class PooledJobs final : public PoolJobs {
+    public:
+        PooledJobs(SuiteRun& run, const Plan& plan, std::size_t slots)
+            : run_(run), plan_(plan), taken_(slots, nullptr) {}
+
+        const CaseEntry* take(std::size_t slot) override {
+            while (going_ && next_ < plan_.order.size()) {
+                const CaseEntry& entry = run_.registry_[plan_.order[next_++]];
+                if (run_.left_out(entry)) continue;
+                run_.starting(entry);
+                return taken_[slot] = &entry;
+            }
+            // Results stay in the buffer while a worker goes on to its next
+            // case; not past the last.
+            run_.console_.flush();
+            return nullptr;
+        }
+        void finished(std::size_t slot, CaseRun run) override {
+            going_ = run_.settle(*taken_[slot], std::move(run)) && going_;
+        }
+        void still_running(std::size_t slot, std::chrono::nanoseconds running_for) override {
+            run_.formatter_.case_still_running(*taken_[slot], running_for);
+            run_.console_.flush();
+        }
+
+    private:
+        SuiteRun& run_;
+        const Plan& plan_;
+        std::vector<const CaseEntry*> taken_;  // by slot: the case its worker took last
+        std::size_t next_ = 0;
+        bool going_ = true;
+    };
+
+    void run_pooled(const Plan& plan, const CaseContext& context, std::size_t slot_count) {
+        PooledJobs jobs(*this, plan, slot_count);
+        WorkerPool pool(slot_count, context, jobs);
+        // One worker keeps its result line open: no notice then.
+        pool.run(workers_ > 1 ? std::optional(settings_.slow_case_notice) : std::nullopt);
+    }
+
+    // On a fresh thread each: this thread starts them, at most one per slot
+    // at a time, and says each result as its case finishes.
+    void run_fresh(const Plan& plan, const CaseContext& context, std::size_t slot_count) {
         Mailbox mailbox;
         // Destroyed (joined) before what the threads use.
         std::vector<Slot> slots(slot_count);
 
         std::size_t next = 0;
         std::size_t running = 0;
-        bool stop = false;
+        bool going = true;
         for (;;) {
-            while (!stop && next < plan.order.size() && running < slots.size()) {
+            while (going && next < plan.order.size() && running < slots.size()) {
                 const std::size_t plan_index = next++;
                 const CaseEntry& entry = registry_[plan.order[plan_index]];
-                if (entry.ignored && options_.ignored == IgnoredChoice::leave_out) {
-                    results_.ignored(entry);
-                    continue;
-                }
-                formatter_.case_started(entry);
-                // All said so far is out before the case can hang or end the process.
-                console_.flush();
+                if (left_out(entry)) continue;
+                starting(entry);
                 const auto free =
                     std::find_if(slots.begin(), slots.end(), [](const Slot& slot) { return !slot.thread.running(); });
                 free->plan_index = plan_index;
@@ -235,18 +303,14 @@ public:
                 Slot& slot = slots[finished];
                 CaseRun run = slot.thread.join();
                 --running;
-                const bool failed = run.failed;
-                results_.finished(registry_[plan.order[slot.plan_index]], std::move(run));
-                if (failed && options_.fail_fast) stop = true;
+                going = settle(registry_[plan.order[slot.plan_index]], std::move(run)) && going;
             }
             if (workers_ > 1) mention_slow_cases(plan, slots);
-            if (console_.out_error() != 0) stop = true;  // nobody can read the results
         }
     }
 
-private:
     struct Slot {
-        CaseWorker thread;
+        CaseThread thread;
         std::size_t plan_index = 0;
         Clock::time_point started;
         bool noticed = false;
@@ -440,8 +504,8 @@ struct Request {
 // The options step: the request, or the status that ends the run there
 // (after --help, or a refusal).
 std::variant<Request, int> read_request(std::span<const std::string_view> args, std::string_view program,
-                                        Registry registry, const Environment& environment, FdWriter& out,
-                                        FdWriter& err) {
+                                        Registry registry, const RunSettings& settings, FdWriter& out, FdWriter& err) {
+    const Environment& environment = settings.environment;
     auto parsed = parse_options(args.empty() ? args : args.subspan(1));
     if (const auto* error = std::get_if<OptionError>(&parsed)) {
         err.write("error: " + error->message + "\n");
@@ -455,7 +519,7 @@ std::variant<Request, int> read_request(std::span<const std::string_view> args, 
         out.write(usage(program));
         return out.error() == 0 ? 0 : io_failure(err, out.error());
     }
-    if (refuse_unregistered(registry, err)) return failure_status;
+    if (settings.check_registry && refuse_unregistered(registry, err)) return failure_status;
     const auto shard = resolve_shard(options, environment);
     if (const auto* error = std::get_if<std::string>(&shard)) {
         err.write("error: " + *error + "\n");
@@ -649,7 +713,7 @@ int run_with(std::span<const std::string_view> args, Registry registry, const Ru
     }
     const std::string_view program = args.empty() ? std::string_view("tests") : args.front();
     const Environment& environment = settings.environment;
-    auto requested = read_request(args, program, registry, environment, out, err);
+    auto requested = read_request(args, program, registry, settings, out, err);
     if (const auto* status = std::get_if<int>(&requested)) return *status;
     const Request& request = std::get<Request>(requested);
     const Options& options = request.options;
@@ -692,8 +756,12 @@ std::vector<std::string_view> arguments(int argc, char** argv) {
     return args;
 }
 
-int run(std::span<const std::string_view> args, Registry registry, CaseThreads threads) {
-    const detail::RunSettings settings{.environment = detail::read_environment(), .threads = threads};
+namespace {
+
+int run_reading_environment(std::span<const std::string_view> args, Registry registry, CaseThreads threads,
+                            bool check_registry) {
+    const detail::RunSettings settings{
+        .environment = detail::read_environment(), .threads = threads, .check_registry = check_registry};
     try {
         return detail::run_with(args, registry, settings);
     } catch (const std::exception& error) {
@@ -703,13 +771,20 @@ int run(std::span<const std::string_view> args, Registry registry, CaseThreads t
     }
 }
 
+}  // namespace
+
+int run(std::span<const std::string_view> args, Registry registry, CaseThreads threads) {
+    return run_reading_environment(args, registry, threads, true);
+}
+
 int run_registered(std::span<const std::string_view> args, CaseThreads threads) {
     const auto cases = registered_cases();
     if (const auto* error = std::get_if<RegistrationError>(&cases)) {
         detail::FdWriter(detail::RunSettings{}.err_fd).write("error: " + error->message + "\n");
         return detail::failure_status;
     }
-    return run(args, std::get<std::vector<CaseEntry>>(cases), threads);
+    // Every defined case is in it: nothing to look for.
+    return run_reading_environment(args, std::get<std::vector<CaseEntry>>(cases), threads, false);
 }
 
 }  // namespace testkit

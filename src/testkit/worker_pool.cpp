@@ -2,110 +2,142 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <utility>
 
 namespace testkit::detail {
 
-PooledWorker::~PooledWorker() { stop(); }
+WorkerPool::WorkerPool(std::size_t workers, const CaseContext& context, PoolJobs& jobs)
+    : context_(context), jobs_(jobs), workers_(workers) {
+    for (std::size_t slot = 0; slot < workers_.size(); ++slot) {
+        workers_[slot].pool = this;
+        workers_[slot].slot = slot;
+    }
+}
 
-void PooledWorker::stop() noexcept {
-    if (!thread_) return;
+WorkerPool::~WorkerPool() {
     {
         const std::scoped_lock lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
-    pthread_join(*std::exchange(thread_, std::nullopt), nullptr);
-}
-
-void PooledWorker::launch(const sigset_t& signal_mask) {
-    stopping_ = false;
-    ended_ = false;
-    thread_ = stack_.start(&PooledWorker::thread_main, this, signal_mask);
-}
-
-void PooledWorker::start(const CaseEntry& entry, const CaseContext& context, Mailbox* mailbox, std::size_t slot) {
-    if (!thread_) launch(context.signal_mask);
-    {
-        const std::scoped_lock lock(mutex_);
-        entry_ = &entry;
-        context_ = &context;
-        mailbox_ = mailbox;
-        slot_ = slot;
-        run_ = CaseRun();
-        done_ = false;
-        job_ = true;
+    for (auto& worker : workers_) {
+        if (worker.thread) pthread_join(*std::exchange(worker.thread, std::nullopt), nullptr);
     }
-    busy_ = true;
-    changed_.notify_all();
 }
 
-CaseRun PooledWorker::join() {
-    if (!busy_) return std::move(run_);
-    bool ended = false;
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return done_; });
-        ended = ended_;
-    }
-    busy_ = false;
-    // The thread is still going (its thread_local objects, the case's naming):
-    // the slot is its until it is gone.
-    if (ended && thread_) pthread_join(*std::exchange(thread_, std::nullopt), nullptr);
-    return std::move(run_);
+void WorkerPool::launch(Worker& worker) {
+    worker.done = false;
+    worker.ended_in_case = false;
+    worker.thread = worker.stack.start(&WorkerPool::thread_main, &worker, context_.signal_mask);
 }
 
-void* PooledWorker::thread_main(void* self) {
-    auto& worker = *static_cast<PooledWorker*>(self);
+bool WorkerPool::any_to_join() const {
+    return std::any_of(workers_.begin(), workers_.end(),
+                       [](const Worker& worker) { return worker.done && worker.thread; });
+}
+
+void WorkerPool::run(std::optional<std::chrono::nanoseconds> notice) {
+    std::unique_lock lock(mutex_);
+    // Started under the lock: no worker takes a case before all are there,
+    // so a failed start leaves nothing half run.
+    for (auto& worker : workers_) launch(worker);
     for (;;) {
-        {
-            std::unique_lock lock(worker.mutex_);
-            worker.changed_.wait(lock, [&worker] { return worker.job_ || worker.stopping_; });
-            if (!worker.job_) return nullptr;
-            worker.job_ = false;
-        }
-        // The run hears of the case however it ends, also when the case ends
-        // the thread (the unwinding passes through here, and the worker is
-        // gone with it).
-        struct Finished {
-            PooledWorker& worker;
-            bool returned = false;
-            ~Finished() {
-                if (worker.mailbox_ != nullptr) worker.mailbox_->post(worker.slot_);
-                {
-                    const std::scoped_lock lock(worker.mutex_);
-                    worker.ended_ = !returned;
-                    worker.done_ = true;
+        bool working = false;
+        for (auto& worker : workers_) {
+            if (worker.done && worker.thread) {
+                lock.unlock();
+                pthread_join(*worker.thread, nullptr);
+                lock.lock();
+                worker.thread.reset();
+                if (worker.ended_in_case) {
+                    // Its case ended the thread: said here, and another
+                    // worker takes its place (and finds no case if none is
+                    // left).
+                    worker.started.reset();
+                    jobs_.finished(worker.slot, std::move(worker.run));
+                    launch(worker);
                 }
-                worker.changed_.notify_all();
             }
-        } finished{worker};
-        // Each case starts with the run's signal mask, whatever the last one
-        // left.
-        pthread_sigmask(SIG_SETMASK, &worker.context_->signal_mask, nullptr);
-        try {
-            run_case(worker.run_, worker.named_, *worker.entry_, *worker.context_, worker.slot_);
-        } catch (const std::exception& error) {
-            worker.run_ = CaseRun();
-            worker.run_.failed = true;
-            worker.run_.failures.ending = NotRun{error.what()};
+            working = working || worker.thread.has_value();
         }
-        // The case is over, though the thread goes on: the next case is no
-        // longer this one.
-        worker.named_.reset();
-        finished.returned = true;
+        if (!working) return;
+        std::optional<Clock::time_point> due;
+        if (notice) {
+            for (const auto& worker : workers_) {
+                if (!worker.started || worker.noticed) continue;
+                const auto at = *worker.started + *notice;
+                if (!due || at < *due) due = at;
+            }
+        }
+        const auto news = [this] { return any_to_join(); };
+        if (due) {
+            changed_.wait_until(lock, *due, news);
+        } else {
+            changed_.wait(lock, news);
+        }
+        if (!notice) continue;
+        const auto now = Clock::now();
+        for (auto& worker : workers_) {
+            if (worker.started && !worker.noticed && now - *worker.started >= *notice) {
+                worker.noticed = true;
+                jobs_.still_running(worker.slot, *notice);
+            }
+        }
     }
 }
 
-void CaseWorker::start(const CaseEntry& entry, const CaseContext& context, Mailbox* mailbox, std::size_t slot) {
-    if (context.threads == CaseThreads::pooled && !pooled_) pooled_.emplace();
-    if (pooled_) {
-        pooled_->start(entry, context, mailbox, slot);
-    } else {
-        fresh_.start(entry, context, mailbox, slot);
+void* WorkerPool::thread_main(void* self) {
+    auto& worker = *static_cast<Worker*>(self);
+    auto& pool = *worker.pool;
+    std::unique_lock lock(pool.mutex_);
+    while (!pool.stopping_) {
+        const CaseEntry* entry = pool.jobs_.take(worker.slot);
+        if (entry == nullptr) break;
+        worker.started = Clock::now();
+        worker.noticed = false;
+        lock.unlock();
+        run_one(worker, *entry);
+        lock.lock();
+        worker.started.reset();
+        pool.jobs_.finished(worker.slot, std::move(worker.run));
     }
+    worker.done = true;
+    pool.changed_.notify_all();
+    return nullptr;
+}
+
+void WorkerPool::run_one(Worker& worker, const CaseEntry& entry) {
+    auto& pool = *worker.pool;
+    // A case that ends the thread unwinds through here: the pool's thread
+    // hears of it, and says what the case did.
+    struct EndedHere {
+        Worker& worker;
+        bool returned = false;
+        ~EndedHere() {
+            if (returned) return;
+            const std::scoped_lock lock(worker.pool->mutex_);
+            worker.ended_in_case = true;
+            worker.done = true;
+            worker.pool->changed_.notify_all();
+        }
+    } ended_here{worker};
+    // Each case starts with the run's signal mask, whatever the last one
+    // left.
+    pthread_sigmask(SIG_SETMASK, &pool.context_.signal_mask, nullptr);
+    worker.run = CaseRun();
+    try {
+        run_case(worker.run, worker.named, entry, pool.context_, worker.slot);
+    } catch (const std::exception& error) {
+        worker.run = CaseRun();
+        worker.run.failed = true;
+        worker.run.failures.ending = NotRun{error.what()};
+    }
+    // The case is over, though the thread goes on: the next case is no
+    // longer this one.
+    worker.named.reset();
+    ended_here.returned = true;
 }
 
 }  // namespace testkit::detail

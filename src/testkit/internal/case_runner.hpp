@@ -35,7 +35,6 @@ struct CaseContext {
     // For the cases that must end their process (exits_with, killed_by),
     // which run in a child process also without --isolate.
     const Isolation* own_process = nullptr;
-    CaseThreads threads = CaseThreads::fresh;
 };
 
 // What running a case gave.

@@ -35,6 +35,9 @@ struct RunSettings {
     // Empty unless the caller read it: `run` does, the harness's tests choose.
     Environment environment{};
     CaseThreads threads = CaseThreads::fresh;
+    // Whether the registry may leave out cases that are defined: false when
+    // it holds every defined case by construction (run_registered).
+    bool check_registry = true;
 };
 
 // `run` with its console and notice delay made explicit.

@@ -1,75 +1,93 @@
-// Internal: the cases of one slot on one worker thread that runs case after
-// case, or on a fresh thread each, as the suite chose.
+// Internal: a fixed set of worker threads that take the run's cases
+// themselves, one after another, until none is left.
 #pragma once
 
 #include <pthread.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "testkit/case.hpp"
 #include "testkit/internal/case_runner.hpp"
 
 namespace testkit::detail {
 
-// A worker thread that runs the cases handed to it one after another. Before
-// each case it is renamed after it and its signal mask is put back to the
-// run's; the case is named for the exit and crash guards and its output
-// captured from its start to its return, as on a fresh thread. A case that
-// ends the thread itself ends the worker: the next case gets a new one.
-class PooledWorker {
+// The run's side of a pool: what its workers ask for and hand back. Every
+// call is made under the pool's lock, so one at a time, from a worker or
+// from the thread that runs the pool.
+class PoolJobs {
 public:
-    PooledWorker() = default;
-    // Stops the worker after its case, if one runs, and waits for it.
-    ~PooledWorker();
-    PooledWorker(const PooledWorker&) = delete;
-    PooledWorker& operator=(const PooledWorker&) = delete;
+    // The next case for the worker of `slot`, after whatever the run says
+    // before a case starts; none when the workers are to stop.
+    [[nodiscard]] virtual const CaseEntry* take(std::size_t slot) = 0;
+    // What the case that the worker of `slot` took last did.
+    virtual void finished(std::size_t slot, CaseRun run) = 0;
+    // The case on the worker of `slot` has run for `running_for`.
+    virtual void still_running(std::size_t slot, std::chrono::nanoseconds running_for) = 0;
 
-    // As CaseThread::start; the worker is started first if there is none.
-    void start(const CaseEntry& entry, const CaseContext& context, Mailbox* mailbox, std::size_t slot);
-    [[nodiscard]] bool running() const noexcept { return busy_; }
-    // Waits for the case to finish and hands over what it did.
-    [[nodiscard]] CaseRun join();
-
-private:
-    static void* thread_main(void* self);
-    void launch(const sigset_t& signal_mask);
-    void stop() noexcept;
-
-    // Between the run and the worker, under mutex_.
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool job_ = false;       // a case waits to be run
-    bool done_ = false;      // the case handed over has finished
-    bool stopping_ = false;  // the worker is to end
-    bool ended_ = false;     // the case ended the worker's thread
-
-    // The case handed over; the worker reads them once told of a job.
-    const CaseEntry* entry_ = nullptr;
-    const CaseContext* context_ = nullptr;
-    Mailbox* mailbox_ = nullptr;
-    std::size_t slot_ = 0;
-    CaseRun run_;
-    std::optional<CaseNamed> named_;  // while a case runs, or its ended thread is going
-
-    bool busy_ = false;  // the run's view: a case was started and not joined
-    std::optional<pthread_t> thread_;
-    ThreadStack stack_;  // destroyed after the thread is joined
+protected:
+    PoolJobs() = default;
+    ~PoolJobs() = default;
+    PoolJobs(const PoolJobs&) = default;
+    PoolJobs& operator=(const PoolJobs&) = default;
 };
 
-// One slot's cases, on a fresh thread each or on a pooled worker, as the
-// context of the first case says (a run never changes it).
-class CaseWorker {
+// Each worker takes a case, runs it and hands its result over itself, with
+// no other thread woken between two cases. Before each case it is renamed
+// after it and its signal mask is put back to the run's; the case is named
+// for the exit and crash guards and its output captured from its start to
+// its return, as on a fresh thread. A case that ends the worker's thread
+// itself is reported by the thread that runs the pool, which starts another
+// worker in its place.
+class WorkerPool {
 public:
-    void start(const CaseEntry& entry, const CaseContext& context, Mailbox* mailbox, std::size_t slot);
-    [[nodiscard]] bool running() const noexcept { return pooled_ ? pooled_->running() : fresh_.running(); }
-    [[nodiscard]] CaseRun join() { return pooled_ ? pooled_->join() : fresh_.join(); }
+    // `context` and `jobs` must outlive the pool.
+    WorkerPool(std::size_t workers, const CaseContext& context, PoolJobs& jobs);
+    // Lets the workers finish the cases they run, takes no more, and waits
+    // for them.
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // Returns once no worker finds another case. With `notice`, a case that
+    // has run that long is told to the jobs, once. Throws std::system_error
+    // when a worker cannot be started.
+    void run(std::optional<std::chrono::nanoseconds> notice);
 
 private:
-    CaseThread fresh_;
-    std::optional<PooledWorker> pooled_;
+    using Clock = std::chrono::steady_clock;
+
+    struct Worker {
+        WorkerPool* pool = nullptr;
+        std::size_t slot = 0;
+        std::optional<pthread_t> thread;
+        // The worker's own while it runs a case.
+        CaseRun run;
+        std::optional<CaseNamed> named;  // while a case runs, or its ended thread is going
+        // Under the pool's lock.
+        std::optional<Clock::time_point> started;  // while a case runs
+        bool noticed = false;
+        bool done = false;           // its thread takes no more cases
+        bool ended_in_case = false;  // its case ended the thread: its result waits in `run`
+        ThreadStack stack;           // destroyed after the thread is joined
+    };
+
+    static void* thread_main(void* worker);
+    static void run_one(Worker& worker, const CaseEntry& entry);
+    void launch(Worker& worker);
+    // Under the lock: whether the worker's thread is gone or going.
+    [[nodiscard]] bool any_to_join() const;
+
+    const CaseContext& context_;
+    PoolJobs& jobs_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopping_ = false;  // under mutex_: no worker takes another case
+    std::vector<Worker> workers_;
 };
 
 }  // namespace testkit::detail
