@@ -1,5 +1,6 @@
 // Many cases that write, fail and throw at once: a suite for running the
-// harness under the thread sanitizer with many workers.
+// harness under the thread sanitizer with many workers, on a fresh thread
+// per case, or on pooled workers when built with POOLED.
 #include <array>
 #include <cstddef>
 #include <iostream>
@@ -72,4 +73,10 @@ static_assert(testkit::is_sorted_and_unique(registry));
 }  // namespace
 }  // namespace stress
 
-int main(int argc, char** argv) { return testkit::run(testkit::arguments(argc, argv), stress::registry); }
+int main(int argc, char** argv) {
+#ifdef POOLED
+    return testkit::run(testkit::arguments(argc, argv), stress::registry, testkit::CaseThreads::pooled);
+#else
+    return testkit::run(testkit::arguments(argc, argv), stress::registry);
+#endif
+}
