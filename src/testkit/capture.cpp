@@ -72,23 +72,29 @@ CaptureRouter::~CaptureRouter() {
     }
 }
 
-CaptureRouter::Scope::Scope(CaptureRouter& router, CapturedText& buffer) : router_(router) {
-    const std::unique_lock lock(router_.mutex_);
-    router_.buffers_.emplace_back(std::this_thread::get_id(), &buffer);
+namespace {
+
+// The router and buffer of the calling thread's case, while it has one. One
+// router lives at a time, but a thread's own record is no other's, so the
+// lookup of every captured write takes no lock.
+thread_local const CaptureRouter* routing_router = nullptr;
+thread_local CapturedText* routing_buffer = nullptr;
+
+}  // namespace
+
+CaptureRouter::Scope::Scope(CaptureRouter& router, CapturedText& buffer) {
+    routing_router = &router;
+    routing_buffer = &buffer;
 }
 
 CaptureRouter::Scope::~Scope() {
-    const std::unique_lock lock(router_.mutex_);
-    std::erase_if(router_.buffers_, [id = std::this_thread::get_id()](const auto& entry) { return entry.first == id; });
+    routing_router = nullptr;
+    routing_buffer = nullptr;
 }
 
 CapturedText* CaptureRouter::buffer_of_this_thread() const {
-    const std::shared_lock lock(mutex_);
-    const auto id = std::this_thread::get_id();
-    const auto found =
-        std::find_if(buffers_.begin(), buffers_.end(), [id](const auto& entry) { return entry.first == id; });
-    if (found == buffers_.end() || current_pid() != pid_) return nullptr;
-    return found->second;
+    if (routing_router != this || current_pid() != pid_) return nullptr;
+    return routing_buffer;
 }
 
 StreamStates::StreamStates()

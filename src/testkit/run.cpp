@@ -33,6 +33,29 @@ namespace testkit {
 namespace detail {
 namespace {
 
+// A mutex that spins briefly before it sleeps: the workers' queue is held
+// for a few pushes at a time, far less than waking a sleeping thread takes
+// on a virtual machine.
+class SpinningMutex {
+public:
+    SpinningMutex() noexcept {
+        pthread_mutexattr_t attributes;
+        pthread_mutexattr_init(&attributes);
+        pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+        pthread_mutex_init(&mutex_, &attributes);
+        pthread_mutexattr_destroy(&attributes);
+    }
+    ~SpinningMutex() { pthread_mutex_destroy(&mutex_); }
+    SpinningMutex(const SpinningMutex&) = delete;
+    SpinningMutex& operator=(const SpinningMutex&) = delete;
+    void lock() noexcept { pthread_mutex_lock(&mutex_); }
+    void unlock() noexcept { pthread_mutex_unlock(&mutex_); }
+    bool try_lock() noexcept { return pthread_mutex_trylock(&mutex_) == 0; }
+
+private:
+    pthread_mutex_t mutex_;
+};
+
 using Clock = std::chrono::steady_clock;
 
 struct Plan {
@@ -231,38 +254,134 @@ private:
         return !(failed && options_.fail_fast) && console_.out_error() == 0;
     }
 
-    // On the pool: the workers take the cases themselves.
+    // On the pool: the workers take the cases themselves and say what
+    // happened through a queue. Whichever worker finds the run's outputs
+    // free says everything queued, in order; a worker that finds them taken
+    // goes on to its case instead of waiting, and what it queued is said by
+    // the one that has them. With one worker, all is said before its next
+    // case starts.
     class PooledJobs final : public PoolJobs {
     public:
         PooledJobs(SuiteRun& run, const Plan& plan, std::size_t slots)
-            : run_(run), plan_(plan), taken_(slots, nullptr) {}
+            : run_(run), plan_(plan), alone_(slots == 1), taken_(slots, nullptr) {}
 
         const CaseEntry* take(std::size_t slot) override {
-            while (going_ && next_ < plan_.order.size()) {
-                const CaseEntry& entry = run_.registry_[plan_.order[next_++]];
-                if (run_.left_out(entry)) continue;
-                run_.starting(entry);
-                return taken_[slot] = &entry;
+            if (alone_) return take_alone();
+            // The result before: a failure with --fail-fast stops the run here.
+            say_queued(false);
+            const CaseEntry* entry = nullptr;
+            {
+                const std::scoped_lock lock(queue_mutex_);
+                while (going_.load(std::memory_order_relaxed) && next_ < plan_.order.size()) {
+                    const CaseEntry& next = run_.registry_[plan_.order[next_++]];
+                    const bool left_out = next.ignored && run_.options_.ignored == IgnoredChoice::leave_out;
+                    queue_.push_back({left_out ? Event::left_out : Event::started, &next, CaseRun()});
+                    if (left_out) continue;
+                    entry = taken_[slot] = &next;
+                    break;
+                }
             }
-            // Results stay in the buffer while a worker goes on to its next
-            // case; not past the last.
-            run_.console_.flush();
-            return nullptr;
+            say_queued(true);
+            return entry;
         }
         void finished(std::size_t slot, CaseRun run) override {
-            going_ = run_.settle(*taken_[slot], std::move(run)) && going_;
+            if (alone_) {
+                if (!run_.settle(*taken_[slot], std::move(run))) going_.store(false, std::memory_order_relaxed);
+                return;
+            }
+            const std::scoped_lock lock(queue_mutex_);
+            queue_.push_back({Event::finished, taken_[slot], std::move(run)});
         }
         void still_running(std::size_t slot, std::chrono::nanoseconds running_for) override {
-            run_.formatter_.case_still_running(*taken_[slot], running_for);
+            const CaseEntry* entry = nullptr;
+            {
+                const std::scoped_lock lock(queue_mutex_);
+                entry = taken_[slot];
+            }
+            // After its start and whatever else is queued.
+            const std::scoped_lock lock(outputs_mutex_);
+            say_all_queued(false);
+            run_.formatter_.case_still_running(*entry, running_for);
             run_.console_.flush();
+        }
+        void all_finished() override {
+            const std::scoped_lock lock(outputs_mutex_);
+            say_all_queued(true);
         }
 
     private:
+        enum class Event { started, left_out, finished };
+        struct Queued {
+            Event event;
+            const CaseEntry* entry;
+            CaseRun run;  // when finished
+        };
+
+        // One worker, and the pool's thread only while no worker runs: each
+        // says its own.
+        const CaseEntry* take_alone() {
+            while (going_.load(std::memory_order_relaxed) && next_ < plan_.order.size()) {
+                const CaseEntry& entry = run_.registry_[plan_.order[next_++]];
+                if (run_.left_out(entry)) continue;
+                run_.starting(entry);
+                return taken_.front() = &entry;
+            }
+            run_.console_.flush();
+            return nullptr;
+        }
+
+        // Says what is queued, unless another worker has the outputs; then
+        // that one says it (it looks again after letting them go). With
+        // `flush`, what was said goes out now: a case is about to start.
+        void say_queued(bool flush) {
+            for (;;) {
+                {
+                    const std::unique_lock lock(outputs_mutex_, std::try_to_lock);
+                    if (!lock.owns_lock()) return;
+                    say_all_queued(flush);
+                }
+                const std::scoped_lock lock(queue_mutex_);
+                if (queue_.empty()) return;
+            }
+        }
+
+        // Under outputs_mutex_.
+        void say_all_queued(bool flush) {
+            {
+                const std::scoped_lock lock(queue_mutex_);
+                std::swap(queue_, saying_);
+            }
+            for (auto& queued : saying_) {
+                switch (queued.event) {
+                    case Event::started:
+                        run_.formatter_.case_started(*queued.entry);
+                        break;
+                    case Event::left_out:
+                        run_.results_.ignored(*queued.entry);
+                        break;
+                    case Event::finished:
+                        if (!run_.settle(*queued.entry, std::move(queued.run))) {
+                            going_.store(false, std::memory_order_relaxed);
+                        }
+                        break;
+                }
+            }
+            saying_.clear();
+            // Out before a case can hang or end the process.
+            if (flush) run_.console_.flush();
+        }
+
         SuiteRun& run_;
         const Plan& plan_;
-        std::vector<const CaseEntry*> taken_;  // by slot: the case its worker took last
-        std::size_t next_ = 0;
-        bool going_ = true;
+        const bool alone_;  // one worker: nothing is queued
+        SpinningMutex queue_mutex_;
+        std::vector<Queued> queue_;            // under queue_mutex_
+        std::size_t next_ = 0;                 // under queue_mutex_
+        std::vector<const CaseEntry*> taken_;  // under queue_mutex_: by slot, the case its worker took last
+        std::atomic<bool> going_{true};
+        // The run's formatter, results and console.
+        std::mutex outputs_mutex_;
+        std::vector<Queued> saying_;  // under outputs_mutex_
     };
 
     void run_pooled(const Plan& plan, const CaseContext& context, std::size_t slot_count) {

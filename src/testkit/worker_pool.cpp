@@ -18,10 +18,7 @@ WorkerPool::WorkerPool(std::size_t workers, const CaseContext& context, PoolJobs
 }
 
 WorkerPool::~WorkerPool() {
-    {
-        const std::scoped_lock lock(mutex_);
-        stopping_ = true;
-    }
+    stopping_.store(true);
     for (auto& worker : workers_) {
         if (worker.thread) pthread_join(*std::exchange(worker.thread, std::nullopt), nullptr);
     }
@@ -39,9 +36,8 @@ bool WorkerPool::any_to_join() const {
 }
 
 void WorkerPool::run(std::optional<std::chrono::nanoseconds> notice) {
+    notices_.store(notice.has_value());
     std::unique_lock lock(mutex_);
-    // Started under the lock: no worker takes a case before all are there,
-    // so a failed start leaves nothing half run.
     for (auto& worker : workers_) launch(worker);
     for (;;) {
         bool working = false;
@@ -55,54 +51,62 @@ void WorkerPool::run(std::optional<std::chrono::nanoseconds> notice) {
                     // Its case ended the thread: said here, and another
                     // worker takes its place (and finds no case if none is
                     // left).
-                    worker.started.reset();
+                    worker.started.store(0);
                     jobs_.finished(worker.slot, std::move(worker.run));
                     launch(worker);
                 }
             }
             working = working || worker.thread.has_value();
         }
-        if (!working) return;
+        if (!working) break;
         std::optional<Clock::time_point> due;
         if (notice) {
             for (const auto& worker : workers_) {
-                if (!worker.started || worker.noticed) continue;
-                const auto at = *worker.started + *notice;
+                const auto started = worker.started.load();
+                if (started == 0 || started == worker.noticed) continue;
+                const auto at = Clock::time_point(Clock::duration(started)) + *notice;
                 if (!due || at < *due) due = at;
             }
         }
         const auto news = [this] { return any_to_join(); };
         if (due) {
             changed_.wait_until(lock, *due, news);
+        } else if (notice) {
+            // A case that starts meanwhile is due no sooner than that.
+            changed_.wait_for(lock, *notice, news);
         } else {
             changed_.wait(lock, news);
         }
         if (!notice) continue;
         const auto now = Clock::now();
         for (auto& worker : workers_) {
-            if (worker.started && !worker.noticed && now - *worker.started >= *notice) {
-                worker.noticed = true;
+            const auto started = worker.started.load();
+            if (started != 0 && started != worker.noticed &&
+                now - Clock::time_point(Clock::duration(started)) >= *notice) {
+                worker.noticed = started;
+                lock.unlock();
                 jobs_.still_running(worker.slot, *notice);
+                lock.lock();
             }
         }
     }
+    lock.unlock();
+    jobs_.all_finished();
 }
 
 void* WorkerPool::thread_main(void* self) {
     auto& worker = *static_cast<Worker*>(self);
     auto& pool = *worker.pool;
-    std::unique_lock lock(pool.mutex_);
-    while (!pool.stopping_) {
+    while (!pool.stopping_.load(std::memory_order_relaxed)) {
         const CaseEntry* entry = pool.jobs_.take(worker.slot);
         if (entry == nullptr) break;
-        worker.started = Clock::now();
-        worker.noticed = false;
-        lock.unlock();
+        if (pool.notices_.load(std::memory_order_relaxed))
+            worker.started.store(Clock::now().time_since_epoch().count());
         run_one(worker, *entry);
-        lock.lock();
-        worker.started.reset();
+        worker.started.store(0, std::memory_order_relaxed);
         pool.jobs_.finished(worker.slot, std::move(worker.run));
     }
+    const std::scoped_lock lock(pool.mutex_);
     worker.done = true;
     pool.changed_.notify_all();
     return nullptr;

@@ -339,12 +339,13 @@ struct RunHere {
 };
 
 // Runs the registry in this process with `slow_case_notice`.
-RunHere run_here(std::vector<std::string_view> args, std::chrono::nanoseconds notice) {
+RunHere run_here(std::vector<std::string_view> args, std::chrono::nanoseconds notice,
+                 testkit::CaseThreads threads = testkit::CaseThreads::fresh) {
     const int out = ::memfd_create("testkit-out", MFD_CLOEXEC);
     const int err = ::memfd_create("testkit-err", MFD_CLOEXEC);
     args.insert(args.begin(), "suite");
-    const int status =
-        testkit::detail::run_with(args, registry, {.out_fd = out, .err_fd = err, .slow_case_notice = notice});
+    const int status = testkit::detail::run_with(
+        args, registry, {.out_fd = out, .err_fd = err, .slow_case_notice = notice, .threads = threads});
     std::string text(static_cast<std::size_t>(::lseek(out, 0, SEEK_CUR)), '\0');
     if (::pread(out, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
         ADD_FAILURE() << "cannot read the output back";
@@ -354,21 +355,25 @@ RunHere run_here(std::vector<std::string_view> args, std::chrono::nanoseconds no
     return {status, text};
 }
 
+// On fresh threads and on pooled workers alike.
 TEST(InProcess, SlowCaseIsMentionedOnceWhenSeveralWorkersRun) {
-    // Without the case that changes the shared streams: beside other cases'
-    // threads, that would be a data race of its own making.
-    const auto many =
-        run_here({"--test-threads=3", "--skip", "breaks_the_streams"}, std::chrono::milliseconds(100)).out;
-    const std::string notice = "test naps has been running for over 0.10 seconds\n";
-    const auto at = many.find(notice);
-    ASSERT_NE(at, std::string::npos) << many;
-    EXPECT_EQ(many.find(notice, at + 1), std::string::npos);
-    EXPECT_LT(at, many.find("test naps ... ok\n"));
-    EXPECT_EQ(many.find("test quick has been running"), std::string::npos);
+    for (const auto threads : {testkit::CaseThreads::fresh, testkit::CaseThreads::pooled}) {
+        SCOPED_TRACE(threads == testkit::CaseThreads::fresh ? "fresh" : "pooled");
+        // Without the case that changes the shared streams: beside other
+        // cases' threads, that would be a data race of its own making.
+        const auto many =
+            run_here({"--test-threads=3", "--skip", "breaks_the_streams"}, std::chrono::milliseconds(100), threads).out;
+        const std::string notice = "test naps has been running for over 0.10 seconds\n";
+        const auto at = many.find(notice);
+        ASSERT_NE(at, std::string::npos) << many;
+        EXPECT_EQ(many.find(notice, at + 1), std::string::npos);
+        EXPECT_LT(at, many.find("test naps ... ok\n"));
+        EXPECT_EQ(many.find("test quick has been running"), std::string::npos);
 
-    // One worker keeps its result lines open: no notice then.
-    const auto one = run_here({"--test-threads=1", "naps"}, std::chrono::milliseconds(100)).out;
-    EXPECT_EQ(one.find("has been running"), std::string::npos) << one;
+        // One worker keeps its result lines open: no notice then.
+        const auto one = run_here({"--test-threads=1", "naps"}, std::chrono::milliseconds(100), threads).out;
+        EXPECT_EQ(one.find("has been running"), std::string::npos) << one;
+    }
 }
 
 // What of a stream's state a run must give back.

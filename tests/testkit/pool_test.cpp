@@ -85,6 +85,42 @@ TEST(Pool, ACaseThatEndsItsWorkerFailsAndTheRunGoesOnOnAnother) {
     EXPECT_EQ(told["e_then_another"].cases_on_it, 1) << run.out;
 }
 
+// Several workers take the cases themselves and say them through one queue:
+// each case is said once, started before finished, also the one that ends
+// its worker (which the run's own thread says) and those of the worker that
+// replaces it; the totals count them all.
+TEST(Pool, SeveralWorkersSayEveryCaseOnceAndInOrder) {
+    for (const char* workers : {"2", "3", "8"}) {
+        SCOPED_TRACE(workers);
+        const auto run = run_pool(
+            {std::string("--test-threads=") + workers, "--format", "json", "--skip", "f_crashes", "--skip", "g_exits"});
+        EXPECT_EQ(run.status, 101) << run.out << run.err;
+        for (const std::string name : {"a_first", "b_second_has_a_longer_name", "c_blocks_a_signal",
+                                       "d_has_the_signals_of_the_run", "e_ends_its_thread", "e_then_another"}) {
+            const std::string started = R"({ "type": "test", "event": "started", "name": ")" + name + "\" }\n";
+            const std::string finished = R"({ "type": "test", "name": ")" + name + R"(", "event": ")";
+            const auto start = run.out.find(started);
+            ASSERT_NE(start, std::string::npos) << name << "\n" << run.out;
+            EXPECT_EQ(run.out.find(started, start + 1), std::string::npos) << name << "\n" << run.out;
+            const auto end = run.out.find(finished);
+            ASSERT_NE(end, std::string::npos) << name << "\n" << run.out;
+            EXPECT_LT(start, end) << name << "\n" << run.out;
+            EXPECT_EQ(run.out.find(finished, end + 1), std::string::npos) << name << "\n" << run.out;
+        }
+        EXPECT_NE(run.out.find(R"("event": "failed", "passed": 5, "failed": 1,)"), std::string::npos) << run.out;
+    }
+}
+
+// With --fail-fast, no case starts once a failure is said: on one worker
+// the case after the failing one never starts.
+TEST(Pool, AFailureStopsTheWorkersWithFailFast) {
+    const auto run =
+        run_pool({"--test-threads=1", "--fail-fast", "--exact", "a_first", "e_ends_its_thread", "e_then_another"});
+    EXPECT_EQ(run.status, 101) << run.out << run.err;
+    EXPECT_NE(run.out.find("test e_ends_its_thread ... FAILED"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("e_then_another"), std::string::npos) << run.out;
+}
+
 // A crash or an exit names the case that runs on the worker, not one that
 // ran there before; a worker between cases runs none.
 TEST(Pool, ACrashOrAnExitIsTheCaseOnTheWorkerNow) {

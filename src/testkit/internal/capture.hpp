@@ -9,9 +9,7 @@
 #include <ios>
 #include <iosfwd>
 #include <mutex>
-#include <shared_mutex>
 #include <streambuf>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -58,9 +56,6 @@ public:
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
-
-    private:
-        CaptureRouter& router_;
     };
 
     [[nodiscard]] CapturedText* buffer_of_this_thread() const;
@@ -72,8 +67,6 @@ private:
     };
 
     pid_t pid_;  // of the run's process: a child forked by a case writes for itself
-    mutable std::shared_mutex mutex_;
-    std::vector<std::pair<std::thread::id, CapturedText*>> buffers_;
     std::array<Redirected, 3> redirected_;
     std::array<RoutingBuffer, 3> routing_;
 };

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -16,18 +17,20 @@
 
 namespace testkit::detail {
 
-// The run's side of a pool: what its workers ask for and hand back. Every
-// call is made under the pool's lock, so one at a time, from a worker or
-// from the thread that runs the pool.
+// The run's side of a pool: what its workers ask for and hand back. Called
+// from several workers at once, and from the thread that runs the pool: the
+// jobs keep their own order.
 class PoolJobs {
 public:
-    // The next case for the worker of `slot`, after whatever the run says
-    // before a case starts; none when the workers are to stop.
+    // The next case for the worker of `slot`; none when the workers are to
+    // stop.
     [[nodiscard]] virtual const CaseEntry* take(std::size_t slot) = 0;
     // What the case that the worker of `slot` took last did.
     virtual void finished(std::size_t slot, CaseRun run) = 0;
     // The case on the worker of `slot` has run for `running_for`.
     virtual void still_running(std::size_t slot, std::chrono::nanoseconds running_for) = 0;
+    // Every worker is gone: whatever is still to be said.
+    virtual void all_finished() = 0;
 
 protected:
     PoolJobs() = default;
@@ -37,7 +40,7 @@ protected:
 };
 
 // Each worker takes a case, runs it and hands its result over itself, with
-// no other thread woken between two cases. Before each case it is renamed
+// no other thread woken between two cases and no lock of the pool's taken. Before each case it is renamed
 // after it and its signal mask is put back to the run's; the case is named
 // for the exit and crash guards and its output captured from its start to
 // its return, as on a fresh thread. A case that ends the worker's thread
@@ -53,8 +56,8 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    // Returns once no worker finds another case. With `notice`, a case that
-    // has run that long is told to the jobs, once. Throws std::system_error
+    // Returns once no worker finds another case, after the jobs' last word.
+    // With `notice`, a case that has run that long is told to the jobs, once. Throws std::system_error
     // when a worker cannot be started.
     void run(std::optional<std::chrono::nanoseconds> notice);
 
@@ -68,9 +71,11 @@ private:
         // The worker's own while it runs a case.
         CaseRun run;
         std::optional<CaseNamed> named;  // while a case runs, or its ended thread is going
+        // Since when its case runs, in steady-clock ticks; 0 between cases.
+        // Kept only when the run mentions slow cases.
+        std::atomic<Clock::rep> started{0};
+        Clock::rep noticed = 0;  // the start of the case last mentioned; the pool's thread's own
         // Under the pool's lock.
-        std::optional<Clock::time_point> started;  // while a case runs
-        bool noticed = false;
         bool done = false;           // its thread takes no more cases
         bool ended_in_case = false;  // its case ended the thread: its result waits in `run`
         ThreadStack stack;           // destroyed after the thread is joined
@@ -84,9 +89,11 @@ private:
 
     const CaseContext& context_;
     PoolJobs& jobs_;
+    std::atomic<bool> notices_{false};   // whether the workers keep their start times
+    std::atomic<bool> stopping_{false};  // no worker takes another case
+    // Between the workers and the pool's thread: which worker is done.
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool stopping_ = false;  // under mutex_: no worker takes another case
     std::vector<Worker> workers_;
 };
 
