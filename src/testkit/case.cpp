@@ -53,18 +53,22 @@ std::variant<std::vector<CaseEntry>, RegistrationError> registered_cases() {
         }
     }
     // By name, then by place, so that the error is the same on every link.
-    std::sort(found.begin(), found.end(), [](const CaseEntry& left, const CaseEntry& right) {
-        if (const int order = left.name.compare(right.name); order != 0) return order < 0;
-        return position(left) < position(right);
+    // Sorted by address, then copied once: an entry is large to move.
+    std::vector<const CaseEntry*> sorted;
+    sorted.reserve(found.size());
+    for (const CaseEntry& entry : found) sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(), [](const CaseEntry* left, const CaseEntry* right) {
+        if (const int order = left->name.compare(right->name); order != 0) return order < 0;
+        return position(*left) < position(*right);
     });
     std::vector<CaseEntry> cases;
-    cases.reserve(found.size());
-    for (const CaseEntry& entry : found) {
-        if (!cases.empty() && cases.back().name == entry.name) {
-            return RegistrationError{"test '" + std::string(entry.name) + "' is defined twice, at " +
-                                     position(cases.back()) + " and at " + position(entry)};
+    cases.reserve(sorted.size());
+    for (const CaseEntry* entry : sorted) {
+        if (!cases.empty() && cases.back().name == entry->name) {
+            return RegistrationError{"test '" + std::string(entry->name) + "' is defined twice, at " +
+                                     position(cases.back()) + " and at " + position(*entry)};
         }
-        cases.push_back(entry);
+        cases.push_back(*entry);
     }
     return cases;
 }

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,9 +27,18 @@ struct Told {
 // `NAME on thread TID, its case N` line.
 std::map<std::string, Told> threads_told(const std::string& out) {
     std::map<std::string, Told> told;
-    const std::regex line(R"((\w+) on thread (\d+), its case (\d+))");
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
-        told[(*it)[1].str()] = {(*it)[2].str(), std::stoi((*it)[3].str())};
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // A report line may come before the case's own on the same line.
+        const auto on = line.find(" on thread ");
+        const auto its = line.find(", its case ", on);
+        if (on == std::string::npos || its == std::string::npos) continue;
+        const auto name_start = line.find_last_of(" \n", on - 1);
+        const std::string name = line.substr(name_start == std::string::npos ? 0 : name_start + 1,
+                                             on - (name_start == std::string::npos ? 0 : name_start + 1));
+        const std::string thread = line.substr(on + 11, its - on - 11);
+        told[name] = {thread, std::stoi(line.substr(its + 11))};
     }
     return told;
 }
@@ -159,8 +168,7 @@ TEST(Pool, CliParseStartsAFreshThreadPerCase) {
     const auto run = run_program(CLI_PARSE_PROGRAM, {"--test-threads=1"});
     const long after = last_pid();
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    const auto passed = std::regex_search(run.out, std::regex("test result: ok\\. 43 passed"));
-    ASSERT_TRUE(passed) << run.out;
+    ASSERT_NE(run.out.find("test result: ok. 43 passed"), std::string::npos) << run.out;
     const long given = (after - before + pid_max()) % pid_max();
     EXPECT_GE(given, 1 + 43) << "ids given out while cli_parse ran its 43 cases";
 }
