@@ -27,6 +27,20 @@ constexpr int trace_time_limit_ms = 30'000;
 // case each thread runs (none outside the cases).
 std::atomic<const CrashGuard*> armed_guard{nullptr};
 thread_local std::size_t running_slot = static_cast<std::size_t>(-1);
+// The slot's signal stack that this thread has installed, if any, and
+// whether it keeps it from one case to the next (a pooled worker).
+thread_local void* installed_stack = nullptr;
+thread_local bool keeps_stack = false;
+
+// A thread lets go of its signal stack before it ends: the sanitizers'
+// runtime unmaps whatever signal stack a thread ends with.
+void let_go_of_signal_stack() noexcept {
+    if (installed_stack == nullptr) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    ::sigaltstack(&off, nullptr);
+    installed_stack = nullptr;
+}
 
 // Nothing more can be said if a write fails.
 void write_all(int fd, std::string_view text) noexcept { static_cast<void>(write_whole(fd, text)); }
@@ -160,9 +174,8 @@ CrashGuard::~CrashGuard() {
 
 CrashGuard::CaseScope::CaseScope(CrashGuard& guard, std::size_t slot, const std::string_view& name)
     : guard_(guard), slot_(slot) {
-    // Installed once per thread: a pooled worker keeps its slot's stack from
-    // case to case, and no other thread takes the slot until it is joined.
-    thread_local void* installed_stack = nullptr;
+    // A pooled worker installs its slot's stack once; no other thread takes
+    // the slot until it is joined.
     const stack_t stack = alternate_stack(guard_.signal_stacks_.get(), slot_);
     if (installed_stack != stack.ss_sp && ::sigaltstack(&stack, nullptr) == 0) installed_stack = stack.ss_sp;
     guard_.slots_[slot_].running.store(&name, std::memory_order_release);
@@ -172,6 +185,14 @@ CrashGuard::CaseScope::CaseScope(CrashGuard& guard, std::size_t slot, const std:
 CrashGuard::CaseScope::~CaseScope() {
     running_slot = static_cast<std::size_t>(-1);
     guard_.slots_[slot_].running.store(nullptr, std::memory_order_release);
+    if (!keeps_stack) let_go_of_signal_stack();
+}
+
+CrashGuard::StackKept::StackKept() noexcept { keeps_stack = true; }
+
+CrashGuard::StackKept::~StackKept() {
+    keeps_stack = false;
+    let_go_of_signal_stack();
 }
 
 void CrashGuard::name_running_cases(int signal) const noexcept {

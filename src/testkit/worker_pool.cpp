@@ -97,6 +97,8 @@ void WorkerPool::run(std::optional<std::chrono::nanoseconds> notice) {
 void* WorkerPool::thread_main(void* self) {
     auto& worker = *static_cast<Worker*>(self);
     auto& pool = *worker.pool;
+    // Also when a case ends the thread, which unwinds through here.
+    const CrashGuard::StackKept stack_kept;
     while (!pool.stopping_.load(std::memory_order_relaxed)) {
         const CaseEntry* entry = pool.jobs_.take(worker.slot);
         if (entry == nullptr) break;

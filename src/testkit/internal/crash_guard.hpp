@@ -55,6 +55,18 @@ public:
         std::size_t slot_;
     };
 
+    // While it lives, the calling thread keeps the signal stack of a slot
+    // from one case to the next instead of installing it for each; it lets
+    // go of it when this ends, before the thread does. For a thread that
+    // runs case after case.
+    class StackKept {
+    public:
+        StackKept() noexcept;
+        ~StackKept();
+        StackKept(const StackKept&) = delete;
+        StackKept& operator=(const StackKept&) = delete;
+    };
+
     // From the signal handler only.
     void report(int signal, std::uintptr_t interrupted_pc) const noexcept;
 
