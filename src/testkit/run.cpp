@@ -232,9 +232,14 @@ public:
     }
 
 private:
-    // Whether the case is left out of the run, though selected: said so.
+    // Whether the case is left out of the run, though selected.
+    [[nodiscard]] bool leaves_out(const CaseEntry& entry) const {
+        return entry.ignored && options_.ignored == IgnoredChoice::leave_out;
+    }
+
+    // The same, and said so.
     bool left_out(const CaseEntry& entry) {
-        if (!entry.ignored || options_.ignored != IgnoredChoice::leave_out) return false;
+        if (!leaves_out(entry)) return false;
         results_.ignored(entry);
         return true;
     }
@@ -274,7 +279,7 @@ private:
                 const std::scoped_lock lock(queue_mutex_);
                 while (going_.load(std::memory_order_relaxed) && next_ < plan_.order.size()) {
                     const CaseEntry& next = run_.registry_[plan_.order[next_++]];
-                    const bool left_out = next.ignored && run_.options_.ignored == IgnoredChoice::leave_out;
+                    const bool left_out = run_.leaves_out(next);
                     queue_.push_back({left_out ? Event::left_out : Event::started, &next, CaseRun()});
                     if (left_out) continue;
                     entry = taken_[slot] = &next;

@@ -10,8 +10,6 @@
 #include <iosfwd>
 #include <mutex>
 #include <streambuf>
-#include <utility>
-#include <vector>
 
 #include "testkit/internal/captured_text.hpp"
 
