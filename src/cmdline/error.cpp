@@ -56,9 +56,9 @@ std::string shown(std::string_view word) {
     if (std::ranges::all_of(word, [](char byte) { return byte >= 0x20 && byte < 0x7F; })) return std::string(word);
     std::string out;
     out.reserve(word.size() + 8);
-    utf8::for_each_step(word, [&out](const utf8::Step& step, std::string_view sequence) {
+    vesk::utf8::for_each_step(word, [&out](const vesk::utf8::Step& step, std::string_view sequence) {
         if (!step.well_formed) {
-            utf8::append_hex_escaped(out, sequence);
+            vesk::utf8::append_hex_escaped(out, sequence);
         } else if (!is_control(step.code_point)) {
             out += sequence;
         } else if (step.code_point == '\t') {

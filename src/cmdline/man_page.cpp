@@ -20,7 +20,7 @@ namespace {
 std::string roff(std::string_view text, bool dashes = false) {
     std::string out;
     out.reserve(text.size());
-    utf8::for_each_step(text, [&](const utf8::Step& step, std::string_view bytes) {
+    vesk::utf8::for_each_step(text, [&](const vesk::utf8::Step& step, std::string_view bytes) {
         const unsigned char byte = static_cast<unsigned char>(bytes.front());
         if (!step.well_formed) {
             out += "\\[uFFFD]";  // a byte that is not UTF-8: the replacement character

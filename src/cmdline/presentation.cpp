@@ -37,7 +37,7 @@ std::string_view style_of(Role role) {
 
 // Columns taken on a terminal: one per character. The texts shown are
 // well-formed, since messages show users' words escaped.
-std::size_t columns_of(std::string_view text) { return utf8::count_steps(text); }
+std::size_t columns_of(std::string_view text) { return vesk::utf8::count_steps(text); }
 
 // Part of a span that belongs to one word.
 struct Piece {

@@ -87,7 +87,7 @@ std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_
         case ValueType::flag:
             return Value{true};
         case ValueType::text:
-            if (!utf8::is_valid(word)) return ValueRefusal{ErrorKind::invalid_encoding, {}};
+            if (!vesk::utf8::is_valid(word)) return ValueRefusal{ErrorKind::invalid_encoding, {}};
             return Value{word};
         case ValueType::path:
             if (word.empty()) return ValueRefusal{ErrorKind::invalid_value, {}};

@@ -38,13 +38,13 @@ std::string_view line_from(std::string_view text, std::size_t start) {
 std::string quoted(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
-    utf8::append_quoted(out, text, '"', utf8::is_control);
+    vesk::utf8::append_quoted(out, text, '"', vesk::utf8::is_control);
     return out;
 }
 
 std::string quoted(char character) {
     std::string out;
-    utf8::append_quoted(out, std::string_view(&character, 1), '\'', utf8::is_control);
+    vesk::utf8::append_quoted(out, std::string_view(&character, 1), '\'', vesk::utf8::is_control);
     return out;
 }
 

@@ -16,7 +16,7 @@ constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 // on_invalid() once for each byte that is not part of one.
 template <class OnChar, class OnInvalid>
 void for_each_character(std::string_view text, OnChar on_char, OnInvalid on_invalid) {
-    utf8::for_each_step(text, [&](const utf8::Step& step, std::string_view bytes) {
+    vesk::utf8::for_each_step(text, [&](const vesk::utf8::Step& step, std::string_view bytes) {
         if (step.well_formed) {
             on_char(step.code_point, bytes);
         } else {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace utf8 {
+namespace vesk::utf8 {
 namespace {
 
 bool is_continuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
@@ -182,4 +182,4 @@ void append_quoted(std::string& out, std::string_view text, char quote, bool (*e
     out += quote;
 }
 
-}  // namespace utf8
+}  // namespace vesk::utf8

@@ -10,13 +10,13 @@ namespace {
 
 // The code point of the well-formed UTF-8 sequence at the front of `text`, consuming it.
 std::optional<char32_t> take_utf8(std::string_view& text) {
-    const utf8::Step step = utf8::decode(text);
+    const vesk::utf8::Step step = vesk::utf8::decode(text);
     if (!step.well_formed) return std::nullopt;
     text.remove_prefix(step.length);
     return step.code_point;
 }
 
-void append_utf8(std::string& out, char32_t point) { utf8::append(out, point); }
+void append_utf8(std::string& out, char32_t point) { vesk::utf8::append(out, point); }
 
 class JsonReader {
 public:

@@ -11,12 +11,12 @@
 
 namespace {
 
-using utf8::Step;
+using vesk::utf8::Step;
 
 // Every step of a walk over `bytes`.
 std::vector<Step> steps_of(std::string_view bytes) {
     std::vector<Step> steps;
-    utf8::for_each_step(bytes, [&steps](const Step& step, std::string_view) { steps.push_back(step); });
+    vesk::utf8::for_each_step(bytes, [&steps](const Step& step, std::string_view) { steps.push_back(step); });
     return steps;
 }
 
@@ -70,28 +70,28 @@ TEST(Utf8, StepsOverWellAndIllFormedSequences) {
         EXPECT_EQ(steps_of(row.bytes), row.steps);
         bool valid = true;
         for (const Step& step : row.steps) valid = valid && step.well_formed;
-        EXPECT_EQ(utf8::is_valid(row.bytes), valid);
-        EXPECT_EQ(utf8::count_steps(row.bytes), row.steps.size());
+        EXPECT_EQ(vesk::utf8::is_valid(row.bytes), valid);
+        EXPECT_EQ(vesk::utf8::count_steps(row.bytes), row.steps.size());
     }
 }
 
 TEST(Utf8, DecodeStartsWhereItIsAsked) {
-    EXPECT_EQ(utf8::decode("a\xC3\xA9", 1), ok(0xE9, 2));
-    EXPECT_EQ(utf8::decode("a\xC3", 1), bad(1));
+    EXPECT_EQ(vesk::utf8::decode("a\xC3\xA9", 1), ok(0xE9, 2));
+    EXPECT_EQ(vesk::utf8::decode("a\xC3", 1), bad(1));
 }
 
 // Every scalar value is written in the form the decoder reads back, and no
 // other form of the same length decodes.
 TEST(Utf8, AppendAndDecodeAgreeOnEveryCodePoint) {
-    for (char32_t code_point = 0; code_point <= utf8::last_code_point; ++code_point) {
+    for (char32_t code_point = 0; code_point <= vesk::utf8::last_code_point; ++code_point) {
         if (code_point >= 0xD800 && code_point <= 0xDFFF) continue;
         std::string bytes;
-        utf8::append(bytes, code_point);
+        vesk::utf8::append(bytes, code_point);
         const std::size_t expected_length = code_point < 0x80      ? 1
                                             : code_point < 0x800   ? 2
                                             : code_point < 0x10000 ? 3
                                                                    : 4;
-        const Step step = utf8::decode(bytes);
+        const Step step = vesk::utf8::decode(bytes);
         if (step != ok(code_point, expected_length) || bytes.size() != expected_length) {
             ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(code_point);
             return;
@@ -107,11 +107,11 @@ TEST(Utf8, OnlyShortestFormsOfScalarValuesDecode) {
     for (unsigned first = 0x80; first <= 0xFF; ++first) {
         for (unsigned second = 0; second <= 0xFF; ++second) {
             const std::string pair{static_cast<char>(first), static_cast<char>(second)};
-            const Step step = utf8::decode(pair);
+            const Step step = vesk::utf8::decode(pair);
             if (step.well_formed && step.length == 2) ++two;
             for (unsigned third = 0x80; third <= 0xBF; ++third) {
                 const std::string triple = pair + static_cast<char>(third);
-                const Step step = utf8::decode(triple);
+                const Step step = vesk::utf8::decode(triple);
                 if (step.well_formed && step.length == 3) ++three;
             }
         }
@@ -139,7 +139,8 @@ TEST(Utf8, CutsFallBetweenCharacters) {
         {"\x80\x80", 1, 0},
     };
     for (const Row& row : starts) {
-        EXPECT_EQ(utf8::sequence_start(row.bytes, row.at), row.start) << testing::PrintToString(std::string(row.bytes));
+        EXPECT_EQ(vesk::utf8::sequence_start(row.bytes, row.at), row.start)
+            << testing::PrintToString(std::string(row.bytes));
     }
     struct TailRow {
         std::string_view bytes;
@@ -159,14 +160,14 @@ TEST(Utf8, CutsFallBetweenCharacters) {
         {"\x80\x80\x80\x80", 0},
     };
     for (const TailRow& row : tails) {
-        EXPECT_EQ(utf8::unfinished_tail(row.bytes), row.tail) << testing::PrintToString(std::string(row.bytes));
+        EXPECT_EQ(vesk::utf8::unfinished_tail(row.bytes), row.tail) << testing::PrintToString(std::string(row.bytes));
     }
-    EXPECT_EQ(utf8::sequence_length('a'), 1u);
-    EXPECT_EQ(utf8::sequence_length('\xC2'), 2u);
-    EXPECT_EQ(utf8::sequence_length('\xED'), 3u);
-    EXPECT_EQ(utf8::sequence_length('\xF4'), 4u);
+    EXPECT_EQ(vesk::utf8::sequence_length('a'), 1u);
+    EXPECT_EQ(vesk::utf8::sequence_length('\xC2'), 2u);
+    EXPECT_EQ(vesk::utf8::sequence_length('\xED'), 3u);
+    EXPECT_EQ(vesk::utf8::sequence_length('\xF4'), 4u);
     for (const char cannot : {'\x80', '\xBF', '\xC0', '\xC1', '\xF5', '\xFF'})
-        EXPECT_EQ(utf8::sequence_length(cannot), 0u);
+        EXPECT_EQ(vesk::utf8::sequence_length(cannot), 0u);
 }
 
 TEST(Utf8, EscapedFormShowsEveryIllFormedByte) {
@@ -187,8 +188,8 @@ TEST(Utf8, EscapedFormShowsEveryIllFormedByte) {
         {std::string_view("a\0\xff", 3), std::string_view("a\0\\xFF", 6)},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(utf8::escape_ill_formed(row.bytes), row.escaped);
-        EXPECT_EQ(utf8::is_valid(row.bytes), row.bytes == row.escaped);
+        EXPECT_EQ(vesk::utf8::escape_ill_formed(row.bytes), row.escaped);
+        EXPECT_EQ(vesk::utf8::is_valid(row.bytes), row.bytes == row.escaped);
     }
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace utf8 {
+namespace vesk::utf8 {
 
 inline constexpr char32_t last_code_point = 0x10FFFF;
 
@@ -81,4 +81,4 @@ void append_quoted(std::string& out, std::string_view text, char quote, bool (*e
 // ill-formed stretch written as \xHH: never dropped, never replaced.
 [[nodiscard]] std::string escape_ill_formed(std::string_view bytes);
 
-}  // namespace utf8
+}  // namespace vesk::utf8
