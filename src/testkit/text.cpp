@@ -25,16 +25,6 @@ void for_each_character(std::string_view text, OnChar on_char, OnInvalid on_inva
     });
 }
 
-std::string hex4(unsigned value) {
-    constexpr std::string_view digits = "0123456789abcdef";
-    std::string out = "0000";
-    for (int i = 3; i >= 0; --i) {
-        out[static_cast<std::size_t>(i)] = digits[value & 0xF];
-        value >>= 4;
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string json_escaped(std::string_view text) {
@@ -48,7 +38,8 @@ std::string json_escaped(std::string_view text) {
             } else if (point == '\\') {
                 out += "\\\\";
             } else if (point < 0x20 || point == 0x7F) {
-                out += "\\u" + hex4(static_cast<unsigned>(point));
+                out += "\\u";
+                vesk::utf8::append_hex(out, static_cast<std::uint32_t>(point), 4, vesk::utf8::HexCase::lower);
             } else {
                 out += bytes;
             }

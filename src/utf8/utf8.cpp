@@ -1,6 +1,5 @@
 #include "utf8/internal/utf8.hpp"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace vesk::utf8 {
@@ -85,101 +84,62 @@ std::size_t count_steps(std::string_view bytes) {
     return steps;
 }
 
-void append(std::string& out, char32_t code_point) {
-    const auto put = [&out](char32_t bits) { out += static_cast<char>(bits); };
-    if (code_point < 0x80) {
-        put(code_point);
-    } else if (code_point < 0x800) {
-        put(0xC0 | (code_point >> 6));
-        put(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-        put(0xE0 | (code_point >> 12));
-        put(0x80 | ((code_point >> 6) & 0x3F));
-        put(0x80 | (code_point & 0x3F));
-    } else {
-        put(0xF0 | (code_point >> 18));
-        put(0x80 | ((code_point >> 12) & 0x3F));
-        put(0x80 | ((code_point >> 6) & 0x3F));
-        put(0x80 | (code_point & 0x3F));
-    }
-}
-
-void append_hex_escaped(std::string& out, std::string_view bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    for (const char byte : bytes) {
-        const auto value = static_cast<std::uint8_t>(byte);
-        out += "\\x";
-        out += digits[value >> 4];
-        out += digits[value & 0xF];
-    }
-}
-
-std::string escape_ill_formed(std::string_view bytes) {
-    // Most words are plain ASCII, which is always well formed.
-    if (std::ranges::all_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
-        return std::string(bytes);
-    }
-    std::string out;
-    out.reserve(bytes.size());
-    for_each_step(bytes, [&out](const Step& step, std::string_view sequence) {
-        if (step.well_formed) {
-            out += sequence;
-        } else {
-            append_hex_escaped(out, sequence);
-        }
-    });
-    return out;
-}
-
 bool is_control(char32_t code_point) { return code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0); }
 
-void append_quoted(std::string& out, std::string_view text, char quote, bool (*escaped)(char32_t)) {
-    out += quote;
-    for_each_step(text, [&](const Step& step, std::string_view sequence) {
+void append_hex(std::string& out, std::uint32_t number, std::size_t least_digits, HexCase letters) {
+    static constexpr std::string_view digits = "0123456789abcdef0123456789ABCDEF";
+    const std::string_view table = digits.substr(letters == HexCase::upper ? 16 : 0, 16);
+    char buffer[8];
+    std::size_t length = 0;
+    do {
+        buffer[length++] = table[number & 0xF];
+        number >>= 4;
+    } while (number != 0);
+    for (; least_digits > length; --least_digits) out += '0';
+    while (length > 0) out += buffer[--length];
+}
+
+void append_escaped(std::string& out, std::string_view text, const Escaping& escaping) {
+    const bool quoted = escaping.quote != 0;
+    // Printable ASCII, most of most texts, goes out in runs, without the decoder.
+    const auto plain = [&](char byte) {
+        return byte >= 0x20 && byte < 0x7F && !(quoted && (byte == escaping.quote || byte == '\\'));
+    };
+    if (quoted) out += escaping.quote;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t run = at;
+        while (at < text.size() && plain(text[at])) ++at;
+        out.append(text.substr(run, at - run));
+        if (at == text.size()) break;
+        const Step step = decode(text, at);
+        const std::string_view sequence = text.substr(at, step.length);
+        at += step.length;
         if (!step.well_formed) {
-            append_hex_escaped(out, sequence);
-            return;
-        }
-        switch (step.code_point) {
-            case '\\':
-                out += "\\\\";
-                return;
-            case '\t':
-                out += "\\t";
-                return;
-            case '\r':
-                out += "\\r";
-                return;
-            case '\n':
-                out += "\\n";
-                return;
-            case '\0':
-                out += "\\0";
-                return;
-            default:
-                break;
-        }
-        if (step.code_point == static_cast<unsigned char>(quote)) {
+            for (const char byte : sequence) {
+                out += "\\x";
+                append_hex(out, static_cast<std::uint8_t>(byte), 2, HexCase::upper);
+            }
+        } else if (quoted &&
+                   (step.code_point == '\\' || step.code_point == static_cast<unsigned char>(escaping.quote))) {
             out += '\\';
-            out += quote;
-        } else if (escaped(step.code_point)) {
-            // Lower-case hex without leading zeros.
-            constexpr char digits[] = "0123456789abcdef";
-            char buffer[8];
-            int length = 0;
-            auto number = static_cast<std::uint32_t>(step.code_point);
-            do {
-                buffer[length++] = digits[number & 0xF];
-                number >>= 4;
-            } while (number != 0);
+            out += static_cast<char>(step.code_point);
+        } else if (step.code_point == '\t') {
+            out += "\\t";
+        } else if (step.code_point == '\r') {
+            out += "\\r";
+        } else if (step.code_point == '\n') {
+            out += "\\n";
+        } else if (step.code_point == '\0') {
+            out += "\\0";
+        } else if (escaping.escaped(step.code_point)) {
             out += "\\u{";
-            while (length > 0) out += buffer[--length];
+            append_hex(out, static_cast<std::uint32_t>(step.code_point), 1, HexCase::lower);
             out += '}';
         } else {
-            out.append(sequence);
+            out += sequence;
         }
-    });
-    out += quote;
+    }
+    if (quoted) out += escaping.quote;
 }
 
 }  // namespace vesk::utf8
