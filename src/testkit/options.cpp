@@ -12,14 +12,15 @@ using Failure = std::optional<std::string>;
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+enum class Zero : bool { taken, refused };
+
 // Sets `into` from `value`, a whole number in decimal that `option` takes (as
-// `takes` words it; `above_zero` refuses 0), or says why it cannot: a number
-// that a Number cannot hold is one, but too large.
+// `takes` words it), or says why it cannot: a number that a Number cannot
+// hold is one, but too large.
 template <class Number, class Into>
-Failure set_number(Into& into, std::string_view value, std::string_view option, std::string_view takes,
-                   bool above_zero) {
+Failure set_number(Into& into, std::string_view value, std::string_view option, std::string_view takes, Zero zero) {
     const auto reading = vesk::utf8::read_decimal<Number>(value);
-    if (reading.fault == vesk::utf8::DecimalFault::none && (!above_zero || reading.value > 0)) {
+    if (reading.fault == vesk::utf8::DecimalFault::none && (zero == Zero::taken || reading.value > 0)) {
         into = reading.value;
         return std::nullopt;
     }
@@ -85,7 +86,7 @@ constexpr auto options = std::to_array<OptionSpec>({
      "run up to N cases at once (N > 0; default: one\nper hardware thread)",
      [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
          return set_number<std::size_t>(in_progress.options.threads, value, "--test-threads",
-                                        "a whole number greater than 0", true);
+                                        "a whole number greater than 0", Zero::refused);
      }},
     {"--list", {}, 0, {}, false, "list the selected cases instead of running them", &set_flag<&Options::list>},
     {"--ignored",
@@ -175,7 +176,7 @@ constexpr auto options = std::to_array<OptionSpec>({
      "run the cases in the order given by seed N",
      [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
          return set_number<std::uint64_t>(in_progress.options.shuffle_seed, value, "--shuffle-seed", "a whole number",
-                                          false);
+                                          Zero::taken);
      }},
     {"--fail-fast", {}, 0, {}, false, "start no further case after the first failure", &set_flag<&Options::fail_fast>},
     {"--exclude-should-panic",
@@ -224,7 +225,7 @@ constexpr auto options = std::to_array<OptionSpec>({
      "with --isolate: stop a case that runs longer\n(default: no limit)",
      [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
          return set_number<std::uint32_t>(in_progress.options.timeout_seconds, value, "--timeout",
-                                          "a whole number of seconds greater than 0", true);
+                                          "a whole number of seconds greater than 0", Zero::refused);
      }},
     {"--shard-index",
      {},
@@ -234,7 +235,7 @@ constexpr auto options = std::to_array<OptionSpec>({
      "run only shard N (from 0) of the selected cases;\nneeds --shard-count",
      [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
          return set_number<std::size_t>(in_progress.options.shard_index, value, "--shard-index", "a whole number",
-                                        false);
+                                        Zero::taken);
      }},
     {"--shard-count",
      {},
@@ -244,7 +245,7 @@ constexpr auto options = std::to_array<OptionSpec>({
      "split the selected cases into M shards: case i\nof the selection is in shard i mod M",
      [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
          return set_number<std::size_t>(in_progress.options.shard_count, value, "--shard-count",
-                                        "a whole number greater than 0", true);
+                                        "a whole number greater than 0", Zero::refused);
      }},
     {"--repeat",
      {},
@@ -254,7 +255,7 @@ constexpr auto options = std::to_array<OptionSpec>({
      "run the selected cases N times (N > 0)",
      [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
          return set_number<std::size_t>(in_progress.options.repeat, value, "--repeat", "a whole number greater than 0",
-                                        true);
+                                        Zero::refused);
      }},
     {"--until-fail",
      {},
