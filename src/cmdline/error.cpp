@@ -37,7 +37,6 @@ ParseError failure(ErrorKind kind, ErrorDetails details) {
 
 std::string shown(std::string_view word) {
     std::string out;
-    out.reserve(word.size());
     vesk::utf8::append_escaped(out, word);
     return out;
 }

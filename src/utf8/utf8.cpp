@@ -1,5 +1,6 @@
 #include "utf8/internal/utf8.hpp"
 
+#include <array>
 #include <cstdint>
 
 namespace vesk::utf8 {
@@ -28,6 +29,15 @@ Lead lead_of(std::uint8_t byte) {
     if (byte == 0xF4) return {4, 0x80, 0x8F};
     return {0};
 }
+
+// The bytes that append_escaped writes as they are, quoted or not, without
+// decoding: printable ASCII but the quotes and the backslash, which go the
+// longer way, where quoting decides.
+constexpr auto plain_ascii = [] {
+    std::array<bool, 256> plain{};
+    for (std::size_t byte = 0x20; byte < 0x7F; ++byte) plain[byte] = byte != '"' && byte != '\'' && byte != '\\';
+    return plain;
+}();
 
 }  // namespace
 
@@ -101,15 +111,12 @@ void append_hex(std::string& out, std::uint32_t number, std::size_t least_digits
 
 void append_escaped(std::string& out, std::string_view text, const Escaping& escaping) {
     const bool quoted = escaping.quote != 0;
-    // Printable ASCII, most of most texts, goes out in runs, without the decoder.
-    const auto plain = [&](char byte) {
-        return byte >= 0x20 && byte < 0x7F && !(quoted && (byte == escaping.quote || byte == '\\'));
-    };
     if (quoted) out += escaping.quote;
     for (std::size_t at = 0; at < text.size();) {
+        // Printable ASCII, most of most texts, goes out in runs, without the decoder.
         const std::size_t run = at;
-        while (at < text.size() && plain(text[at])) ++at;
-        out.append(text.substr(run, at - run));
+        while (at < text.size() && plain_ascii[static_cast<std::uint8_t>(text[at])]) ++at;
+        out.append(text.data() + run, at - run);
         if (at == text.size()) break;
         const Step step = decode(text, at);
         const std::string_view sequence = text.substr(at, step.length);
