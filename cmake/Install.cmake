@@ -12,7 +12,8 @@ foreach(library utf8 cmdline cli testkit)
 endforeach()
 
 # A library's public headers are the ones at the top of its folder; those
-# under internal/ are its own and stay behind. utf8 has none at the top.
+# under internal/ are its own and stay behind. utf8's one public header,
+# decimal.hpp, is there for cmdline's public headers.
 foreach(library utf8 cmdline cli testkit)
   file(GLOB public_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${library}/*.hpp)
   if(public_headers)
@@ -20,7 +21,7 @@ foreach(library utf8 cmdline cli testkit)
   endif()
 endforeach()
 
-# utf8 is installed for the others to link, though it has no public header.
+# utf8 is installed for the others to link.
 install(TARGETS utf8 cmdline cli testkit EXPORT veskTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT veskTargets NAMESPACE vesk:: DESTINATION ${VESK_CMAKE_DIR})

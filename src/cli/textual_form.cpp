@@ -16,7 +16,7 @@ bool needs_unicode_escape(char32_t code_point) {
 }  // namespace
 
 void append_quoted(std::string& out, std::string_view text) {
-    utf8::append_quoted(out, text, '"', needs_unicode_escape);
+    vesk::utf8::append_escaped(out, text, {.quote = '"', .escaped = needs_unicode_escape});
 }
 
 void append_textual_form(std::string& out, const ParseError& error) {

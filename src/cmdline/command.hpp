@@ -21,6 +21,7 @@
 #include <variant>
 
 #include "cmdline/builtin_names.hpp"
+#include "utf8/decimal.hpp"
 
 namespace cmdline {
 
@@ -210,34 +211,17 @@ namespace detail {
 // Whether `kind` reads `word`, in a constant expression, where read_value()
 // (which also says why not) cannot run. Tests hold it to read_value().
 constexpr bool reads_in_constant(const ValueKind& kind, std::string_view word) {
-    // The number that `digits` spell, when they do and it is at most `limit`.
-    const auto number_of = [](std::string_view digits, std::uint64_t limit) -> std::optional<std::uint64_t> {
-        if (digits.empty()) return std::nullopt;
-        std::uint64_t number = 0;
-        for (const char character : digits) {
-            if (character < '0' || character > '9') return std::nullopt;
-            const auto digit = static_cast<std::uint64_t>(character - '0');
-            if (number > (limit - digit) / 10) return std::nullopt;
-            number = number * 10 + digit;
-        }
-        return number;
-    };
+    using vesk::utf8::DecimalFault;
     switch (kind.type) {
         case ValueType::flag:
             return true;
         case ValueType::path:
             return !word.empty();
         case ValueType::unsigned64:
-            if (!word.empty() && word.front() == '+') word.remove_prefix(1);
-            return number_of(word, ~std::uint64_t{0}).has_value();
+            return vesk::utf8::read_decimal<std::uint64_t>(word).fault == DecimalFault::none;
         case ValueType::ranged_signed64: {
-            const bool negative = !word.empty() && word.front() == '-';
-            if (!word.empty() && (negative || word.front() == '+')) word.remove_prefix(1);
-            const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-            const auto magnitude = number_of(word, limit);
-            if (!magnitude) return false;
-            const auto number = static_cast<std::int64_t>(negative ? 0 - *magnitude : *magnitude);
-            return number >= kind.minimum && number <= kind.maximum;
+            const auto number = vesk::utf8::read_decimal<std::int64_t>(word);
+            return number.fault == DecimalFault::none && number.value >= kind.minimum && number.value <= kind.maximum;
         }
         case ValueType::signed64:
             return reads_in_constant(

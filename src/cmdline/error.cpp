@@ -1,7 +1,5 @@
 #include "cmdline/error.hpp"
 
-#include <algorithm>
-#include <cstdint>
 #include <optional>
 
 #include "cmdline/internal/builtin.hpp"
@@ -9,20 +7,6 @@
 
 namespace cmdline {
 namespace {
-
-// Lower-case hex without leading zeros.
-void append_hex(std::string& out, std::uint32_t number) {
-    constexpr char digits[] = "0123456789abcdef";
-    char buffer[8];
-    int length = 0;
-    do {
-        buffer[length++] = digits[number & 0xF];
-        number >>= 4;
-    } while (number != 0);
-    while (length > 0) out += buffer[--length];
-}
-
-bool is_control(char32_t code_point) { return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F); }
 
 // A word as messages show it: between single quotes, shown().
 Span quoted(std::string_view word) { return {Role::literal, "'" + shown(word) + "'"}; }
@@ -52,29 +36,8 @@ ParseError failure(ErrorKind kind, ErrorDetails details) {
 }  // namespace
 
 std::string shown(std::string_view word) {
-    // Most words are printable ASCII, which is shown as it is.
-    if (std::ranges::all_of(word, [](char byte) { return byte >= 0x20 && byte < 0x7F; })) return std::string(word);
     std::string out;
-    out.reserve(word.size() + 8);
-    utf8::for_each_step(word, [&out](const utf8::Step& step, std::string_view sequence) {
-        if (!step.well_formed) {
-            utf8::append_hex_escaped(out, sequence);
-        } else if (!is_control(step.code_point)) {
-            out += sequence;
-        } else if (step.code_point == '\t') {
-            out += "\\t";
-        } else if (step.code_point == '\r') {
-            out += "\\r";
-        } else if (step.code_point == '\n') {
-            out += "\\n";
-        } else if (step.code_point == '\0') {
-            out += "\\0";
-        } else {
-            out += "\\u{";
-            append_hex(out, static_cast<std::uint32_t>(step.code_point));
-            out += '}';
-        }
-    });
+    vesk::utf8::append_escaped(out, word);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "cmdline/man_page.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,16 +21,14 @@ namespace {
 std::string roff(std::string_view text, bool dashes = false) {
     std::string out;
     out.reserve(text.size());
-    utf8::for_each_step(text, [&](const utf8::Step& step, std::string_view bytes) {
+    vesk::utf8::for_each_step(text, [&](const vesk::utf8::Step& step, std::string_view bytes) {
         const unsigned char byte = static_cast<unsigned char>(bytes.front());
         if (!step.well_formed) {
             out += "\\[uFFFD]";  // a byte that is not UTF-8: the replacement character
         } else if (step.code_point >= 0x80) {
-            static constexpr char digits[] = "0123456789ABCDEF";
-            std::string hex;
-            for (char32_t value = step.code_point; value > 0; value /= 16) hex.insert(hex.begin(), digits[value % 16]);
-            while (hex.size() < 4) hex.insert(hex.begin(), '0');
-            out += "\\[u" + hex + "]";
+            out += "\\[u";
+            vesk::utf8::append_hex(out, static_cast<std::uint32_t>(step.code_point), 4, vesk::utf8::HexCase::upper);
+            out += ']';
         } else if (byte == '\\') {
             out += "\\e";
         } else if (byte == '-' && dashes) {

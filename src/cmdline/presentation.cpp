@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "utf8/decimal.hpp"
 #include "utf8/internal/utf8.hpp"
 
 namespace cmdline {
@@ -37,7 +38,7 @@ std::string_view style_of(Role role) {
 
 // Columns taken on a terminal: one per character. The texts shown are
 // well-formed, since messages show users' words escaped.
-std::size_t columns_of(std::string_view text) { return utf8::count_steps(text); }
+std::size_t columns_of(std::string_view text) { return vesk::utf8::count_steps(text); }
 
 // Part of a span that belongs to one word.
 struct Piece {
@@ -167,14 +168,8 @@ Presentation presentation_for(const StreamFacts& facts) {
     std::size_t width = facts.columns;
     if (facts.columns_variable) {
         // A positive decimal number; anything else leaves the terminal's width.
-        const std::string_view text = *facts.columns_variable;
-        std::size_t number = 0;
-        const bool digits =
-            !text.empty() && text.size() <= 6 && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-        if (digits) {
-            for (const char c : text) number = number * 10 + static_cast<std::size_t>(c - '0');
-        }
-        if (number > 0) width = number;
+        const auto number = vesk::utf8::read_decimal<std::size_t>(*facts.columns_variable);
+        if (number.fault == vesk::utf8::DecimalFault::none && number.value > 0) width = number.value;
     }
     presentation.width = facts.is_terminal ? std::min(width, readable_width) : 0;
     return presentation;

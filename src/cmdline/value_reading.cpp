@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "cmdline/help.hpp"
 #include "cmdline/internal/text.hpp"
+#include "utf8/decimal.hpp"
 #include "utf8/internal/utf8.hpp"
 
 namespace cmdline {
@@ -24,40 +24,24 @@ constexpr std::string_view not_finite_detail = "the number is not finite";
 
 ValueRefusal validation(std::string_view detail) { return {ErrorKind::value_validation, std::string(detail)}; }
 
-std::variant<Value, ValueRefusal> read_unsigned64(std::string_view word) {
-    if (word.empty()) return validation(empty_detail);
-    std::string_view digits = word;
-    if (digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty()) return validation(digit_detail);
-    // Left to right, the first fault wins: a bad digit, or the number outgrowing the type.
-    std::uint64_t number = 0;
-    for (const char character : digits) {
-        if (character < '0' || character > '9') return validation(digit_detail);
-        const auto digit = static_cast<std::uint64_t>(character - '0');
-        if (number > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return validation(too_large_detail);
-        number = number * 10 + digit;
+// A whole number as the grammar reads it, or why the word is not one.
+template <class Number>
+std::variant<Value, ValueRefusal> read_integer(std::string_view word) {
+    using vesk::utf8::DecimalFault;
+    const auto reading = vesk::utf8::read_decimal<Number>(word);
+    switch (reading.fault) {
+        case DecimalFault::none:
+            return Value{reading.value};
+        case DecimalFault::empty:
+            return validation(empty_detail);
+        case DecimalFault::too_large:
+            return validation(too_large_detail);
+        case DecimalFault::too_small:
+            return validation(too_small_detail);
+        case DecimalFault::not_a_digit:
+            break;
     }
-    return Value{number};
-}
-
-std::variant<Value, ValueRefusal> read_signed64(std::string_view word) {
-    if (word.empty()) return validation(empty_detail);
-    std::string_view digits = word;
-    const bool negative = digits.front() == '-';
-    if (digits.front() == '+' || negative) digits.remove_prefix(1);
-    if (digits.empty()) return validation(digit_detail);
-    // Accumulate the magnitude as unsigned; the most negative value has no positive twin.
-    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-    std::uint64_t magnitude = 0;
-    for (const char character : digits) {
-        if (character < '0' || character > '9') return validation(digit_detail);
-        const auto digit = static_cast<std::uint64_t>(character - '0');
-        if (magnitude > (limit - digit) / 10) return validation(negative ? too_small_detail : too_large_detail);
-        magnitude = magnitude * 10 + digit;
-    }
-    const std::int64_t number =
-        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
-    return Value{number};
+    return validation(digit_detail);
 }
 
 // A finite decimal number: an optional sign, digits with an optional point,
@@ -87,15 +71,15 @@ std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_
         case ValueType::flag:
             return Value{true};
         case ValueType::text:
-            if (!utf8::is_valid(word)) return ValueRefusal{ErrorKind::invalid_encoding, {}};
+            if (!vesk::utf8::is_valid(word)) return ValueRefusal{ErrorKind::invalid_encoding, {}};
             return Value{word};
         case ValueType::path:
             if (word.empty()) return ValueRefusal{ErrorKind::invalid_value, {}};
             return Value{word};
         case ValueType::unsigned64:
-            return read_unsigned64(word);
+            return read_integer<std::uint64_t>(word);
         case ValueType::ranged_signed64: {
-            auto read = read_signed64(word);
+            auto read = read_integer<std::int64_t>(word);
             if (const auto* number = std::get_if<Value>(&read)) {
                 const std::int64_t value = std::get<std::int64_t>(*number);
                 if (value < kind.minimum || value > kind.maximum) {
@@ -106,7 +90,7 @@ std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_
             return read;
         }
         case ValueType::signed64:
-            return read_signed64(word);
+            return read_integer<std::int64_t>(word);
         case ValueType::floating:
             return read_floating(word);
         case ValueType::custom:

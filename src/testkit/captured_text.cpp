@@ -30,7 +30,7 @@ void CapturedText::start_chunk() {
         // chunks are taken at once.
         next.reserve(chunk_size_);
         std::string& last = chunks_.back();
-        const std::size_t moved = utf8::unfinished_tail(last);
+        const std::size_t moved = vesk::utf8::unfinished_tail(last);
         next.assign(last, last.size() - moved);
         last.resize(last.size() - moved);
     }

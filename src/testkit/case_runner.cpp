@@ -312,7 +312,7 @@ void* CaseThread::thread_main(void* self) {
 std::string thread_name_for(std::string_view case_name) {
     if (case_name.size() <= thread_name_limit) return std::string(case_name);
     // The cut never falls inside a character.
-    return std::string(case_name.substr(0, utf8::sequence_start(case_name, thread_name_limit)));
+    return std::string(case_name.substr(0, vesk::utf8::sequence_start(case_name, thread_name_limit)));
 }
 
 }  // namespace testkit::detail

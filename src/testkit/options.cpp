@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <system_error>
+#include <limits>
+#include <string>
 
 namespace testkit::detail {
 namespace {
@@ -11,6 +11,25 @@ namespace {
 using Failure = std::optional<std::string>;
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+enum class Zero : bool { taken, refused };
+
+// Sets `into` from `value`, a whole number in decimal that `option` takes (as
+// `takes` words it), or says why it cannot: a number that a Number cannot
+// hold is one, but too large.
+template <class Number, class Into>
+Failure set_number(Into& into, std::string_view value, std::string_view option, std::string_view takes, Zero zero) {
+    const auto reading = vesk::utf8::read_decimal<Number>(value);
+    if (reading.fault == vesk::utf8::DecimalFault::none && (zero == Zero::taken || reading.value > 0)) {
+        into = reading.value;
+        return std::nullopt;
+    }
+    std::string failure = "option '" + std::string(option) + "' takes " + std::string(takes) + ", not " + quoted(value);
+    if (reading.fault == vesk::utf8::DecimalFault::too_large) {
+        failure += ", which is too large (at most " + std::to_string(std::numeric_limits<Number>::max()) + ")";
+    }
+    return failure;
+}
 
 // A flag that sets one member of the options.
 template <bool Options::*member>
@@ -66,12 +85,8 @@ constexpr auto options = std::to_array<OptionSpec>({
      false,
      "run up to N cases at once (N > 0; default: one\nper hardware thread)",
      [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
-         const auto count = parse_whole_number<std::size_t>(value);
-         if (!count || *count == 0) {
-             return "option '--test-threads' takes a whole number greater than 0, not " + quoted(value);
-         }
-         in_progress.options.threads = *count;
-         return std::nullopt;
+         return set_number<std::size_t>(in_progress.options.threads, value, "--test-threads",
+                                        "a whole number greater than 0", Zero::refused);
      }},
     {"--list", {}, 0, {}, false, "list the selected cases instead of running them", &set_flag<&Options::list>},
     {"--ignored",
@@ -160,10 +175,8 @@ constexpr auto options = std::to_array<OptionSpec>({
      false,
      "run the cases in the order given by seed N",
      [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
-         const auto seed = parse_whole_number<std::uint64_t>(value);
-         if (!seed) return "option '--shuffle-seed' takes a whole number, not " + quoted(value);
-         in_progress.options.shuffle_seed = *seed;
-         return std::nullopt;
+         return set_number<std::uint64_t>(in_progress.options.shuffle_seed, value, "--shuffle-seed", "a whole number",
+                                          Zero::taken);
      }},
     {"--fail-fast", {}, 0, {}, false, "start no further case after the first failure", &set_flag<&Options::fail_fast>},
     {"--exclude-should-panic",
@@ -211,12 +224,8 @@ constexpr auto options = std::to_array<OptionSpec>({
      false,
      "with --isolate: stop a case that runs longer\n(default: no limit)",
      [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
-         const auto seconds = parse_whole_number<std::uint32_t>(value);
-         if (!seconds || *seconds == 0) {
-             return "option '--timeout' takes a whole number of seconds greater than 0, not " + quoted(value);
-         }
-         in_progress.options.timeout_seconds = *seconds;
-         return std::nullopt;
+         return set_number<std::uint32_t>(in_progress.options.timeout_seconds, value, "--timeout",
+                                          "a whole number of seconds greater than 0", Zero::refused);
      }},
     {"--shard-index",
      {},
@@ -225,10 +234,8 @@ constexpr auto options = std::to_array<OptionSpec>({
      false,
      "run only shard N (from 0) of the selected cases;\nneeds --shard-count",
      [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
-         const auto index = parse_whole_number<std::size_t>(value);
-         if (!index) return "option '--shard-index' takes a whole number, not " + quoted(value);
-         in_progress.options.shard_index = *index;
-         return std::nullopt;
+         return set_number<std::size_t>(in_progress.options.shard_index, value, "--shard-index", "a whole number",
+                                        Zero::taken);
      }},
     {"--shard-count",
      {},
@@ -237,12 +244,8 @@ constexpr auto options = std::to_array<OptionSpec>({
      false,
      "split the selected cases into M shards: case i\nof the selection is in shard i mod M",
      [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
-         const auto count = parse_whole_number<std::size_t>(value);
-         if (!count || *count == 0) {
-             return "option '--shard-count' takes a whole number greater than 0, not " + quoted(value);
-         }
-         in_progress.options.shard_count = *count;
-         return std::nullopt;
+         return set_number<std::size_t>(in_progress.options.shard_count, value, "--shard-count",
+                                        "a whole number greater than 0", Zero::refused);
      }},
     {"--repeat",
      {},
@@ -251,12 +254,8 @@ constexpr auto options = std::to_array<OptionSpec>({
      false,
      "run the selected cases N times (N > 0)",
      [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
-         const auto count = parse_whole_number<std::size_t>(value);
-         if (!count || *count == 0) {
-             return "option '--repeat' takes a whole number greater than 0, not " + quoted(value);
-         }
-         in_progress.options.repeat = *count;
-         return std::nullopt;
+         return set_number<std::size_t>(in_progress.options.repeat, value, "--repeat", "a whole number greater than 0",
+                                        Zero::refused);
      }},
     {"--until-fail",
      {},

@@ -21,10 +21,18 @@ std::string shortest_text(Number number) {
 // A text longer than this, on one line, is too long to compare by eye.
 constexpr std::size_t long_text = 60;
 
-// Characters, not bytes: what an editor counts in a column.
-std::size_t characters(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+// The column, from 1, of the character that holds byte `at` of `line` (at
+// most its size): characters, not bytes, as an editor counts them, so that a
+// difference inside a character is at that character; a stretch of bytes
+// that are not UTF-8 counts as one, as a walk over the text steps over it.
+std::size_t column_of(std::string_view line, std::size_t at) {
+    std::size_t column = 1;
+    for (std::size_t start = 0; start < at;) {
+        start += vesk::utf8::decode(line, start).length;
+        if (start > at) break;
+        ++column;
+    }
+    return column;
 }
 
 // The line that starts at `start`, with its line feed if it has one.
@@ -38,13 +46,13 @@ std::string_view line_from(std::string_view text, std::size_t start) {
 std::string quoted(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
-    utf8::append_quoted(out, text, '"', utf8::is_control);
+    vesk::utf8::append_escaped(out, text, {.quote = '"'});
     return out;
 }
 
 std::string quoted(char character) {
     std::string out;
-    utf8::append_quoted(out, std::string_view(&character, 1), '\'', utf8::is_control);
+    vesk::utf8::append_escaped(out, std::string_view(&character, 1), {.quote = '\''});
     return out;
 }
 
@@ -144,7 +152,7 @@ std::string text_difference(std::string_view left, std::string_view right) {
     if (at == left.size() && at == right.size()) return {};
     const auto before = left.substr(0, at);
     const auto line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
-    const auto column = characters(before.substr(line_start)) + 1;
+    const auto column = column_of(left.substr(line_start), at - line_start);
     if (!several_lines) return "  note: first difference at column " + decimal(static_cast<unsigned long long>(column));
     const auto line = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
     return "  note: first difference at line " + decimal(static_cast<unsigned long long>(line)) + ", column " +

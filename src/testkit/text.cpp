@@ -16,23 +16,13 @@ constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 // on_invalid() once for each byte that is not part of one.
 template <class OnChar, class OnInvalid>
 void for_each_character(std::string_view text, OnChar on_char, OnInvalid on_invalid) {
-    utf8::for_each_step(text, [&](const utf8::Step& step, std::string_view bytes) {
+    vesk::utf8::for_each_step(text, [&](const vesk::utf8::Step& step, std::string_view bytes) {
         if (step.well_formed) {
             on_char(step.code_point, bytes);
         } else {
             for (std::size_t byte = 0; byte < step.length; ++byte) on_invalid();
         }
     });
-}
-
-std::string hex4(unsigned value) {
-    constexpr std::string_view digits = "0123456789abcdef";
-    std::string out = "0000";
-    for (int i = 3; i >= 0; --i) {
-        out[static_cast<std::size_t>(i)] = digits[value & 0xF];
-        value >>= 4;
-    }
-    return out;
 }
 
 }  // namespace
@@ -48,7 +38,8 @@ std::string json_escaped(std::string_view text) {
             } else if (point == '\\') {
                 out += "\\\\";
             } else if (point < 0x20 || point == 0x7F) {
-                out += "\\u" + hex4(static_cast<unsigned>(point));
+                out += "\\u";
+                vesk::utf8::append_hex(out, static_cast<std::uint32_t>(point), 4, vesk::utf8::HexCase::lower);
             } else {
                 out += bytes;
             }

@@ -1,9 +1,9 @@
 #include "utf8/internal/utf8.hpp"
 
-#include <algorithm>
+#include <array>
 #include <cstdint>
 
-namespace utf8 {
+namespace vesk::utf8 {
 namespace {
 
 bool is_continuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
@@ -29,6 +29,15 @@ Lead lead_of(std::uint8_t byte) {
     if (byte == 0xF4) return {4, 0x80, 0x8F};
     return {0};
 }
+
+// The bytes that append_escaped writes as they are, quoted or not, without
+// decoding: printable ASCII but the quotes and the backslash, which go the
+// longer way, where quoting decides.
+constexpr auto plain_ascii = [] {
+    std::array<bool, 256> plain{};
+    for (std::size_t byte = 0x20; byte < 0x7F; ++byte) plain[byte] = byte != '"' && byte != '\'' && byte != '\\';
+    return plain;
+}();
 
 }  // namespace
 
@@ -85,101 +94,59 @@ std::size_t count_steps(std::string_view bytes) {
     return steps;
 }
 
-void append(std::string& out, char32_t code_point) {
-    const auto put = [&out](char32_t bits) { out += static_cast<char>(bits); };
-    if (code_point < 0x80) {
-        put(code_point);
-    } else if (code_point < 0x800) {
-        put(0xC0 | (code_point >> 6));
-        put(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-        put(0xE0 | (code_point >> 12));
-        put(0x80 | ((code_point >> 6) & 0x3F));
-        put(0x80 | (code_point & 0x3F));
-    } else {
-        put(0xF0 | (code_point >> 18));
-        put(0x80 | ((code_point >> 12) & 0x3F));
-        put(0x80 | ((code_point >> 6) & 0x3F));
-        put(0x80 | (code_point & 0x3F));
-    }
-}
-
-void append_hex_escaped(std::string& out, std::string_view bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    for (const char byte : bytes) {
-        const auto value = static_cast<std::uint8_t>(byte);
-        out += "\\x";
-        out += digits[value >> 4];
-        out += digits[value & 0xF];
-    }
-}
-
-std::string escape_ill_formed(std::string_view bytes) {
-    // Most words are plain ASCII, which is always well formed.
-    if (std::ranges::all_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
-        return std::string(bytes);
-    }
-    std::string out;
-    out.reserve(bytes.size());
-    for_each_step(bytes, [&out](const Step& step, std::string_view sequence) {
-        if (step.well_formed) {
-            out += sequence;
-        } else {
-            append_hex_escaped(out, sequence);
-        }
-    });
-    return out;
-}
-
 bool is_control(char32_t code_point) { return code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0); }
 
-void append_quoted(std::string& out, std::string_view text, char quote, bool (*escaped)(char32_t)) {
-    out += quote;
-    for_each_step(text, [&](const Step& step, std::string_view sequence) {
-        if (!step.well_formed) {
-            append_hex_escaped(out, sequence);
-            return;
-        }
-        switch (step.code_point) {
-            case '\\':
-                out += "\\\\";
-                return;
-            case '\t':
-                out += "\\t";
-                return;
-            case '\r':
-                out += "\\r";
-                return;
-            case '\n':
-                out += "\\n";
-                return;
-            case '\0':
-                out += "\\0";
-                return;
-            default:
-                break;
-        }
-        if (step.code_point == static_cast<unsigned char>(quote)) {
-            out += '\\';
-            out += quote;
-        } else if (escaped(step.code_point)) {
-            // Lower-case hex without leading zeros.
-            constexpr char digits[] = "0123456789abcdef";
-            char buffer[8];
-            int length = 0;
-            auto number = static_cast<std::uint32_t>(step.code_point);
-            do {
-                buffer[length++] = digits[number & 0xF];
-                number >>= 4;
-            } while (number != 0);
-            out += "\\u{";
-            while (length > 0) out += buffer[--length];
-            out += '}';
-        } else {
-            out.append(sequence);
-        }
-    });
-    out += quote;
+void append_hex(std::string& out, std::uint32_t number, std::size_t least_digits, HexCase letters) {
+    static constexpr std::string_view digits = "0123456789abcdef0123456789ABCDEF";
+    const std::string_view table = digits.substr(letters == HexCase::upper ? 16 : 0, 16);
+    char buffer[8];
+    std::size_t length = 0;
+    do {
+        buffer[length++] = table[number & 0xF];
+        number >>= 4;
+    } while (number != 0);
+    for (; least_digits > length; --least_digits) out += '0';
+    while (length > 0) out += buffer[--length];
 }
 
-}  // namespace utf8
+void append_escaped(std::string& out, std::string_view text, const Escaping& escaping) {
+    const bool quoted = escaping.quote != 0;
+    if (quoted) out += escaping.quote;
+    for (std::size_t at = 0; at < text.size();) {
+        // Printable ASCII, most of most texts, goes out in runs, without the decoder.
+        const std::size_t run = at;
+        while (at < text.size() && plain_ascii[static_cast<std::uint8_t>(text[at])]) ++at;
+        out.append(text.data() + run, at - run);
+        if (at == text.size()) break;
+        const Step step = decode(text, at);
+        const std::string_view sequence = text.substr(at, step.length);
+        at += step.length;
+        if (!step.well_formed) {
+            for (const char byte : sequence) {
+                out += "\\x";
+                append_hex(out, static_cast<std::uint8_t>(byte), 2, HexCase::upper);
+            }
+        } else if (quoted &&
+                   (step.code_point == '\\' || step.code_point == static_cast<unsigned char>(escaping.quote))) {
+            out += '\\';
+            out += static_cast<char>(step.code_point);
+        } else if (step.code_point == '\t') {
+            out += "\\t";
+        } else if (step.code_point == '\r') {
+            out += "\\r";
+        } else if (step.code_point == '\n') {
+            out += "\\n";
+        } else if (step.code_point == '\0') {
+            out += "\\0";
+        } else if (escaping.escaped(step.code_point)) {
+            out += "\\u{";
+            append_hex(out, static_cast<std::uint32_t>(step.code_point), 1, HexCase::lower);
+            out += '}';
+        } else {
+            out += sequence;
+        }
+    }
+    if (quoted) out += escaping.quote;
+}
+
+}  // namespace vesk::utf8

@@ -37,6 +37,10 @@ TEST(TerminalWidth, ComesFromColumnsOrTheTerminalAndIsCapped) {
         {"COLUMNS empty", {.is_terminal = true, .columns = 80, .columns_variable = ""}, 80},
         {"COLUMNS negative", {.is_terminal = true, .columns = 80, .columns_variable = "-5"}, 80},
         {"COLUMNS absurd", {.is_terminal = true, .columns = 80, .columns_variable = "99999999999999999999"}, 80},
+        {"COLUMNS of seven digits is capped too",
+         {.is_terminal = true, .columns = 80, .columns_variable = "1000000"},
+         100},
+        {"COLUMNS read as any number is", {.is_terminal = true, .columns = 80, .columns_variable = "+060"}, 60},
         {"a pipe keeps plain text", {.columns = 80, .columns_variable = "60"}, 0},
     };
     for (const Case& each : cases) {

@@ -40,7 +40,7 @@ std::size_t widest_line(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
         const auto end = std::min(text.find('\n', at), text.size());
-        widest = std::max(widest, utf8::count_steps(text.substr(at, end - at)));
+        widest = std::max(widest, vesk::utf8::count_steps(text.substr(at, end - at)));
         at = end + 1;
     }
     return widest;

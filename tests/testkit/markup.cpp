@@ -4,19 +4,18 @@
 #include <cstdint>
 
 #include "utf8/internal/utf8.hpp"
+#include "utf8_encode.hpp"
 
 namespace testkit_tests {
 namespace {
 
 // The code point of the well-formed UTF-8 sequence at the front of `text`, consuming it.
 std::optional<char32_t> take_utf8(std::string_view& text) {
-    const utf8::Step step = utf8::decode(text);
+    const vesk::utf8::Step step = vesk::utf8::decode(text);
     if (!step.well_formed) return std::nullopt;
     text.remove_prefix(step.length);
     return step.code_point;
 }
-
-void append_utf8(std::string& out, char32_t point) { utf8::append(out, point); }
 
 class JsonReader {
 public:
@@ -116,7 +115,7 @@ private:
             if (c != '\\') {
                 const auto point = take_utf8(rest_);
                 if (!point) return std::nullopt;
-                append_utf8(text, *point);
+                test_support::append_utf8(text, *point);
                 continue;
             }
             rest_.remove_prefix(1);
@@ -160,7 +159,7 @@ private:
                     } else if (point >= 0xDC00 && point <= 0xDFFF) {
                         return std::nullopt;
                     }
-                    append_utf8(text, point);
+                    test_support::append_utf8(text, point);
                     break;
                 }
                 default:

@@ -480,6 +480,16 @@ TEST(Options, MalformedOnesAreRefusedWithStatus101) {
         {{"--test-threads=+0"}, "error: option '--test-threads' takes a whole number greater than 0, not '+0'\n"},
         {{"--shuffle-seed=+"}, "error: option '--shuffle-seed' takes a whole number, not '+'\n"},
         {{"--shuffle-seed=++5"}, "error: option '--shuffle-seed' takes a whole number, not '++5'\n"},
+        // A number that the option cannot hold is one, but too large.
+        {{"--test-threads=99999999999999999999"},
+         "error: option '--test-threads' takes a whole number greater than 0, not '99999999999999999999', which is "
+         "too large (at most 18446744073709551615)\n"},
+        {{"--shuffle-seed=18446744073709551616"},
+         "error: option '--shuffle-seed' takes a whole number, not '18446744073709551616', which is too large (at "
+         "most 18446744073709551615)\n"},
+        {{"--isolate", "--timeout=4294967296"},
+         "error: option '--timeout' takes a whole number of seconds greater than 0, not '4294967296', which is too "
+         "large (at most 4294967295)\n"},
         {{"--backtrace=fully"}, "error: option '--backtrace' takes only =full, not 'fully'\n"},
         {{"--backtrace", "--backtrace=full"}, "error: option '--backtrace' is given more than once\n"},
         {{"--isolate", "--timeout", "0"},

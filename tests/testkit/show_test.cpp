@@ -348,6 +348,14 @@ TEST(FirstDifference, TextsOfSeveralLinesSayTheLineAndColumnAndShowBothLines) {
          "assertion `left == right` failed\n  left: \"\xc3\xa9t\xc3\xa9\\nno\"\n right: \"\xc3\xa9t\xc3\xa9!\\nno\"\n"
          "  note: first difference at line 1, column 4:\n  left: \"\xc3\xa9t\xc3\xa9\\n\"\n right: "
          "\"\xc3\xa9t\xc3\xa9!\\n\""},
+        // A difference inside a character is at that character's column; a
+        // byte that is not UTF-8 takes a column of its own.
+        {failure_of([] { TESTKIT_CHECK_EQ(std::string("caf\xc3\xa9\nx"), std::string("caf\xc3\xa8\nx")); }),
+         "assertion `left == right` failed\n  left: \"caf\xc3\xa9\\nx\"\n right: \"caf\xc3\xa8\\nx\"\n"
+         "  note: first difference at line 1, column 4:\n  left: \"caf\xc3\xa9\\n\"\n right: \"caf\xc3\xa8\\n\""},
+        {failure_of([] { TESTKIT_CHECK_EQ(std::string("\x80\x80x\nno"), std::string("\x80\x80y\nno")); }),
+         "assertion `left == right` failed\n  left: \"\\x80\\x80x\\nno\"\n right: \"\\x80\\x80y\\nno\"\n"
+         "  note: first difference at line 1, column 3:\n  left: \"\\x80\\x80x\\n\"\n right: \"\\x80\\x80y\\n\""},
         // A long text of one line: the column alone.
         {failure_of([&] { TESTKIT_CHECK_EQ(long_left, long_right); }), "assertion `left == right` failed\n  left: \"" +
                                                                            long_left + "\"\n right: \"" + long_right +

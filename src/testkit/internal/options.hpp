@@ -2,33 +2,26 @@
 // the parsing and the usage text read.
 #pragma once
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <variant>
 #include <vector>
 
+#include "utf8/decimal.hpp"
+
 namespace testkit::detail {
 
-// A whole number in decimal, as options and environment variables give it.
+// A whole number in decimal, as options and environment variables give it
+// (a '+' may come first), or nothing for any other text.
 template <class Number>
 std::optional<Number> parse_whole_number(std::string_view text) {
-    // from_chars takes no sign; a '+' before the digits is still a number.
-    if (text.size() > 1 && text[0] == '+' && text[1] >= '0' && text[1] <= '9') {
-        text.remove_prefix(1);
-    }
-    Number number{};
-    const auto* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, number);
-    if (text.empty() || error != std::errc{} || stop != end) {
-        return std::nullopt;
-    }
-    return number;
+    const auto reading = vesk::utf8::read_decimal<Number>(text);
+    if (reading.fault != vesk::utf8::DecimalFault::none) return std::nullopt;
+    return reading.value;
 }
 
 enum class OutputFormat { pretty, terse, json, junit };

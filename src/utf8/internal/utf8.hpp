@@ -1,8 +1,8 @@
 #pragma once
 // UTF-8: decoding one character at a time, checking a whole text, and
-// writing the bytes that are not UTF-8 in a visible form, alone or in a
-// quoted, escaped text. A leaf: it depends on nothing but the standard
-// library.
+// writing a text in an escaped form that shows its control characters and
+// the bytes that are not UTF-8. A leaf: it depends on nothing but the
+// standard library.
 //
 // Well-formed means the shortest form of a code point up to U+10FFFF that is
 // not a surrogate. An ill-formed stretch is taken as the longest start of a
@@ -11,10 +11,11 @@
 // the next character.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace utf8 {
+namespace vesk::utf8 {
 
 inline constexpr char32_t last_code_point = 0x10FFFF;
 
@@ -61,24 +62,30 @@ void for_each_step(std::string_view bytes, OnStep&& on_step) {
 // The number of steps over `bytes`: its characters when it is well-formed.
 [[nodiscard]] std::size_t count_steps(std::string_view bytes);
 
-// Appends the UTF-8 form of `code_point` (at most U+10FFFF, not a surrogate).
-void append(std::string& out, char32_t code_point);
-
-// Appends each byte of `bytes` as \xHH, upper-case hex.
-void append_hex_escaped(std::string& out, std::string_view bytes);
-
 // Whether `code_point` is a control character: C0, DEL or C1.
 [[nodiscard]] bool is_control(char32_t code_point);
 
-// Appends `text` between two `quote`s. Inside, `quote`, backslash, tab,
-// carriage return, line feed and NUL are written as \" (or \' ...), \\, \t,
-// \r, \n and \0; another character for which `escaped(code_point)` holds as
-// \u{hex} (lower case, no leading zeros); the bytes of an ill-formed stretch
-// as \xHH.
-void append_quoted(std::string& out, std::string_view text, char quote, bool (*escaped)(char32_t));
+enum class HexCase : bool { lower, upper };
 
-// `bytes` with its well-formed characters unchanged and every byte of an
-// ill-formed stretch written as \xHH: never dropped, never replaced.
-[[nodiscard]] std::string escape_ill_formed(std::string_view bytes);
+// Appends `number` in hexadecimal, with at least `least_digits` digits
+// (zeros in front), its letters in `letters` case.
+void append_hex(std::string& out, std::uint32_t number, std::size_t least_digits, HexCase letters);
 
-}  // namespace utf8
+// How append_escaped writes a text.
+struct Escaping {
+    // The quote written around the text, or 0 for none. Inside quotes the
+    // quote and the backslash are escaped too (\" or \', and \\), so that
+    // the text reads back; without quotes they are written as they are.
+    char quote = 0;
+    // Which other characters are written as \u{hex}. It is asked only about
+    // characters beyond printable ASCII: space to tilde are never escaped.
+    bool (*escaped)(char32_t) = is_control;
+};
+
+// Appends `text` in a form that shows every byte: tab, carriage return, line
+// feed and NUL as \t, \r, \n and \0; another character for which
+// `escaped(code_point)` holds as \u{hex} (lower case, no leading zeros);
+// each byte of an ill-formed stretch as \xHH (upper case); the rest as it is.
+void append_escaped(std::string& out, std::string_view text, const Escaping& escaping = {});
+
+}  // namespace vesk::utf8
