@@ -321,7 +321,7 @@ private:
             switch (refusal->kind) {
                 case ErrorKind::value_validation:
                     if (refusal->not_a_choice) return failure(not_a_choice(argument, word));
-                    return failure(ParseError::invalid_value(word, display_name(argument), refusal->detail));
+                    return failure(ParseError::refused_value(word, display_name(argument), refusal->detail));
                 case ErrorKind::invalid_encoding:
                     return failure(ParseError::invalid_encoding(word, display_name(argument)));
                 default:
