@@ -149,7 +149,7 @@ struct FieldType<T> {
     static constexpr Arity arity = Arity::one;
     static constexpr bool required = true;
     using Held = std::string_view;
-    static void store(T& field, Held word) { field = MatchedValues::convert<T>(Value{word}); }
+    static void store(T& field, Held word) { field = detail::convert<T>(Value{word}); }
 };
 
 template <class T>
