@@ -214,19 +214,6 @@ ParseError ParseError::custom(ErrorKind kind, std::string_view sentence) {
     return failure(kind, {.problem = Problem::custom, .detail = std::string(sentence)});
 }
 
-ParseError ParseError::missing_field(std::string_view field) {
-    return failure(ErrorKind::missing_required_argument,
-                   {.problem = Problem::missing_field, .argument = std::string(field)});
-}
-
-ParseError ParseError::no_subcommand_chosen() {
-    return failure(ErrorKind::missing_subcommand, {.problem = Problem::no_subcommand_chosen});
-}
-
-ParseError ParseError::unknown_record(std::string_view name) {
-    return failure(ErrorKind::unknown_subcommand, {.problem = Problem::unknown_record, .word = std::string(name)});
-}
-
 ParseError& ParseError::complete(Line usage) {
     std::optional<Line> tip = tip_line(details);
     document = failure_document(problem_lines(details), std::move(usage), tip ? Document{std::move(*tip)} : Document{});
@@ -287,12 +274,6 @@ Document problem_lines(const ErrorDetails& details) {
             return {{.spans = {plain("invalid value "), quoted(details.word), plain(" in the environment variable "),
                                quoted_name(details.variable), plain(" for "), quoted_name(details.argument),
                                plain(": " + details.detail)}}};
-        case Problem::missing_field:
-            return {{.spans = {plain("the following required argument was not provided: " + details.argument)}}};
-        case Problem::no_subcommand_chosen:
-            return {{.spans = {plain("a subcommand is required but one was not provided")}}};
-        case Problem::unknown_record:
-            return {{.spans = {plain("the subcommand "), quoted(details.word), plain(" wasn't recognized")}}};
         case Problem::custom:
             return {{.spans = {plain(details.detail)}}};
     }

@@ -52,12 +52,8 @@ enum class Problem : std::uint8_t {
     missing_requirement,      // `argument` was given without `other_argument`, which it requires
     required_unless,          // `argument` is required when none of `other_argument` ("a|b") is given
     refused_environment,      // `word` of the environment `variable` refused for `argument`, because of `detail`
-    // The grammar's own faults, found when records are read from matched values.
-    missing_field,  // `argument` is the field's name
-    no_subcommand_chosen,
-    unknown_record,  // `word` names no record
-    not_a_choice,    // `word` for `argument` is none of `names`, the choices
-    custom,          // the program's own sentence, `detail`
+    not_a_choice,             // `word` for `argument` is none of `names`, the choices
+    custom,                   // the program's own sentence, `detail`
 };
 
 // The pointer a failure offers towards a fix.
@@ -140,9 +136,6 @@ struct ParseError {
     // message after "error: ", shown as it is (pass a user's words through
     // shown()).
     [[nodiscard]] static ParseError custom(ErrorKind kind, std::string_view sentence);
-    [[nodiscard]] static ParseError missing_field(std::string_view field);
-    [[nodiscard]] static ParseError no_subcommand_chosen();
-    [[nodiscard]] static ParseError unknown_record(std::string_view name);
 
     // Makes the message whole, told against `usage`: the usage line of the
     // command at hand (see usage_line() in help.hpp).
