@@ -43,6 +43,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
@@ -582,8 +583,14 @@ inline constexpr auto arguments_of = std::apply(
 // Counts the members of an aggregate, so that a record whose field list
 // forgets a member fails to compile.
 struct AnyValue {
+    // Never called, only named in `T{..., AnyValue{}}` below. Defined all the
+    // same: clang instantiates the constexpr constructors it meets there (a
+    // std::optional's), and a conversion to a type of internal linkage that
+    // such a body uses must then have a definition.
     template <class T>
-    operator T() const noexcept;
+    operator T() const noexcept {
+        std::abort();
+    }
 };
 
 template <class T, class... Values>
