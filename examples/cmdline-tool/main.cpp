@@ -241,14 +241,10 @@ int main(int argc, char** argv) {
     } else if (chosen->name == "list") {
         std::cout << "would list up to " << std::get<std::uint64_t>(*values.take_one("limit")) << " notes\n";
     } else {
-        Export request;
-        // The parser has checked every word already; reading can fail only
-        // if the struct and its command disagree.
-        if (auto failure = fields::read_record(request, values)) {
-            std::cerr << failure->message;
-            return 2;
-        }
-        say_export(request);
+        // The parser has checked every word already: values that do not fill
+        // the struct would be a fault of this program (the struct and its
+        // command disagreeing), which read_record throws as a logic error.
+        say_export(cmdline::read_record<Export>(values));
     }
     return 0;
 }

@@ -585,9 +585,19 @@ struct Commands {
     bool operator==(const Commands&) const = default;
 };
 
-// The record of one successful parse.
+// The record of one successful parse, and the top-level command: a record of
+// cmdline whose subcommands are optional, so that its usage shows "[COMMAND]";
+// nothing given is refused with the help all the same.
 struct Cli {
     std::optional<Commands> command;
+
+    static constexpr cmdline::CommandInfo command_info{
+        .name = "vesk",
+        .about = "Vuzurod vesk messaging for Claude Code",
+        .version = "1.9.13",
+        .help_on_empty = true,
+    };
+    static constexpr auto fields() { return std::tuple{fields::subcommands<"command">(&Cli::command)}; }
 
     // A fresh, complete definition of the vesk command line.
     [[nodiscard]] static cmdline::Command build_command();
@@ -596,6 +606,8 @@ struct Cli {
     // prints, never exits.
     [[nodiscard]] static cmdline::Result<Cli> parse_args(std::span<const std::string_view> args);
     [[nodiscard]] static cmdline::Result<Cli> parse_args(std::initializer_list<std::string_view> args);
+    // The command is absent when the matched values name no subcommand, or
+    // one that is not a canonical top-level name.
     [[nodiscard]] static cmdline::Result<Cli> from_matches(cmdline::MatchedValues& matches);
 
     bool operator==(const Cli&) const = default;

@@ -1,80 +1,74 @@
-#include <array>
-#include <cstddef>
-#include <utility>
+#include <algorithm>
 
 #include "cli/commands.hpp"
-#include "cmdline/help.hpp"
-#include "cmdline/parser.hpp"
+#include "cmdline/record.hpp"
 
 namespace cli {
 namespace {
 
-constexpr std::string_view program_name = "vesk";
-constexpr std::string_view program_about = "Vuzurod vesk messaging for Claude Code";
-constexpr std::string_view program_version = "1.9.13";
+// The whole vesk tree, a constant: parse_record refuses to compile an unsound one.
+constexpr const cmdline::Command& definition = cmdline::record_definition<Cli>;
 
-// The whole vesk tree, a constant that fails to compile when unsound.
-constexpr cmdline::Command definition{
-    .name = program_name,
-    .about = program_about,
-    .version = program_version,
-    .subcommands = cmdline::fields::subcommand_table<Commands>,
-    .help_on_empty = true,
-};
-static_assert(cmdline::sound_definition<definition>);
+using Mismatch = cmdline::RecordMismatch;
 
-template <class Owner>
-cmdline::Result<Owner> read_subcommands(cmdline::MatchedValues& matches) {
-    Owner owner;
-    if (auto failure = cmdline::fields::read_subcommands(owner, matches)) return std::move(*failure);
-    return owner;
+// How the grammar tells matched values that do not fill its records: as
+// failures of its own, in the mismatch's words.
+ErrorKind kind_of(Mismatch::Reason reason) {
+    switch (reason) {
+        case Mismatch::Reason::missing_value:
+            return ErrorKind::missing_required_argument;
+        case Mismatch::Reason::no_subcommand:
+            return ErrorKind::missing_subcommand;
+        case Mismatch::Reason::unknown_subcommand:
+            break;
+    }
+    return ErrorKind::unknown_subcommand;
 }
 
-using TopLevel = cmdline::fields::Definitions<Commands::Variant>;
+// Matched values handed to the grammar need not come from its definition,
+// so a mismatch is a failure of the extraction, not a fault of the program.
+template <class T>
+cmdline::Result<T> extract(cmdline::MatchedValues& matches) {
+    try {
+        return cmdline::read_record<T>(matches);
+    } catch (const Mismatch& mismatch) {
+        return ParseError::custom(kind_of(mismatch.reason()), mismatch.what());
+    }
+}
 
 }  // namespace
 
 cmdline::Command LiveCommands::add_subcommands(cmdline::Command command) {
-    command.subcommands = cmdline::fields::subcommand_table<LiveCommands>;
+    command.subcommands = cmdline::record_definition<Commands::Live>.subcommands;
     return command;
 }
 
 cmdline::Result<LiveCommands> LiveCommands::from_matches(cmdline::MatchedValues& matches) {
-    return read_subcommands<LiveCommands>(matches);
+    return extract<LiveCommands>(matches);
 }
 
 cmdline::Command Commands::add_subcommands(cmdline::Command command) {
-    command.subcommands = cmdline::fields::subcommand_table<Commands>;
+    command.subcommands = definition.subcommands;
     return command;
 }
 
-cmdline::Result<Commands> Commands::from_matches(cmdline::MatchedValues& matches) {
-    return read_subcommands<Commands>(matches);
-}
+cmdline::Result<Commands> Commands::from_matches(cmdline::MatchedValues& matches) { return extract<Commands>(matches); }
 
-bool Commands::is_subcommand_name(std::string_view name) { return TopLevel::index_of(name) != TopLevel::names.size(); }
+bool Commands::is_subcommand_name(std::string_view name) {
+    return std::ranges::any_of(definition.subcommands,
+                               [name](const cmdline::Command& subcommand) { return subcommand.name == name; });
+}
 
 cmdline::Command Cli::build_command() { return definition; }
 
 cmdline::Result<Cli> Cli::from_matches(cmdline::MatchedValues& matches) {
     const auto name = matches.subcommand_name();
     if (!name || !Commands::is_subcommand_name(*name)) return Cli{};
-    Cli cli;
-    // Made where it stays: moving a record moves every field of its variant.
-    Commands& command = cli.command.emplace();
-    if (auto failure = cmdline::fields::read_subcommands(command, matches)) return std::move(*failure);
-    return cli;
+    return extract<Cli>(matches);
 }
 
 cmdline::Result<Cli> Cli::parse_args(std::span<const std::string_view> args) {
-    auto matches = cmdline::parse(definition, args);
-    if (!matches) return std::move(matches).error();
-    auto cli = from_matches(*matches);
-    if (cli) return cli;
-    // The extraction's own failure is told like the parser's, against the top level.
-    ParseError error = std::move(cli).error();
-    error.complete(cmdline::usage_line(definition));
-    return error;
+    return cmdline::parse_record<Cli>(args);
 }
 
 cmdline::Result<Cli> Cli::parse_args(std::initializer_list<std::string_view> args) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -97,7 +98,7 @@ void append_textual_form(std::string& out, const T& value) {
         out += ']';
     } else if constexpr (Record<T>) {
         out += T::subcommand.display_name;
-        if constexpr (cmdline::fields::field_count<T> != 0) {
+        if constexpr (std::tuple_size_v<decltype(T::fields())> != 0) {
             out += " { ";
             bool first = true;
             std::apply(

@@ -112,8 +112,8 @@ ParseError ParseError::conflicting_arguments(std::string_view first, std::string
                                                   .other_argument = std::string(second)});
 }
 
-ParseError ParseError::invalid_value(std::string_view word, std::string_view argument, std::string_view detail) {
-    return failure(ErrorKind::value_validation, {.problem = Problem::invalid_value,
+ParseError ParseError::refused_value(std::string_view word, std::string_view argument, std::string_view detail) {
+    return failure(ErrorKind::value_validation, {.problem = Problem::refused_value,
                                                  .word = std::string(word),
                                                  .argument = std::string(argument),
                                                  .detail = std::string(detail)});
@@ -173,21 +173,8 @@ ParseError ParseError::invalid_environment_value(ErrorKind kind, std::string_vie
                           .variable = std::string(variable)});
 }
 
-ParseError ParseError::missing_field(std::string_view field) {
-    return failure(ErrorKind::missing_required_argument,
-                   {.problem = Problem::missing_field, .argument = std::string(field)});
-}
-
-ParseError ParseError::no_subcommand_chosen() {
-    return failure(ErrorKind::missing_subcommand, {.problem = Problem::no_subcommand_chosen});
-}
-
-ParseError ParseError::unknown_record(std::string_view name) {
-    return failure(ErrorKind::unknown_subcommand, {.problem = Problem::unknown_record, .word = std::string(name)});
-}
-
-ParseError& ParseError::complete(std::string_view usage) {
-    return complete(Line{.spans = {plain(std::string(usage))}});
+ParseError ParseError::custom(ErrorKind kind, std::string_view sentence) {
+    return failure(kind, {.problem = Problem::custom, .detail = std::string(sentence)});
 }
 
 ParseError& ParseError::complete(Line usage) {
@@ -217,7 +204,7 @@ Document problem_lines(const ErrorDetails& details) {
         case Problem::conflicting_arguments:
             return {{.spans = {plain("the argument "), quoted_name(details.argument), plain(" cannot be used with "),
                                quoted_name(details.other_argument)}}};
-        case Problem::invalid_value:
+        case Problem::refused_value:
             return {{.spans = {plain("invalid value "), quoted(details.word), plain(" for "),
                                quoted_name(details.argument), plain(": " + details.detail)}}};
         case Problem::not_a_choice:
@@ -250,17 +237,11 @@ Document problem_lines(const ErrorDetails& details) {
             return {{.spans = {plain("invalid value "), quoted(details.word), plain(" in the environment variable "),
                                quoted_name(details.variable), plain(" for "), quoted_name(details.argument),
                                plain(": " + details.detail)}}};
-        case Problem::missing_field:
-            return {{.spans = {plain("the following required argument was not provided: " + details.argument)}}};
-        case Problem::no_subcommand_chosen:
-            return {{.spans = {plain("a subcommand is required but one was not provided")}}};
-        case Problem::unknown_record:
-            return {{.spans = {plain("the subcommand "), quoted(details.word), plain(" wasn't recognized")}}};
+        case Problem::custom:
+            return {{.spans = {plain(details.detail)}}};
     }
     return {};
 }
-
-std::string describe(const ErrorDetails& details) { return plain_text(problem_lines(details)); }
 
 std::optional<Line> tip_line(const ErrorDetails& details) {
     switch (details.tip) {
@@ -277,11 +258,6 @@ std::optional<Line> tip_line(const ErrorDetails& details) {
                              quoted("-- " + details.word)});
     }
     return std::nullopt;
-}
-
-std::string tip_of(const ErrorDetails& details) {
-    const std::optional<Line> tip = tip_line(details);
-    return tip ? plain_text(*tip) : std::string();
 }
 
 Document failure_document(Document problem, Line usage, Document tips) {
@@ -303,11 +279,6 @@ Document failure_document(Document problem, Line usage, Document tips) {
     message.push_back({.spans = {plain("For more information, try "), quoted_name(help_flag.long_form()), plain(".")}});
     message.emplace_back();  // the message ends with a line break
     return message;
-}
-
-std::string format_failure(std::string_view problem, std::string_view usage, std::string_view tips) {
-    return plain_text(failure_document(plain_document(problem), Line{.spans = {plain(std::string(usage))}},
-                                       tips.empty() ? Document{} : plain_document(tips)));
 }
 
 }  // namespace cmdline

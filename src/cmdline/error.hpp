@@ -44,7 +44,7 @@ enum class Problem : std::uint8_t {
     missing_value,            // `argument` got no value
     repeated_argument,        // `argument` given twice
     conflicting_arguments,    // `argument` and `other_argument` exclude each other
-    invalid_value,            // `word` refused for `argument`, because of `detail`
+    refused_value,            // `word` refused for `argument`, because of `detail`
     invalid_encoding,         // `word` for `argument` is not UTF-8
     missing_subcommand,       // `command` needs one of `names`
     missing_required,         // each of `missing` is one argument, or a group's members
@@ -52,11 +52,8 @@ enum class Problem : std::uint8_t {
     missing_requirement,      // `argument` was given without `other_argument`, which it requires
     required_unless,          // `argument` is required when none of `other_argument` ("a|b") is given
     refused_environment,      // `word` of the environment `variable` refused for `argument`, because of `detail`
-    // The grammar's own faults, found when records are read from matched values.
-    missing_field,  // `argument` is the field's name
-    no_subcommand_chosen,
-    unknown_record,  // `word` names no record
-    not_a_choice,    // `word` for `argument` is none of `names`, the choices
+    not_a_choice,             // `word` for `argument` is none of `names`, the choices
+    custom,                   // the program's own sentence, `detail`
 };
 
 // The pointer a failure offers towards a fix.
@@ -117,7 +114,7 @@ struct ParseError {
     [[nodiscard]] static ParseError missing_value(std::string_view argument);
     [[nodiscard]] static ParseError repeated_argument(std::string_view argument);
     [[nodiscard]] static ParseError conflicting_arguments(std::string_view first, std::string_view second);
-    [[nodiscard]] static ParseError invalid_value(std::string_view word, std::string_view argument,
+    [[nodiscard]] static ParseError refused_value(std::string_view word, std::string_view argument,
                                                   std::string_view detail);
     // A word that is none of an argument's choices, possibly with the most alike of them.
     [[nodiscard]] static ParseError not_a_choice(std::string_view word, std::string_view argument,
@@ -134,15 +131,15 @@ struct ParseError {
     [[nodiscard]] static ParseError invalid_environment_value(ErrorKind kind, std::string_view word,
                                                               std::string_view argument, std::string_view variable,
                                                               std::string_view detail);
-    [[nodiscard]] static ParseError missing_field(std::string_view field);
-    [[nodiscard]] static ParseError no_subcommand_chosen();
-    [[nodiscard]] static ParseError unknown_record(std::string_view name);
+    // A failure that the program finds itself once the parse is done, told
+    // like the parser's: `sentence` is what went wrong, the part of the
+    // message after "error: ", shown as it is (pass a user's words through
+    // shown()).
+    [[nodiscard]] static ParseError custom(ErrorKind kind, std::string_view sentence);
 
     // Makes the message whole, told against `usage`: the usage line of the
-    // command at hand (see usage_line() in help.hpp); given as text, it is
-    // shown plain.
+    // command at hand (see usage_line() in help.hpp).
     ParseError& complete(Line usage);
-    ParseError& complete(std::string_view usage);
 
     // True for help and version requests: the message is an answer, not a
     // fault. A command line with nothing to do (help_on_empty) is a fault
@@ -162,16 +159,13 @@ struct ParseError {
 // What went wrong, in one sentence (more lines for a list): the part of a
 // message after "error: ". Quoted words and names are literals.
 [[nodiscard]] Document problem_lines(const ErrorDetails& details);
-[[nodiscard]] std::string describe(const ErrorDetails& details);  // its plain text
 
 // The tip line, or nothing.
 [[nodiscard]] std::optional<Line> tip_line(const ErrorDetails& details);
-[[nodiscard]] std::string tip_of(const ErrorDetails& details);  // its plain text, or ""
 
 // A complete failure message: "error: " and the problem, an optional block
 // of tips, the usage line, and a pointer to --help.
 [[nodiscard]] Document failure_document(Document problem, Line usage, Document tips = {});
-[[nodiscard]] std::string format_failure(std::string_view problem, std::string_view usage, std::string_view tips = {});
 
 // Either a value or a ParseError.
 template <class T>

@@ -19,12 +19,6 @@ void MatchedValues::check_known(std::string_view id) const {
     if (!known) throw UnknownArgumentId(id, command_);
 }
 
-MatchedValue* MatchedValues::find(std::string_view id) {
-    const auto found =
-        std::find_if(values_.begin(), values_.end(), [id](const MatchedValue& value) { return value.id == id; });
-    return found == values_.end() ? nullptr : &*found;
-}
-
 std::optional<Value> MatchedValues::take_one(std::string_view id) {
     const auto found =
         std::find_if(values_.begin(), values_.end(), [id](const MatchedValue& value) { return value.id == id; });
@@ -70,10 +64,6 @@ std::optional<MatchedSubcommand> MatchedValues::take_subcommand() {
     std::optional<MatchedSubcommand> taken{std::move(*subcommand_)};
     subcommand_.reset();
     return taken;
-}
-
-void MatchedValues::set_subcommand(std::string_view name, MatchedValues values) {
-    subcommand_ = std::make_unique<MatchedSubcommand>(MatchedSubcommand{name, std::move(values)});
 }
 
 }  // namespace cmdline

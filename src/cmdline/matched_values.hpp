@@ -50,17 +50,28 @@ public:
     using std::logic_error::logic_error;
 };
 
+namespace detail {
+struct MatchedValuesFiller;
+
+// A held value as a T: one of Value's alternatives, or a user's type read
+// from its word through Reader<T> (throwing InconsistentReader if it now
+// refuses the word).
+template <class T>
+[[nodiscard]] T convert(const Value& value);
+}  // namespace detail
+
 // The values of one command level, by argument identifier in command-line
 // order (defaults applied), and the chosen subcommand with its own values.
-// Reading takes the values out, so each value is read once.
+// Only the parser fills them; a program reads them. Reading takes the values
+// out, so each value is read once.
 //
 // The values view the argument words and the definition's texts: both must
 // outlive this object.
 //
 // Values made by the parser know their level's argument ids: reading an id
 // that the level does not define throws UnknownArgumentId (a global option
-// is read at the level that declares it). Values built by hand without
-// set_definition() check nothing.
+// is read at the level that declares it). Default-constructed values, which
+// hold nothing, check nothing.
 class MatchedValues {
 public:
     MatchedValues();
@@ -91,6 +102,7 @@ public:
     // Every value as T, in command-line order.
     template <class T>
     [[nodiscard]] std::vector<T> take_all_as(std::string_view id);
+    // The values left, in command-line order.
     [[nodiscard]] std::span<const MatchedValue> values() const { return values_; }
 
     // The chosen subcommand by its canonical name (an alias is reported as
@@ -100,26 +112,9 @@ public:
     // Moves the chosen subcommand out; afterwards this level has none.
     [[nodiscard]] std::optional<MatchedSubcommand> take_subcommand();
 
-    // For the parser and for tests that build matched values by hand.
-    void add(MatchedValue value) { values_.push_back(value); }
-    void reserve(std::size_t count) { values_.reserve(count); }
-    void set_subcommand(std::string_view name, MatchedValues values);
-    // The level's arguments, which reading checks ids against, and its name.
-    void set_definition(std::span<const Argument> arguments, std::string_view command) {
-        arguments_ = arguments;
-        command_ = command;
-        defined_ = true;
-    }
-    // The parser's access to a value it adds to, such as a counted flag's count.
-    [[nodiscard]] MatchedValue* find(std::string_view id);
-
-    // A held value as a T: one of Value's alternatives, or a user's type read
-    // from its word through Reader<T> (throwing InconsistentReader if it now
-    // refuses the word).
-    template <class T>
-    [[nodiscard]] static T convert(const Value& value);
-
 private:
+    friend struct detail::MatchedValuesFiller;
+
     // Throws UnknownArgumentId when the level's definition lacks `id`; asked
     // only when no value has the id, so that reading what is there costs nothing more.
     void check_known(std::string_view id) const;
@@ -137,7 +132,7 @@ struct MatchedSubcommand {
 };
 
 template <class T>
-T MatchedValues::convert(const Value& value) {
+T detail::convert(const Value& value) {
     if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string_view> || std::is_same_v<T, std::uint64_t> ||
                   std::is_same_v<T, std::int64_t> || std::is_same_v<T, double>) {
         return std::get<T>(value);
@@ -155,13 +150,13 @@ template <class T>
 std::optional<T> MatchedValues::take_as(std::string_view id) {
     std::optional<Value> value = take_one(id);
     if (!value) return std::nullopt;
-    return convert<T>(*value);
+    return detail::convert<T>(*value);
 }
 
 template <class T>
 std::vector<T> MatchedValues::take_all_as(std::string_view id) {
     std::vector<T> taken;
-    for (const Value& value : take_all(id)) taken.push_back(convert<T>(value));
+    for (const Value& value : take_all(id)) taken.push_back(detail::convert<T>(value));
     return taken;
 }
 

@@ -9,11 +9,14 @@
 
 #include "cmdline/help.hpp"
 #include "cmdline/internal/builtin.hpp"
+#include "cmdline/internal/matched_values_filler.hpp"
 #include "cmdline/internal/text.hpp"
 #include "cmdline/internal/value_reading.hpp"
 
 namespace cmdline {
 namespace {
+
+using Filler = detail::MatchedValuesFiller;
 
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
 
@@ -52,8 +55,8 @@ struct Level {
     // Reserves at the first value only: a level that takes none, such as
     // one that only leads to a subcommand, allocates nothing.
     void record(MatchedValue value) {
-        if (values.values().empty()) values.reserve(room);
-        values.add(value);
+        if (values.values().empty()) Filler::reserve(values, room);
+        Filler::add(values, value);
     }
 };
 
@@ -117,7 +120,7 @@ private:
                         MatchedValues subcommand_values;
                         if (auto error = parse_level(subcommand_values, &level)) return error;
                         path_.pop_back();
-                        values.set_subcommand(subcommand->name, std::move(subcommand_values));
+                        Filler::set_subcommand(values, subcommand->name, std::move(subcommand_values));
                         break;  // the subcommand took every remaining word
                     }
                     if (positional(level.command, 0) == nullptr) return unknown_subcommand(path_, word);
@@ -135,7 +138,7 @@ private:
         }
         if (auto error = finish_level(level)) return error;
         // Only now: the parser itself never reads an id that the level lacks.
-        values.set_definition(level.command.arguments, level.command.name);
+        Filler::set_definition(values, level.command.arguments, level.command.name);
         return std::nullopt;
     }
 
@@ -266,7 +269,7 @@ private:
             if (attached) return surplus_value(display_name(argument), *attached);
             level.given = true;
             if (argument.count) {
-                if (MatchedValue* counted = level.values.find(argument.id)) {
+                if (MatchedValue* counted = Filler::find(level.values, argument.id)) {
                     counted->value = std::get<std::uint64_t>(counted->value) + 1;
                     return std::nullopt;
                 }
@@ -321,7 +324,7 @@ private:
             switch (refusal->kind) {
                 case ErrorKind::value_validation:
                     if (refusal->not_a_choice) return failure(not_a_choice(argument, word));
-                    return failure(ParseError::invalid_value(word, display_name(argument), refusal->detail));
+                    return failure(ParseError::refused_value(word, display_name(argument), refusal->detail));
                 case ErrorKind::invalid_encoding:
                     return failure(ParseError::invalid_encoding(word, display_name(argument)));
                 default:
@@ -488,7 +491,7 @@ private:
     // (with the value it names, if any), or nothing.
     static std::optional<std::string_view> conditional_default(const Level& level, const Argument& argument) {
         for (const DefaultIf& rule : argument.default_if) {
-            const MatchedValue* other = level.values.find(rule.other);
+            const MatchedValue* other = Filler::find(level.values, rule.other);
             if (other == nullptr || other->source == ValueSource::default_value) continue;
             if (!rule.equals) return rule.value;
             const Argument* defined = level.command.find_argument(rule.other);

@@ -21,6 +21,9 @@
 //   };
 //   cmdline::Result<Copy> copy = cmdline::parse_record<Copy>(argc, argv);
 //
+// A record whose command sits in a larger definition is read from the
+// matched values of its level with read_record<Copy>(values).
+//
 // A field's identifier is its name. The naming rules derive the rest of its
 // outward form from it, unless a setting says otherwise: the long option is
 // the name with '-' for '_', the value name is the name in capitals. Its C++
@@ -28,18 +31,25 @@
 // read as, how many words it takes and whether it must be given. A field may
 // hold any type that FieldType has a specialisation for, or nested
 // subcommands: a std::variant of records, or a type holding one as `value`
-// (with `using Variant = ...`).
+// (with `using Variant = ...`), or a std::optional of either when choosing one
+// is optional.
+//
+// What users name is in namespace cmdline and cmdline::fields; the machinery
+// that turns the field lists into definitions and readings is in
+// cmdline::detail, which is not theirs to call.
 
 #include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -50,11 +60,24 @@
 
 #include "cmdline/command.hpp"
 #include "cmdline/error.hpp"
-#include "cmdline/help.hpp"
 #include "cmdline/matched_values.hpp"
 #include "cmdline/parser.hpp"
 
 namespace cmdline {
+
+namespace detail {
+
+template <class T>
+concept IntegerField =
+    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> &&
+    !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
+
+template <class T>
+concept ReadThroughReader = !std::is_arithmetic_v<T> && requires(std::string_view word) {
+    Reader<T>::read(word);
+};
+
+}  // namespace detail
 
 // What a field's C++ type means on the command line, one specialisation per
 // type: this is the one place where a C++ type meets a value kind.
@@ -99,13 +122,8 @@ struct FieldType<bool> {
     static void store(bool& field, Held set) { field = set; }
 };
 
-template <class T>
-concept IntegerField =
-    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> &&
-    !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
-
 // The full unsigned 64-bit range, read as such.
-template <IntegerField T>
+template <detail::IntegerField T>
 requires std::unsigned_integral<T> &&(sizeof(T) == sizeof(std::uint64_t)) struct FieldType<T> {
     static constexpr ValueKind kind = ValueKind::unsigned64();
     static constexpr Arity arity = Arity::one;
@@ -117,7 +135,7 @@ requires std::unsigned_integral<T> &&(sizeof(T) == sizeof(std::uint64_t)) struct
 // Every other integer is read as a signed number and checked against the
 // type's range (or a narrower one, see Field::in_range), so that a negative
 // word for an unsigned type is refused by its range rather than as a bad digit.
-template <IntegerField T>
+template <detail::IntegerField T>
 requires(!std::unsigned_integral<T> || sizeof(T) < sizeof(std::uint64_t)) struct FieldType<T> {
     static constexpr ValueKind kind = ValueKind::ranged(std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
     static constexpr Arity arity = Arity::one;
@@ -138,19 +156,16 @@ struct FieldType<T> {
 
 // A user's own type, read through its Reader<T> (command.hpp). The parser has
 // checked the word already, so reading it again gives the value.
-template <class T>
-concept ReadThroughReader = !std::is_arithmetic_v<T> && requires(std::string_view word) {
-    Reader<T>::read(word);
-};
-
-template <ReadThroughReader T>
+template <detail::ReadThroughReader T>
 struct FieldType<T> {
     static constexpr ValueKind kind = ValueKind::read_as<T>();
     static constexpr Arity arity = Arity::one;
     static constexpr bool required = true;
     using Held = std::string_view;
-    static void store(T& field, Held word) { field = MatchedValues::convert<T>(Value{word}); }
+    static void store(T& field, Held word) { field = detail::convert<T>(Value{word}); }
 };
+
+namespace detail {
 
 template <class T>
 concept HasReading = requires {
@@ -161,8 +176,10 @@ concept HasReading = requires {
 template <class T>
 concept SingleValue = HasReading<T> && FieldType<T>::arity == Arity::one&& FieldType<T>::kind.type != ValueType::flag;
 
+}  // namespace detail
+
 // The optional form of a single-value type: the same reading, not required.
-template <SingleValue T>
+template <detail::SingleValue T>
 struct FieldType<std::optional<T>> {
     using Inner = FieldType<T>;
     static constexpr ValueKind kind = Inner::kind;
@@ -173,7 +190,7 @@ struct FieldType<std::optional<T>> {
 };
 
 // Every remaining word, none at all included, each read as a T.
-template <SingleValue T>
+template <detail::SingleValue T>
 struct FieldType<std::vector<T>> {
     using Inner = FieldType<T>;
     static constexpr ValueKind kind = Inner::kind;
@@ -191,7 +208,7 @@ struct CommandInfo {
     std::optional<std::string_view> version{};  // a top-level record: enables -V/--version
     bool hidden = false;
     std::span<const std::string_view> aliases{};
-    bool help_on_empty = false;  // see Command; a record with subcommands always has it
+    bool help_on_empty = false;  // see Command; a record that requires a subcommand always has it
 };
 
 // Where a record's CommandInfo is found: its static `command_info`, unless a
@@ -213,7 +230,29 @@ concept Record = requires {
     T::fields();
 };
 
-namespace fields {
+// Reading a record from matched values that do not fill it: a field that must
+// have a value has none, no subcommand was chosen for a field of subcommands
+// that needs one, or the chosen one names none of its records. The parser
+// never gives such values for the record's own definition, so this is a fault
+// of the program (values of another definition, say), thrown rather than
+// returned. `reason()` and `name()` say which, for a program that tells it
+// in words of its own; the message names the field or the subcommand.
+class RecordMismatch : public std::logic_error {
+public:
+    enum class Reason : std::uint8_t { missing_value, no_subcommand, unknown_subcommand };
+
+    // `name`: the field's identifier for missing_value, the chosen subcommand's for unknown_subcommand.
+    RecordMismatch(Reason reason, std::string_view name);
+
+    [[nodiscard]] Reason reason() const { return reason_; }
+    [[nodiscard]] const std::string& name() const { return name_; }
+
+private:
+    Reason reason_;
+    std::string name_;
+};
+
+namespace detail {
 
 // A field name usable as a template argument, so that the texts derived from
 // it live in static storage.
@@ -242,7 +281,8 @@ struct DerivedNames {
 };
 
 // The records a field of nested subcommands can hold: a std::variant of
-// records, or a type holding one as `value` (its `Variant`).
+// records, or a type holding one as `value` (its `Variant`), or a
+// std::optional of either, which stays empty when none is chosen.
 template <class T>
 struct Subcommands {
     static constexpr bool nested = false;
@@ -250,6 +290,7 @@ struct Subcommands {
 template <Record... Records>
 struct Subcommands<std::variant<Records...>> {
     static constexpr bool nested = true;
+    static constexpr bool optional = false;
     using Variant = std::variant<Records...>;
     static Variant& variant_of(Variant& holder) { return holder; }
 };
@@ -259,8 +300,19 @@ requires requires(T holder) {
     { holder.value } -> std::same_as<typename T::Variant&>;
 } && Subcommands<typename T::Variant>::nested struct Subcommands<T> {
     static constexpr bool nested = true;
+    static constexpr bool optional = false;
     using Variant = typename T::Variant;
     static Variant& variant_of(T& holder) { return holder.value; }
+};
+template <class Holder>
+requires(Subcommands<Holder>::nested && !Subcommands<Holder>::optional) struct Subcommands<std::optional<Holder>> {
+    static constexpr bool nested = true;
+    static constexpr bool optional = true;
+    using Variant = typename Subcommands<Holder>::Variant;
+    // Called once a record is chosen: only then does the field hold one.
+    static Variant& variant_of(std::optional<Holder>& holder) {
+        return Subcommands<Holder>::variant_of(holder.emplace());
+    }
 };
 
 template <class T>
@@ -268,9 +320,13 @@ concept NestedCommands = Subcommands<T>::nested;
 
 enum class Form : std::uint8_t { positional, option, flag, nested };
 
+}  // namespace detail
+
+namespace fields {
+
 // One field of a record: the member, its form and its settings. The settings
 // return a changed copy, so that they chain in a constant field list.
-template <class Record, class Type, Name Id>
+template <class Record, class Type, detail::Name Id>
 struct Field {
     using record_type = Record;
     using value_type = Type;
@@ -278,7 +334,7 @@ struct Field {
     static constexpr bool readable = true;
 
     Type Record::*member;
-    Form form;
+    detail::Form form;
     char short_name = '\0';
     std::string_view help{};
     std::optional<std::string_view> default_value{};
@@ -377,18 +433,18 @@ struct Field {
 
     constexpr Argument argument() const {
         using Reading = FieldType<Type>;
-        const bool positional = form == Form::positional;
+        const bool positional = form == detail::Form::positional;
         // An integer field declared as a flag counts its occurrences ("-vvv").
-        const bool counted = form == Form::flag && Reading::kind.type != ValueType::flag;
+        const bool counted = form == detail::Form::flag && Reading::kind.type != ValueType::flag;
         // Every value of an option whose field holds several.
-        const bool repeated = form == Form::option && Reading::arity == Arity::trailing_list;
+        const bool repeated = form == detail::Form::option && Reading::arity == Arity::trailing_list;
         return Argument{
             .id = id,
-            .long_name = positional ? std::string_view() : long_name.value_or(DerivedNames<Id>::long_name),
+            .long_name = positional ? std::string_view() : long_name.value_or(detail::DerivedNames<Id>::long_name),
             .short_name = short_name,
-            .value_name = value_name.value_or(DerivedNames<Id>::value_name),
+            .value_name = value_name.value_or(detail::DerivedNames<Id>::value_name),
             .help = help,
-            .required = form != Form::flag && Reading::required && !default_value,
+            .required = form != detail::Form::flag && Reading::required && !default_value,
             .default_value = default_value,
             .kind = counted ? ValueKind::flag() : range.value_or(Reading::kind),
             .arity = repeated ? Arity::repeated : Reading::arity,
@@ -407,6 +463,10 @@ struct Field {
         };
     }
 };
+
+}  // namespace fields
+
+namespace detail {
 
 // Where a field's type has no reading, the field is made of this, so that
 // the static_assert that names the type is the one error shown.
@@ -447,25 +507,29 @@ constexpr bool has_reading() {
 }
 
 template <Name Id, class Record, class Type>
-using FieldOf = std::conditional_t<HasReading<Type>, Field<Record, Type, Id>, Unreadable<Record, Type, Id>>;
+using FieldOf = std::conditional_t<HasReading<Type>, fields::Field<Record, Type, Id>, Unreadable<Record, Type, Id>>;
+
+}  // namespace detail
+
+namespace fields {
 
 // A word given by its place among the record's positional fields.
-template <Name Id, class Record, class Type>
-constexpr FieldOf<Id, Record, Type> positional(Type Record::*member) {
-    if constexpr (has_reading<Type>()) {
+template <detail::Name Id, class Record, class Type>
+constexpr detail::FieldOf<Id, Record, Type> positional(Type Record::*member) {
+    if constexpr (detail::has_reading<Type>()) {
         static_assert(FieldType<Type>::kind.type != ValueType::flag, "cmdline: a flag cannot be positional");
-        return {member, Form::positional};
+        return {member, detail::Form::positional};
     } else {
         return {};
     }
 }
 
 // "--name VALUE".
-template <Name Id, class Record, class Type>
-constexpr FieldOf<Id, Record, Type> option(Type Record::*member) {
-    if constexpr (has_reading<Type>()) {
+template <detail::Name Id, class Record, class Type>
+constexpr detail::FieldOf<Id, Record, Type> option(Type Record::*member) {
+    if constexpr (detail::has_reading<Type>()) {
         static_assert(FieldType<Type>::kind.type != ValueType::flag, "cmdline: a bool field is declared with flag()");
-        return {member, Form::option};
+        return {member, detail::Form::option};
     } else {
         return {};
     }
@@ -473,20 +537,26 @@ constexpr FieldOf<Id, Record, Type> option(Type Record::*member) {
 
 // "--name": a bool, false when absent; or an unsigned integer that counts
 // the occurrences ("-vvv" is 3), 0 when absent.
-template <Name Id, class Record, class Type>
+template <detail::Name Id, class Record, class Type>
 constexpr Field<Record, Type, Id> flag(Type Record::*member) {
     static_assert(std::is_same_v<Type, bool> || (std::unsigned_integral<Type> && sizeof(Type) == sizeof(std::uint64_t)),
                   "cmdline: a flag is a bool, or a std::uint64_t that counts its occurrences");
-    return {member, Form::flag};
+    return {member, detail::Form::flag};
 }
 
-// The subcommands of a command, one of which must be chosen.
-template <Name Id, class Record, class Type>
+// The subcommands of a command: one of them must be chosen, unless the
+// field is a std::optional, which stays empty when none is.
+template <detail::Name Id, class Record, class Type>
 constexpr Field<Record, Type, Id> subcommands(Type Record::*member) {
-    static_assert(NestedCommands<Type>,
-                  "cmdline: subcommands() holds a std::variant of records, or a type with such a `Variant value`");
-    return {member, Form::nested};
+    static_assert(detail::NestedCommands<Type>,
+                  "cmdline: subcommands() holds a std::variant of records, or a type with such a `Variant value`, "
+                  "or a std::optional of either");
+    return {member, detail::Form::nested};
 }
+
+}  // namespace fields
+
+namespace detail {
 
 template <Record T>
 inline constexpr std::size_t field_count = std::tuple_size_v<decltype(T::fields())>;
@@ -513,8 +583,14 @@ inline constexpr auto arguments_of = std::apply(
 // Counts the members of an aggregate, so that a record whose field list
 // forgets a member fails to compile.
 struct AnyValue {
+    // Never called, only named in `T{..., AnyValue{}}` below. Defined all the
+    // same: clang instantiates the constexpr constructors it meets there (a
+    // std::optional's), and a conversion to a type of internal linkage that
+    // such a body uses must then have a definition.
     template <class T>
-    operator T() const noexcept;
+    operator T() const noexcept {
+        std::abort();
+    }
 };
 
 template <class T, class... Values>
@@ -572,9 +648,6 @@ struct Definitions<std::variant<Records...>> {
     }
 };
 
-template <NestedCommands Holder>
-inline constexpr std::span<const Command> subcommand_table = Definitions<typename Subcommands<Holder>::Variant>::table;
-
 template <Record T>
 consteval Command definition_of() {
     static_assert(lists_every_member<T>, "cmdline: every member of a record needs a field in its fields() list");
@@ -593,66 +666,62 @@ consteval Command definition_of() {
             .help_on_empty = info.help_on_empty,
         };
         if constexpr (!std::is_void_v<NestedOf<T>>) {
-            command.subcommands = subcommand_table<NestedOf<T>>;
-            command.subcommand_required = true;
-            command.help_on_empty = true;
+            using Nested = Subcommands<NestedOf<T>>;
+            command.subcommands = Definitions<typename Nested::Variant>::table;
+            if constexpr (!Nested::optional) {
+                command.subcommand_required = true;
+                command.help_on_empty = true;
+            }
         }
         return command;
     }
 }
 
-// Reads the field `id` of type T from `values` into `field`: false when a
-// required value is missing.
+// Reads the field `id` of type T from `values` into `field`.
 template <class T>
-bool read_field_value(T& field, MatchedValues& values, std::string_view id) {
+void read_field_value(T& field, MatchedValues& values, std::string_view id) {
     using Type = FieldType<T>;
     if constexpr (Type::arity == Arity::trailing_list) {
         for (const Value& value : values.take_all(id)) {
             if (const auto* held = std::get_if<typename Type::Held>(&value)) Type::store(field, *held);
         }
-        return true;
     } else {
         const std::optional<Value> value = values.take_one(id);
         const auto* held = value ? std::get_if<typename Type::Held>(&*value) : nullptr;
-        if (held == nullptr) return !Type::required;
-        Type::store(field, *held);
-        return true;
+        if (held != nullptr) {
+            Type::store(field, *held);
+        } else if (Type::required) {
+            throw RecordMismatch(RecordMismatch::Reason::missing_value, id);
+        }
     }
 }
 
 template <NestedCommands Holder>
-std::optional<ParseError> read_subcommands(Holder& target, MatchedValues& matches);
+void read_subcommands(Holder& target, MatchedValues& matches);
 
-// Reads one field; false (with `failure` set) ends the reading.
 template <class Field, class Record>
-bool read_field(const Field& field, Record& record, MatchedValues& values, std::optional<ParseError>& failure) {
+void read_field(const Field& field, Record& record, MatchedValues& values) {
     auto& target = record.*field.member;
-    if constexpr (!fills_argument<Field>) {
-        failure = read_subcommands(target, values);
-    } else if (!read_field_value(target, values, Field::id)) {
-        failure = ParseError::missing_field(Field::id);
+    if constexpr (fills_argument<Field>) {
+        read_field_value(target, values, Field::id);
+    } else {
+        read_subcommands(target, values);
     }
-    return !failure;
 }
 
-// Reads the fields of `record` from the matched values of its command level.
+// Reads the fields of `record`, in declaration order, from the matched values of its command level.
 template <Record T>
-std::optional<ParseError> read_record(T& record, MatchedValues& values) {
-    std::optional<ParseError> failure;
-    if constexpr (!NestedIn<decltype(T::fields())>::readable)
-        return failure;
-    else
-        std::apply(
-            [&](const auto&... field) { static_cast<void>((read_field(field, record, values, failure) && ...)); },
-            T::fields());
-    return failure;
+void read_fields(T& record, MatchedValues& values) {
+    if constexpr (NestedIn<decltype(T::fields())>::readable) {
+        std::apply([&](const auto&... field) { (read_field(field, record, values), ...); }, T::fields());
+    }
 }
 
 // Makes the record `T` in `variant`, where it stays (records are never moved
 // up through results), and reads it.
 template <class Variant, Record T>
-std::optional<ParseError> emplace_and_read(Variant& variant, MatchedValues& values) {
-    return read_record(variant.template emplace<T>(), values);
+void emplace_and_read(Variant& variant, MatchedValues& values) {
+    read_fields(variant.template emplace<T>(), values);
 }
 
 template <class Variant>
@@ -660,27 +729,59 @@ struct Readers;
 template <class... Records>
 struct Readers<std::variant<Records...>> {
     // In declaration order, as Definitions::index_of counts.
-    static constexpr std::array<std::optional<ParseError> (*)(std::variant<Records...>&, MatchedValues&),
-                                sizeof...(Records)>
-        by_index{&emplace_and_read<std::variant<Records...>, Records>...};
+    static constexpr std::array<void (*)(std::variant<Records...>&, MatchedValues&), sizeof...(Records)> by_index{
+        &emplace_and_read<std::variant<Records...>, Records>...};
 };
 
 // Reads the record named by the chosen subcommand into `target`.
 template <NestedCommands Holder>
-std::optional<ParseError> read_subcommands(Holder& target, MatchedValues& matches) {
-    using Variant = typename Subcommands<Holder>::Variant;
+void read_subcommands(Holder& target, MatchedValues& matches) {
+    using Nested = Subcommands<Holder>;
+    using Variant = typename Nested::Variant;
     auto chosen = matches.take_subcommand();
-    if (!chosen) return ParseError::no_subcommand_chosen();
+    if (!chosen) {
+        if constexpr (Nested::optional) return;
+        throw RecordMismatch(RecordMismatch::Reason::no_subcommand, {});
+    }
     const std::size_t index = Definitions<Variant>::index_of(chosen->name);
-    if (index == Definitions<Variant>::names.size()) return ParseError::unknown_record(chosen->name);
-    return Readers<Variant>::by_index[index](Subcommands<Holder>::variant_of(target), chosen->values);
+    if (index == Definitions<Variant>::names.size()) {
+        throw RecordMismatch(RecordMismatch::Reason::unknown_subcommand, chosen->name);
+    }
+    Readers<Variant>::by_index[index](Nested::variant_of(target), chosen->values);
 }
 
-}  // namespace fields
+template <class T>
+concept Readable = Record<T> || NestedCommands<T>;
+
+template <Readable T>
+void read_into(T& target, MatchedValues& values) {
+    if constexpr (Record<T>) {
+        read_fields(target, values);
+    } else {
+        read_subcommands(target, values);
+    }
+}
+
+}  // namespace detail
 
 // The definition of a record's command, a constant checked at compile time.
 template <Record T>
-inline constexpr Command record_definition = fields::definition_of<T>();
+inline constexpr Command record_definition = detail::definition_of<T>();
+
+// Reads T from the matched values of one command level, taking them out:
+// a record from its fields (and the subcommand chosen below it), or a holder
+// of subcommands (a std::variant of records, or a type holding one as
+// `value`) from the subcommand chosen at that level. The values are those
+// that a parse with a definition holding T's gave at T's level, such as the
+// values of a record_definition<T> placed among other subcommands. Values
+// that do not fill T are the program's fault: RecordMismatch, or
+// UnknownArgumentId for a field the level does not define.
+template <detail::Readable T>
+[[nodiscard]] T read_record(MatchedValues& values) {
+    T record{};
+    detail::read_into(record, values);
+    return record;
+}
 
 // Parses `args` (the program name first) into the record T. Help and version
 // requests come back as failures of their own kinds carrying the text to show,
@@ -690,11 +791,9 @@ template <Record T>
     static_assert(sound_definition<record_definition<T>>);
     auto matches = parse(record_definition<T>, args);
     if (!matches) return std::move(matches).error();
+    // Read where it stays: moving a record moves every field of its subcommands' variant.
     Result<T> record{T{}};
-    if (auto failure = fields::read_record(*record, *matches)) {
-        failure->complete(usage_line(record_definition<T>));
-        return std::move(*failure);
-    }
+    detail::read_into(*record, *matches);
     return record;
 }
 

@@ -11,6 +11,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/textual_form.hpp"
+#include "cmdline/internal/matched_values_filler.hpp"
 #include "cmdline/matched_values.hpp"
 #include "support.hpp"
 
@@ -28,16 +29,18 @@ MatchedValue flag(std::string_view id, bool set) { return {id, Value{set}, Value
 MatchedValue u64(std::string_view id, std::uint64_t number) { return {id, Value{number}, ValueSource::command_line}; }
 MatchedValue i64(std::string_view id, std::int64_t number) { return {id, Value{number}, ValueSource::command_line}; }
 
+using Filler = cmdline::detail::MatchedValuesFiller;
+
 MatchedValues values_of(const std::vector<MatchedValue>& values) {
     MatchedValues matched;
-    for (const MatchedValue& value : values) matched.add(value);
+    for (const MatchedValue& value : values) Filler::add(matched, value);
     return matched;
 }
 
 // A level that chose the subcommand `name` with `values`.
 MatchedValues choosing(std::string_view name, MatchedValues values) {
     MatchedValues level;
-    level.set_subcommand(name, std::move(values));
+    Filler::set_subcommand(level, name, std::move(values));
     return level;
 }
 

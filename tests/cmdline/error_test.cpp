@@ -36,7 +36,7 @@ TEST(Error, ParseFailuresCarryTheirData) {
         {{"count", "1", "-0"}, {.problem = Problem::unexpected_argument, .word = "-0", .tip = Tip::pass_after_escape}},
         {{"greet", "A\xff"}, {.problem = Problem::invalid_encoding, .word = "A\xff", .argument = "<NAME>"}},
         {{"count", "x"},
-         {.problem = Problem::invalid_value,
+         {.problem = Problem::refused_value,
           .word = "x",
           .argument = "<NUMBER>",
           .detail = "invalid digit found in string"}},
@@ -51,20 +51,22 @@ TEST(Error, ParseFailuresCarryTheirData) {
     }
 }
 
-// A failure found after the parse (a record read from matched values) is
-// its sentence alone until the usage line at hand completes it.
+// A usage line as given.
+cmdline::Line usage(std::string_view text) { return {.spans = {{cmdline::Role::plain, std::string(text)}}}; }
+
+// A failure that the program finds after the parse is its sentence alone
+// until the usage line at hand completes it, as the parser's failures are.
 TEST(Error, CompletionAddsTheUsageAndTheHint) {
-    ParseError error = ParseError::missing_field("fix");
-    EXPECT_EQ(error.kind, cmdline::ErrorKind::missing_required_argument);
-    EXPECT_EQ(error.message, "the following required argument was not provided: fix");
-    error.complete("Usage: vesk [COMMAND]");
+    ParseError error = ParseError::custom(cmdline::ErrorKind::argument_conflict, "the two dates overlap");
+    EXPECT_EQ(error.kind, cmdline::ErrorKind::argument_conflict);
+    EXPECT_EQ(error.message, "the two dates overlap");
+    EXPECT_FALSE(error.is_request());
+    error.complete(usage("Usage: vesk [COMMAND]"));
     EXPECT_EQ(error.message,
-              "error: the following required argument was not provided: fix\n\n"
+              "error: the two dates overlap\n\n"
               "Usage: vesk [COMMAND]\n\n"
               "For more information, try '--help'.\n");
-    EXPECT_EQ(ParseError::unknown_record("nope").complete("Usage: x").message,
-              "error: the subcommand 'nope' wasn't recognized\n\nUsage: x\n\nFor more information, try '--help'.\n");
-    EXPECT_EQ(ParseError::unrecognized_subcommand("sned", "send").complete("Usage: x").message,
+    EXPECT_EQ(ParseError::unrecognized_subcommand("sned", "send").complete(usage("Usage: x")).message,
               "error: unrecognized subcommand 'sned'\n\n  tip: a similar subcommand exists: 'send'\n\n"
               "Usage: x\n\nFor more information, try '--help'.\n");
 }
@@ -84,24 +86,23 @@ TEST(Error, EveryMessageEscapesControlCharactersOfTheWord) {
         {"unexpected_option_like_value",
          [](std::string_view w) { return ParseError::unexpected_option_like_value(w); }},
         {"unexpected_value", [](std::string_view w) { return ParseError::unexpected_value("--all", w); }},
-        {"invalid_value", [](std::string_view w) { return ParseError::invalid_value(w, "<N>", "bad digit"); }},
+        {"refused_value", [](std::string_view w) { return ParseError::refused_value(w, "<N>", "bad digit"); }},
         {"invalid_encoding", [](std::string_view w) { return ParseError::invalid_encoding(w, "<N>"); }},
         {"missing_subcommand",
          [](std::string_view w) {
              return ParseError::missing_subcommand(w, {"a", "help"});
          }},
         {"refused_default", [](std::string_view w) { return ParseError::refused_default(w, "<N>"); }},
-        {"unknown_record", [](std::string_view w) { return ParseError::unknown_record(w); }},
     };
     constexpr std::string_view tame = "WORD";
     for (const auto& [name, make] : constructors) {
         SCOPED_TRACE(name);
-        std::string expected = make(tame).complete("Usage: x").message;
+        std::string expected = make(tame).complete(usage("Usage: x")).message;
         for (std::size_t at = expected.find(tame); at != std::string::npos; at = expected.find(tame, at)) {
             expected.replace(at, tame.size(), shown);
             at += shown.size();
         }
-        const ParseError error = make(hostile).complete("Usage: x");
+        const ParseError error = make(hostile).complete(usage("Usage: x"));
         EXPECT_EQ(error.message, expected);
         EXPECT_EQ(error.details.word.empty() ? error.details.command : error.details.word, hostile);
     }

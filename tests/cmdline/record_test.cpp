@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <variant>
 #include <vector>
 
+#include "cmdline/help.hpp"
 #include "cmdline/record.hpp"
 
 // A user's own type, read through its Reader.
@@ -276,6 +278,108 @@ TEST(ParseRecord, ArgvAndRecordsWithoutSubcommands) {
     EXPECT_EQ(cmdline::parse_record<Copy>(4, empty_path).error().kind, ErrorKind::invalid_value);
     const char* const no_mode[] = {"copy", "src"};
     EXPECT_EQ(cmdline::parse_record<Copy>(2, no_mode).error().kind, ErrorKind::missing_required_argument);
+}
+
+// A record's command placed among subcommands declared as tables: the record
+// is read from the values of its own level, and a holder of subcommands from
+// the level that chose one.
+TEST(ReadRecord, FromTheLevelOfItsCommand) {
+    constexpr Command subcommands[] = {
+        {.name = "list"}, cmdline::record_definition<Copy>, cmdline::record_definition<Job>};
+    const Command tool{.name = "tool", .subcommands = subcommands};
+
+    const std::vector<std::string_view> copy_words = {"tool", "copy", "src", "--mode", "fast", "a"};
+    auto top = cmdline::parse(tool, copy_words);
+    ASSERT_TRUE(top) << top.error().message;
+    auto chosen = top->take_subcommand();
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(cmdline::read_record<Copy>(chosen->values) == (Copy{.from = "src", .mode = "fast", .rest = {"a"}}));
+
+    const std::vector<std::string_view> job_words = {"tool", "job", "start", "7"};
+    top = cmdline::parse(tool, job_words);
+    ASSERT_TRUE(top) << top.error().message;
+    chosen = top->take_subcommand();
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(cmdline::read_record<Jobs>(chosen->values) == (Jobs{Jobs::Start{.count = 7}}));
+}
+
+// Values that do not fill a record did not come from its definition: a fault
+// of the program, thrown as a logic error that says which, never a ParseError
+// that a tool would show its user as a usage error.
+TEST(ReadRecord, ValuesThatDoNotFillTheRecordAreTheProgramsFault) {
+    using Reason = cmdline::RecordMismatch::Reason;
+    // Copy's definition with "--mode" no longer required.
+    std::vector<Argument> loose_arguments(cmdline::record_definition<Copy>.arguments.begin(),
+                                          cmdline::record_definition<Copy>.arguments.end());
+    for (Argument& argument : loose_arguments) argument.required = argument.required && argument.id != "mode";
+    Command loose_copy = cmdline::record_definition<Copy>;
+    loose_copy.arguments = loose_arguments;
+    // Tool's definition without a subcommand required, and with one more subcommand.
+    std::vector<Command> more_subcommands(cmdline::record_definition<Tool>.subcommands.begin(),
+                                          cmdline::record_definition<Tool>.subcommands.end());
+    more_subcommands.push_back({.name = "ex\x1btra"});
+    Command loose_tool = cmdline::record_definition<Tool>;
+    loose_tool.subcommand_required = false;
+    loose_tool.help_on_empty = false;
+    loose_tool.subcommands = more_subcommands;
+
+    const auto mismatch = [](const Command& definition, std::vector<std::string_view> words, auto read) {
+        auto values = cmdline::parse(definition, words);
+        try {
+            if (values) read(*values);
+        } catch (const cmdline::RecordMismatch& fault) {
+            const std::logic_error& as_logic_error = fault;
+            return std::tuple{fault.reason(), fault.name(), std::string(as_logic_error.what())};
+        }
+        ADD_FAILURE() << (values ? "read without a fault" : values.error().message);
+        return std::tuple{Reason::missing_value, std::string(), std::string()};
+    };
+    const auto copy = [](cmdline::MatchedValues& values) { static_cast<void>(cmdline::read_record<Copy>(values)); };
+    const auto tool = [](cmdline::MatchedValues& values) { static_cast<void>(cmdline::read_record<Tool>(values)); };
+    EXPECT_EQ(mismatch(loose_copy, {"copy", "src"}, copy),
+              std::tuple(Reason::missing_value, "mode", "the following required argument was not provided: mode"));
+    EXPECT_EQ(mismatch(loose_tool, {"tool", "--config", "c"}, tool),
+              std::tuple(Reason::no_subcommand, "", "a subcommand is required but one was not provided"));
+    // The name is shown as a user's word is, its control characters escaped.
+    EXPECT_EQ(mismatch(loose_tool, {"tool", "ex\x1btra"}, tool),
+              std::tuple(Reason::unknown_subcommand, "ex\x1btra", "the subcommand 'ex\\u{1b}tra' wasn't recognized"));
+}
+
+// A std::optional field of subcommands: none need be chosen, and the usage
+// line shows the command as optional.
+struct Shell {
+    bool quiet{};
+    std::optional<std::variant<Add, Copy>> command{};
+
+    static constexpr cmdline::CommandInfo command_info{.name = "shell"};
+    static constexpr auto fields() {
+        return std::tuple{fields::flag<"quiet">(&Shell::quiet), fields::subcommands<"command">(&Shell::command)};
+    }
+    bool operator==(const Shell&) const = default;
+};
+
+TEST(ParseRecord, OptionalSubcommands) {
+    const Command& shell = cmdline::record_definition<Shell>;
+    EXPECT_FALSE(shell.subcommand_required);
+    EXPECT_FALSE(shell.help_on_empty);
+    EXPECT_EQ(cmdline::render_usage(shell), "Usage: shell [OPTIONS] [COMMAND]");
+
+    struct Row {
+        std::vector<std::string_view> words;
+        Shell expected;
+    };
+    const Row rows[] = {
+        {{"shell"}, {}},
+        {{"shell", "--quiet"}, {.quiet = true}},
+        {{"shell", "add", "x", "f"}, {.command = Add{.name = "x", .files = {"f"}}}},
+        {{"shell", "--quiet", "copy", "s", "--mode", "m"}, {.quiet = true, .command = Copy{.from = "s", .mode = "m"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.words.size()) + " words");
+        auto parsed = cmdline::parse_record<Shell>(std::span<const std::string_view>(row.words));
+        ASSERT_TRUE(parsed) << parsed.error().message;
+        EXPECT_TRUE(*parsed == row.expected);
+    }
 }
 
 // Fields of floating-point and user types take the parser's kinds for them.
