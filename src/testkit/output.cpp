@@ -116,21 +116,25 @@ std::variant<ReplacingFile, std::error_code> ReplacingFile::open(const std::stri
         if (exists) ::fchmod(fd->get(), mode);  // as the old file had it, whatever the umask
         return ReplacingFile(std::move(*fd), Way::unnamed, target, {});
     }
-    const std::error_code unnamed_error = std::get<std::error_code>(unnamed);
     // A file system without unnamed files: a named one, removed if not used.
-    if (unnamed_error != std::errc::operation_not_supported && unnamed_error != std::errc::is_a_directory &&
-        unnamed_error != std::errc::invalid_argument) {
-        return unnamed_error;
-    }
-    std::string temporary = target + ".XXXXXX";
-    const int made = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (made >= 0) ::fchmod(made, mode);  // mkostemp makes it private
-    auto named = above_standard(OwnedFd(made));
-    if (auto* error = std::get_if<std::error_code>(&named)) {
+    const std::error_code unnamed_error = std::get<std::error_code>(unnamed);
+    if (unnamed_error == std::errc::operation_not_supported || unnamed_error == std::errc::is_a_directory ||
+        unnamed_error == std::errc::invalid_argument) {
+        std::string temporary = target + ".XXXXXX";
+        const int made = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (made >= 0) ::fchmod(made, mode);  // mkostemp makes it private
+        auto named = above_standard(OwnedFd(made));
+        if (auto* fd = std::get_if<OwnedFd>(&named)) {
+            return ReplacingFile(std::move(*fd), Way::named, target, temporary);
+        }
         if (made >= 0) ::unlink(temporary.c_str());
-        return *error;
     }
-    return ReplacingFile(std::move(std::get<OwnedFd>(named)), Way::named, target, temporary);
+    // No new file can be made beside it (a directory that takes none, such
+    // as /proc): the file itself, written over at the end. Opening it says
+    // now whether that can be done, and why not.
+    auto in_place = above_standard(OwnedFd(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode)));
+    if (auto* error = std::get_if<std::error_code>(&in_place)) return *error;
+    return ReplacingFile(std::move(std::get<OwnedFd>(in_place)), Way::overwritten, target, {});
 }
 
 ReplacingFile::ReplacingFile(OwnedFd fd, Way way, std::string target, std::string temporary) noexcept
@@ -150,6 +154,13 @@ std::error_code ReplacingFile::commit() {
     switch (way_) {
         case Way::in_place:
             return {};
+        case Way::overwritten: {
+            // Written from its start: what the old file held past the new
+            // text goes.
+            const off_t written = ::lseek(fd_.get(), 0, SEEK_CUR);
+            if (written < 0 || ::ftruncate(fd_.get(), written) != 0) return last_error();
+            return {};
+        }
         case Way::named:
             if (::rename(temporary_.c_str(), target_.c_str()) != 0) return last_error();
             temporary_.clear();

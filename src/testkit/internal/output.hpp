@@ -103,8 +103,10 @@ private:
 // one step (a rename); a run that ends before that leaves the old file as it
 // was. The new file has no name until then where the file system allows it
 // (O_TMPFILE), so an ended run leaves nothing behind either. Anything else,
-// such as a device or a pipe, cannot be replaced and is written in place.
-// Like open_for_writing, the descriptor is above 2.
+// such as a device or a pipe, cannot be replaced and is written in place; so
+// is a file beside which no new file can be made (a directory that takes
+// none, such as /proc), written over from its start and cut to the new
+// text's length by commit(). Like open_for_writing, the descriptor is above 2.
 class ReplacingFile {
 public:
     [[nodiscard]] static std::variant<ReplacingFile, std::error_code> open(const std::string& path);
@@ -120,7 +122,7 @@ public:
     [[nodiscard]] std::error_code commit();
 
 private:
-    enum class Way { in_place, unnamed, named };
+    enum class Way { in_place, overwritten, unnamed, named };
     ReplacingFile(OwnedFd fd, Way way, std::string target, std::string temporary) noexcept;
 
     OwnedFd fd_;
