@@ -117,9 +117,8 @@ std::string in_fixed_order(const std::string& text, int& hints) {
     std::sort(first_result, past_results);
 
     // Blocks run from a `---- NAME stdout ----` line to the next one or to the
-    // empty line before the closing `failures:` list. How many empty lines end
-    // a block depends on whether it comes last (the one-worker snapshot pins
-    // that), so each is compared without them and given one.
+    // empty line before the closing `failures:` list, each with the empty
+    // lines that end it: a block has one layout wherever it falls.
     const auto opening = std::find(lines.begin(), lines.end(), "failures:");
     const auto closing = std::find(opening == lines.end() ? opening : opening + 1, lines.end(), "failures:");
     if (opening != lines.end() && closing != lines.end()) {
@@ -127,10 +126,6 @@ std::string in_fixed_order(const std::string& text, int& hints) {
         for (auto line = opening + 2; line != closing - 1; ++line) {
             if (line->starts_with("---- ")) blocks.emplace_back();
             blocks.back().push_back(*line);
-        }
-        for (auto& block : blocks) {
-            while (!block.empty() && block.back().empty()) block.pop_back();
-            block.emplace_back();
         }
         std::sort(blocks.begin(), blocks.end());
         std::vector<std::string> reordered(lines.begin(), opening + 2);
@@ -258,9 +253,10 @@ TEST(Console, ShowOutputAddsASuccessesSectionBeforeTheFailures) {
                   "out; finished in T\n\n");
 }
 
-// The note of a missing failure is a line of the case's output: one empty
-// line sets it off from the closing list, as from the next block.
-TEST(Console, TheNoteOfAMissingFailureIsSetOffByOneEmptyLine) {
+// The note of a missing failure is a line of the case's output, and its
+// block ends as every block does, last or not: with one empty line, then the
+// closing list's own.
+TEST(Console, TheNoteOfAMissingFailureEndsItsBlockAsAnyOutputDoes) {
     const std::string note =
         "---- expected_failure_missing stdout ----\n"
         "note: test did not fail as expected at " +
@@ -271,13 +267,13 @@ TEST(Console, TheNoteOfAMissingFailureIsSetOffByOneEmptyLine) {
               "test expected_failure_missing ... FAILED\n"
               "\nfailures:\n\n" +
                   note +
+                  "\n"
                   "\nfailures:\n    expected_failure_missing\n\n"
                   "test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 11 filtered out; "
                   "finished in T\n\n");
     EXPECT_EQ(alone.err, "");
 
-    // Before the next block, one empty line as after any block; after a
-    // report, two before the closing list.
+    // Before the next block, one empty line as after any block.
     const auto followed =
         run_fixture({"--test-threads=1", "--exact", "expected_failure_missing", "throws_runtime_error"});
     EXPECT_EQ(masked(followed.out),
@@ -295,6 +291,35 @@ TEST(Console, TheNoteOfAMissingFailureIsSetOffByOneEmptyLine) {
                   "\nfailures:\n    expected_failure_missing\n    throws_runtime_error\n\n"
                   "test result: FAILED. 0 passed; 2 failed; 0 ignored; 0 measured; 10 filtered out; "
                   "finished in T\n\n");
+}
+
+// With several workers, whichever of two failures finishes last: the whole
+// output, empty lines included, holds each case's block as a run of that case
+// alone shows it, in the order they finished.
+TEST(Console, SeveralWorkersLayEveryFailureBlockOutAlikeInEveryOrder) {
+    const std::string note = "expected_failure_missing";
+    const std::string report = "throws_runtime_error";
+    const auto block_of = [](const std::string& name) {
+        const std::string out = masked(run_fixture({"--test-threads=1", "--exact", name}).out);
+        const std::string opening = "\nfailures:\n\n";
+        const auto start = out.find(opening) + opening.size();
+        return out.substr(start, out.find("\nfailures:\n    ") - start);
+    };
+    const std::string note_block = block_of(note);
+    const std::string report_block = block_of(report);
+    // Both orders come up within a few runs.
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        const std::string out = masked(run_fixture({"--test-threads=2", "--exact", note, report}).out);
+        const auto results = out.find("test ");
+        const auto sections = out.find("\nfailures:\n\n");
+        ASSERT_NE(sections, std::string::npos) << out;
+        const bool note_first = out.find("---- " + note) < out.find("---- " + report);
+        EXPECT_EQ(out, "\nrunning 2 tests\n" + out.substr(results, sections - results) + "\nfailures:\n\n" +
+                           (note_first ? note_block + report_block : report_block + note_block) + "\nfailures:\n    " +
+                           note + "\n    " + report +
+                           "\n\ntest result: FAILED. 0 passed; 2 failed; 0 ignored; 0 measured; 10 filtered out; "
+                           "finished in T\n\n");
+    }
 }
 
 TEST(Console, NoCaptureLetsOutputThroughAndReportsFailuresOnStderr) {
@@ -315,7 +340,7 @@ TEST(Console, NoCaptureLetsOutputThroughAndReportsFailuresOnStderr) {
                   "---- expected_failure_missing stdout ----\n"
                   "note: test did not fail as expected at " +
                       fixture_case_position("expected_failure_missing") +
-                      "\n"
+                      "\n\n"
                       "\nfailures:\n    check_fails\n    expected_failure_missing\n"
                       "    returns_status\n    writes_output\n\n"
                       "test result: FAILED. 1 passed; 4 failed; 0 ignored; 0 measured; 7 "

@@ -54,7 +54,6 @@ private:
         const CaseEntry* entry;
         Verdict verdict;
         CapturedText output;
-        bool ends_with_note;  // the note that the case did not fail as expected
     };
     // Returns whether there was anything to write.
     bool write_output_section(std::string_view title, Verdict verdict);
