@@ -26,8 +26,7 @@ public:
     void case_started(const CaseEntry& /*entry*/) override {}
 
     void case_finished(const CaseEntry& entry, CaseResult result) override {
-        append_reports(entry, result, settings_.capture);
-        if (result.verdict == Verdict::passed && !settings_.show_output) result.output.clear();
+        if (result.verdict == Verdict::passed && !settings_.show_output) result.output.reset();
         records_.push_back({&entry, std::move(result)});
     }
 
@@ -83,7 +82,7 @@ private:
             if (failures.ending) each.push_back(&*failures.ending);
             const std::string message = each.empty() ? "" : failure_summary(*each.front());
             console_ << "><failure" << xml_attribute("message", message) << xml_attribute("type", "failure") << ">";
-            write_escaped(result.output);
+            write_escaped(result.text());
             console_ << "</failure>";
             for (std::size_t i = 1; i < each.size(); ++i) {
                 console_ << "<failure" << xml_attribute("message", failure_summary(*each[i]))
@@ -95,9 +94,9 @@ private:
                 console_ << "</failure>";
             }
             console_ << "</testcase>\n";
-        } else if (!result.output.empty()) {
+        } else if (result.output) {
             console_ << "><system-out>";
-            write_escaped(result.output);
+            write_escaped(result.text());
             console_ << "</system-out></testcase>\n";
         } else {
             console_ << "/>\n";

@@ -4,33 +4,37 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace testkit::detail {
 
-SigpipeHeldBack::SigpipeHeldBack() noexcept {
-    sigemptyset(&pipe_only_);
-    sigaddset(&pipe_only_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_only_, &previous_mask_);
-    sigset_t pending;
-    sigemptyset(&pending);
-    sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+namespace {
+
+// Leaves the write that raised it to fail with EPIPE.
+void set_aside(int /*signal*/) {}
+
+}  // namespace
+
+SigpipeGuard::SigpipeGuard() noexcept {
+    if (::sigaction(SIGPIPE, nullptr, &previous_) != 0 || previous_.sa_handler != SIG_DFL ||
+        (previous_.sa_flags & SA_SIGINFO) != 0) {
+        return;  // ignored, or handled by the suite or an outer guard
+    }
+    // A handler rather than SIG_IGN, which a program started by a case would
+    // inherit: exec gives it the default action back.
+    struct sigaction action {};
+    action.sa_handler = &set_aside;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    installed_ = ::sigaction(SIGPIPE, &action, nullptr) == 0;
 }
 
-SigpipeHeldBack::~SigpipeHeldBack() {
-    if (!was_pending_) {
-        // Swallows the SIGPIPE a failed write raised, if one did.
-        const timespec no_wait{};
-        while (sigtimedwait(&pipe_only_, nullptr, &no_wait) == -1 && errno == EINTR) {}
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+SigpipeGuard::~SigpipeGuard() {
+    if (installed_) ::sigaction(SIGPIPE, &previous_, nullptr);
 }
 
 bool FdWriter::write(std::string_view text) noexcept {
@@ -39,9 +43,8 @@ bool FdWriter::write(std::string_view text) noexcept {
     // come out before the harness's own text.
     if (fd_ == STDOUT_FILENO) std::fflush(stdout);
     if (fd_ == STDERR_FILENO) std::fflush(stderr);
-    if (held_back_) return write_all(text);
-    const SigpipeHeldBack held_back;
-    return write_all(text);
+    error_ = write_whole(fd_, text);
+    return error_ == 0;
 }
 
 int write_whole(int fd, std::string_view text) noexcept {

@@ -685,15 +685,24 @@ TEST(Formats, JunitIsOneWellFormedDocument) {
     }
 }
 
-TEST(Errors, UnwritableOutputIsAnIoError) {
-    const std::vector<std::vector<std::string>> commands{{"--list"}, {"alpha"}, {"--help"}};
-    for (const auto& args : commands) {
+struct UnwritableCase {
+    std::vector<std::string> args;
+    std::string doing;  // what the error says was being written
+};
+
+TEST(Errors, UnwritableOutputIsAnIoErrorThatSaysWhatWasWritten) {
+    const std::vector<UnwritableCase> table{
+        {{"--list"}, "listing tests"},
+        {{"alpha"}, "writing the results"},
+        {{"--help"}, "writing the usage text"},
+    };
+    for (const auto& [args, doing] : table) {
+        SCOPED_TRACE(testing::PrintToString(args));
         const auto full = run_fixture(args, StdoutTo::dev_full);
-        EXPECT_EQ(full.err, "error: io error when listing tests: No space left on device\n")
-            << testing::PrintToString(args);
+        EXPECT_EQ(full.err, "error: io error when " + doing + ": No space left on device\n");
         EXPECT_EQ(full.status, 101);
         const auto closed = run_fixture(args, StdoutTo::closed_pipe);
-        EXPECT_EQ(closed.err, "error: io error when listing tests: Broken pipe\n") << testing::PrintToString(args);
+        EXPECT_EQ(closed.err, "error: io error when " + doing + ": Broken pipe\n");
         EXPECT_EQ(closed.status, 101);
     }
 }
@@ -703,11 +712,13 @@ TEST(Errors, NoFileOfTheRunTakesAClosedConsoleDescriptor) {
         std::filesystem::temp_directory_path() / ("testkit-closed-" + std::to_string(::getpid()) + ".txt");
     // With standard output closed, the log file would become it and take the
     // console's text; a closed standard output is an io error, log or not.
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--logfile", path.string(), "--exact", "alpha_passes"}, {"--exact", "alpha_passes"}, {"--list"}}) {
+    for (const auto& [args, doing] :
+         std::vector<UnwritableCase>{{{"--logfile", path.string(), "--exact", "alpha_passes"}, "writing the results"},
+                                     {{"--exact", "alpha_passes"}, "writing the results"},
+                                     {{"--list"}, "listing tests"}}) {
         SCOPED_TRACE(testing::PrintToString(args));
         const auto run = run_fixture(args, StdoutTo::closed);
-        EXPECT_EQ(run.err, "error: io error when listing tests: Bad file descriptor\n");
+        EXPECT_EQ(run.err, "error: io error when " + doing + ": Bad file descriptor\n");
         EXPECT_EQ(run.status, 101);
         EXPECT_FALSE(std::filesystem::exists(path));
     }
@@ -733,7 +744,7 @@ TEST(Errors, LogfileIsDeprecatedButWritesOneLinePerCase) {
 
     const auto unopenable = run_fixture({"--logfile=/nonexistent-dir/log.txt", "alpha"});
     EXPECT_EQ(unopenable.status, 101);
-    EXPECT_NE(unopenable.err.find("error: io error when listing tests: /nonexistent-dir/log.txt: "
+    EXPECT_NE(unopenable.err.find("error: io error when opening the log file: /nonexistent-dir/log.txt: "
                                   "No such file or directory\n"),
               std::string::npos)
         << unopenable.err;
@@ -742,7 +753,7 @@ TEST(Errors, LogfileIsDeprecatedButWritesOneLinePerCase) {
     // A failed write names the file too.
     const auto unwritable = run_fixture({"--logfile=/dev/full", "--exact", "alpha_passes"});
     EXPECT_EQ(unwritable.status, 101);
-    EXPECT_NE(unwritable.err.find("error: io error when listing tests: /dev/full: No space left on device\n"),
+    EXPECT_NE(unwritable.err.find("error: io error when writing the log file: /dev/full: No space left on device\n"),
               std::string::npos)
         << unwritable.err;
 }

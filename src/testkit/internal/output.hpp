@@ -11,24 +11,25 @@
 
 namespace testkit::detail {
 
-// While it lives, SIGPIPE is blocked for the calling thread only (the
-// process's disposition is left alone), so that a write to a closed pipe
-// fails with EPIPE instead of ending the process; the one such a write
-// raises is swallowed when it ends, unless one was pending already.
-class SigpipeHeldBack {
+// While it lives, a write to a closed pipe fails with EPIPE instead of ending
+// the process by SIGPIPE, on every thread of the process: the harness's own
+// writes, so that the run reports a closed output as an error, and a case's
+// alike (its stream then fails, and the run reports the closed output when it
+// next writes). No thread's signal mask changes, so case threads keep the
+// run's; a program that a case starts (exec) gets the default action back.
+// Where SIGPIPE is ignored or handled already (by the suite, or by an outer
+// guard), the guard changes nothing. The action is the process's: one guard
+// at a time, as runs must not overlap anyway.
+class SigpipeGuard {
 public:
-    SigpipeHeldBack() noexcept;
-    ~SigpipeHeldBack();
-    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
-    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
-
-    // The thread's signal mask as it was before.
-    [[nodiscard]] const sigset_t& previous_mask() const noexcept { return previous_mask_; }
+    SigpipeGuard() noexcept;
+    ~SigpipeGuard();
+    SigpipeGuard(const SigpipeGuard&) = delete;
+    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
 
 private:
-    sigset_t pipe_only_{};
-    sigset_t previous_mask_{};
-    bool was_pending_ = false;
+    bool installed_ = false;
+    struct sigaction previous_ {};
 };
 
 // Writes all of `text` to `fd`, going on after an interrupted write: 0 when
@@ -37,14 +38,12 @@ private:
 // call it too; a caller with nothing more to say ignores the result.
 int write_whole(int fd, std::string_view text) noexcept;
 
-// Writes whole texts to a descriptor it does not own. SIGPIPE is held back
-// during each write (or, given a SigpipeHeldBack of the writing thread, for
-// as long as that lives), so a closed pipe shows up as EPIPE instead of
-// ending the process. After the first failure it writes nothing more.
+// Writes whole texts to a descriptor it does not own. While a SigpipeGuard
+// lives, a closed pipe shows up as EPIPE instead of ending the process. After
+// the first failure it writes nothing more.
 class FdWriter {
 public:
     explicit FdWriter(int fd) noexcept : fd_(fd) {}
-    FdWriter(int fd, const SigpipeHeldBack& /*held_back*/) noexcept : fd_(fd), held_back_(true) {}
 
     bool write(std::string_view text) noexcept;
     [[nodiscard]] int fd() const noexcept { return fd_; }
@@ -52,13 +51,7 @@ public:
     [[nodiscard]] int error() const noexcept { return error_; }
 
 private:
-    bool write_all(std::string_view text) noexcept {
-        error_ = write_whole(fd_, text);
-        return error_ == 0;
-    }
-
     int fd_;
-    bool held_back_ = false;
     int error_ = 0;
 };
 
