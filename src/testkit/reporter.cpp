@@ -188,8 +188,10 @@ void RunReporter::round_started() {
 }
 
 void RunReporter::say(RunEvent event, Flush flush) {
+    if (event.kind == RunEvent::Kind::left_out) pending_.result_added();
     {
         const std::scoped_lock lock(mutex_);
+        const PendingResults::Writer writer;
         say_all_queued();
         say_one(std::move(event));
         if (flush == Flush::now) write_out();
@@ -199,6 +201,7 @@ void RunReporter::say(RunEvent event, Flush flush) {
 }
 
 void RunReporter::post(RunEvent event) {
+    if (event.kind == RunEvent::Kind::left_out) pending_.result_added();
     const std::scoped_lock lock(queue_mutex_);
     queue_.push_back(std::move(event));
     queued_.store(true, std::memory_order_release);
@@ -209,6 +212,7 @@ void RunReporter::say_queued(Flush flush) {
         {
             const std::unique_lock lock(mutex_, std::try_to_lock);
             if (!lock.owns_lock()) return;
+            const PendingResults::Writer writer;
             say_all_queued();
             if (flush == Flush::now) write_out();
         }
@@ -221,6 +225,7 @@ void RunReporter::say_queued(Flush flush) {
 void RunReporter::flush() {
     {
         const std::scoped_lock lock(mutex_);
+        const PendingResults::Writer writer;
         say_all_queued();
         write_out();
     }
@@ -270,6 +275,7 @@ void RunReporter::ignored(const CaseEntry& entry, CaseResult result) {
     ++totals_.ignored;
     if (log_) log_->write("ignored " + std::string(entry.name) + "\n");
     form_->case_finished(entry, std::move(result));
+    ++said_;
 }
 
 void RunReporter::finished(const CaseEntry& entry, CaseRun run) {
@@ -311,17 +317,20 @@ void RunReporter::finished(const CaseEntry& entry, CaseRun run) {
                                     .elapsed = run.elapsed,
                                     .skip_reason = std::nullopt,
                                 });
+    ++said_;
     // Nobody can read the results after a failed write.
     if ((failed && fail_fast_) || out_.error() != 0) going_.store(false, std::memory_order_relaxed);
 }
 
 void RunReporter::write_out() {
     console_.flush();
+    pending_.written(said_);
     if (out_.error() != 0) going_.store(false, std::memory_order_relaxed);
 }
 
 int RunReporter::run_finished(std::size_t filtered_out, std::chrono::nanoseconds elapsed) {
     const std::scoped_lock lock(mutex_);
+    const PendingResults::Writer writer;
     say_all_queued();
     RunTotals totals = totals_;
     totals.rounds = rounds_;

@@ -72,8 +72,9 @@ public:
         // nowhere.
         sigset_t signal_mask;
         pthread_sigmask(SIG_BLOCK, nullptr, &signal_mask);
-        const CaseContext context{streams,      router ? &*router : nullptr,       signal_mask,
-                                  &crash_guard, isolation ? &*isolation : nullptr, &own_process};
+        const CaseContext context{
+            streams,      router ? &*router : nullptr, signal_mask, &crash_guard, isolation ? &*isolation : nullptr,
+            &own_process, &reporter_.pending()};
         if (settings_.threads == CaseThreads::pooled) {
             run_pooled(plan, context, slot_count);
         } else {
@@ -184,6 +185,7 @@ private:
     // On a fresh thread each: this thread starts them, at most one per slot
     // at a time, and says each result as its case finishes.
     void run_fresh(const Plan& plan, const CaseContext& context, std::size_t slot_count) {
+        const PendingResults::Writer writer;  // this thread says every result
         Mailbox mailbox;
         // Destroyed (joined) before what the threads use.
         std::vector<Slot> slots(slot_count);
@@ -220,11 +222,18 @@ private:
                 reporter_.say(result_of(registry_[plan.order[slot.plan_index]], std::move(run)), Flush::later);
                 continue;
             }
-            for (const std::size_t index : wait_for_news(mailbox, slots)) {
+            const auto posted = wait_for_news(mailbox, slots);
+            // Said before their threads are joined: a thread may still be in
+            // its thread_local objects' destructors, where a case may end the
+            // process and wait for the results.
+            for (const std::size_t index : posted) {
                 Slot& slot = slots[index];
-                CaseRun run = slot.thread.join();
+                reporter_.say(result_of(registry_[plan.order[slot.plan_index]], slot.thread.posted_result()),
+                              Flush::later);
+            }
+            for (const std::size_t index : posted) {
+                static_cast<void>(slots[index].thread.join());
                 --running;
-                reporter_.say(result_of(registry_[plan.order[slot.plan_index]], std::move(run)), Flush::later);
             }
             mention_slow_cases(plan, slots);
         }

@@ -1,10 +1,12 @@
 // A suite for the tests of what the harness writes: to a closed pipe (where a
-// case may write too), and beside a notice of a slow case.
+// case may write too), beside a notice of a slow case, and when a case ends
+// the process while other results are still on their way.
 // Its cases register themselves; REPORTING_THREADS=fresh gives each a fresh
 // thread (pooled workers otherwise), and REPORTING_NOTICE_MS=N mentions a
 // case still running after N milliseconds instead of 60 seconds.
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -20,6 +22,30 @@
 #include "testkit/run.hpp"
 
 namespace reporting {
+namespace {
+
+// Threads that ran a marking case and are gone. A thread's thread_local
+// objects are destroyed after the run has its case's result.
+std::atomic<int> marked_threads_gone{0};
+
+struct GoneWithItsThread {
+    GoneWithItsThread() = default;
+    GoneWithItsThread(const GoneWithItsThread&) = delete;
+    GoneWithItsThread& operator=(const GoneWithItsThread&) = delete;
+    ~GoneWithItsThread() { marked_threads_gone.fetch_add(1); }
+    void mark() const noexcept {}
+};
+
+thread_local GoneWithItsThread marker;
+
+// Until the thread of e_ends_its_thread is gone: its result is then the
+// run's, not yet written out; the caller ends the process right after.
+void wait_for_the_marked_thread() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (marked_threads_gone.load() < 1 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+}
+
+}  // namespace
 
 TESTKIT_CASE(a_passes, unit) {}
 
@@ -40,6 +66,21 @@ TESTKIT_CASE(f_writes_to_stdout, unit) {
     std::cout << "through std::cout" << std::endl;
     std::printf("through printf\n");
     std::fflush(stdout);
+}
+
+TESTKIT_CASE(e_ends_its_thread, unit) {
+    marker.mark();
+    pthread_exit(nullptr);
+}
+
+TESTKIT_CASE(z_crashes, unit, testkit::ignored("ends the process")) {
+    wait_for_the_marked_thread();
+    std::raise(SIGSEGV);
+}
+
+TESTKIT_CASE(z_exits, unit, testkit::ignored("ends the process")) {
+    wait_for_the_marked_thread();
+    std::exit(0);
 }
 
 }  // namespace reporting

@@ -1,9 +1,13 @@
 // What the harness writes, however the cases are scheduled: a closed output
-// ends the run with an error that says what was being written, and a case
-// still running is mentioned once.
+// ends the run with an error that says what was being written, a case still
+// running is mentioned once, and a case that ends the process leaves the
+// results of the cases that finished before it in the output.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,17 @@ Finished run_reporting(const std::vector<std::string>& variables, const std::vec
     command.insert(command.end(), args.begin(), args.end());
     return run_program("/usr/bin/env", command, stdout_to);
 }
+
+// A results file of the test's own, removed at the end.
+struct TemporaryResults {
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("testkit-reporting-" + std::to_string(::getpid()) + ".xml"))
+            .string();
+    TemporaryResults() = default;
+    TemporaryResults(const TemporaryResults&) = delete;
+    TemporaryResults& operator=(const TemporaryResults&) = delete;
+    ~TemporaryResults() { std::filesystem::remove(path); }
+};
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -98,6 +113,66 @@ TEST(Reporting, ACaseStillRunningIsMentionedOnceInEveryWayOfScheduling) {
             EXPECT_EQ(run.status, cases.size() == 1 ? 0 : 101) << run.out << run.err;
             EXPECT_EQ(occurrences(run.out, notice), 1U) << run.out;
             EXPECT_LT(run.out.find(notice), run.out.find("test c_naps ... ok\n")) << run.out;
+        }
+    }
+}
+
+// What each form shows of e_ends_its_thread's result.
+struct ResultShown {
+    std::string form;
+    std::string result;
+};
+
+const std::vector<ResultShown> result_in_each_form{
+    {"pretty", "test e_ends_its_thread ... FAILED\n"},
+    {"json", R"({ "type": "test", "name": "e_ends_its_thread", "event": "failed", )"},
+    // Its mark alone on the line of marks.
+    {"terse", "running 2 tests\nF"},
+};
+
+// A case that ends the process waits until e_ends_its_thread's thread is
+// gone, its result on its way to the output (on fresh threads, in the run's
+// hands; on the pool, queued by the run's own thread for the workers), and
+// ends the process at once: the result is written first, in every form.
+TEST(Reporting, ACaseThatEndsTheProcessLeavesTheFinishedCasesInTheOutput) {
+    const TemporaryResults results;
+    for (const std::string threads : {"fresh", "pooled"}) {
+        for (const std::string ending : {"z_exits", "z_crashes"}) {
+            if (ending == "z_crashes" && sanitized) continue;
+            const std::vector<std::string> selected{"--test-threads=2", "--include-ignored", "--exact",
+                                                    "e_ends_its_thread", ending};
+            const auto check_ending = [&](const Finished& run) {
+                if (ending == "z_exits") {
+                    EXPECT_EQ(run.status, 101);
+                    EXPECT_NE(run.err.find("error: test 'z_exits' ended the process (exit status 0)\n"),
+                              std::string::npos)
+                        << run.err;
+                } else {
+                    EXPECT_EQ(run.status, 128 + SIGSEGV);
+                    EXPECT_TRUE(run.err.starts_with("error: test 'z_crashes' crashed: SIGSEGV")) << run.err;
+                }
+            };
+            const std::vector<std::string> variables{"REPORTING_THREADS=" + threads};
+            for (const auto& [form, result] : result_in_each_form) {
+                SCOPED_TRACE(threads + " " + ending + " " + form);
+                std::vector<std::string> args = selected;
+                args.push_back("--format=" + form);
+                const auto run = run_reporting(variables, args);
+                check_ending(run);
+                EXPECT_NE(run.out.find(result), std::string::npos) << run.out;
+            }
+
+            // The document of XML_OUTPUT_FILE is written whole or not at
+            // all: the console shows the result, the file keeps the last
+            // document.
+            SCOPED_TRACE(threads + " " + ending + " XML_OUTPUT_FILE");
+            const std::string previous = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites/>\n";
+            std::ofstream(results.path) << previous;
+            const auto with_file =
+                run_reporting({"REPORTING_THREADS=" + threads, "XML_OUTPUT_FILE=" + results.path}, selected);
+            check_ending(with_file);
+            EXPECT_NE(with_file.out.find(result_in_each_form.front().result), std::string::npos) << with_file.out;
+            EXPECT_EQ(read_file(results.path), previous);
         }
     }
 }

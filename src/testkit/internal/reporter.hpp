@@ -23,6 +23,7 @@
 #include "testkit/internal/format.hpp"
 #include "testkit/internal/options.hpp"
 #include "testkit/internal/output.hpp"
+#include "testkit/internal/pending_results.hpp"
 #include "testkit/internal/runner.hpp"
 #include "testkit/run.hpp"
 
@@ -69,6 +70,8 @@ private:
 // has the lock says, in order; both keep the order in which events were
 // handed over. SIGPIPE from its writes is set aside for as long as it lives
 // (a SigpipeGuard), so a closed pipe is an error it reports, on any thread.
+// It keeps count of the results it has not written yet (PendingResults), for
+// a crash or an exit to wait for.
 //
 // Before the run it says the request's errors and the usage text, and lists
 // the cases instead of a run.
@@ -118,6 +121,8 @@ public:
     // failed write of the console has stopped it.
     [[nodiscard]] bool going() const noexcept { return going_.load(std::memory_order_relaxed); }
     [[nodiscard]] std::size_t failed();
+    // For the case threads: each tells it when its case is over.
+    [[nodiscard]] PendingResults& pending() noexcept { return pending_; }
     // After the last event: the summary, every output complete, and the
     // run's status.
     int run_finished(std::size_t filtered_out, std::chrono::nanoseconds elapsed);
@@ -160,6 +165,7 @@ private:
     RunTotals totals_;
     std::optional<std::size_t> rounds_;
     bool hint_given_ = false;
+    std::uint64_t said_ = 0;  // results said, in order
     std::vector<RunEvent> saying_;
 
     SpinningMutex queue_mutex_;
@@ -167,6 +173,7 @@ private:
     std::atomic<bool> queued_{false};  // whether queue_ holds any
 
     std::atomic<bool> going_{true};
+    PendingResults pending_;
 };
 
 }  // namespace testkit::detail
