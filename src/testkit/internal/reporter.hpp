@@ -68,8 +68,9 @@ private:
 // scheduler and thread hand it over. A scheduler either says an event at once
 // (waiting for the lock) or posts it to a queue that whichever thread next
 // has the lock says, in order; both keep the order in which events were
-// handed over. SIGPIPE from its writes is set aside for as long as it lives
-// (a SigpipeGuard), so a closed pipe is an error it reports, on any thread.
+// handed over. SIGPIPE is set aside in the process for as long as it lives
+// (a SigpipeGuard), so a closed pipe is an error it reports, whichever thread
+// writes.
 // It keeps count of the results it has not written yet (PendingResults), for
 // a crash or an exit to wait for.
 //
@@ -86,7 +87,7 @@ public:
     void error(std::string_view message);
     // That a write failed, worded for what was written (and the file's path
     // if it was a file's); the run's status.
-    int io_failure(Writing writing, std::error_code error, std::string_view path = {});
+    int io_failure(Writing writing, std::error_code failure, std::string_view path = {});
     // Refuses a run whose standard output is closed: a file of the run's, or
     // of a case, would take its descriptor. The status that ends the run.
     [[nodiscard]] std::optional<int> refuse_closed_console(Writing writing);
