@@ -115,6 +115,17 @@ TEST(Reporting, ACaseStillRunningIsMentionedOnceInEveryWayOfScheduling) {
             EXPECT_LT(run.out.find(notice), run.out.find("test c_naps ... ok\n")) << run.out;
         }
     }
+
+    // The document of XML_OUTPUT_FILE holds results only: the notice is the
+    // console's alone.
+    const TemporaryResults results;
+    const auto with_file =
+        run_reporting({"REPORTING_THREADS=pooled", "REPORTING_NOTICE_MS=1", "XML_OUTPUT_FILE=" + results.path},
+                      {"--test-threads=4", "--exact", "c_naps"});
+    EXPECT_EQ(with_file.status, 0) << with_file.err;
+    EXPECT_EQ(occurrences(with_file.out, notice), 1U) << with_file.out;
+    EXPECT_EQ(with_file.err, "");
+    EXPECT_EQ(read_file(results.path).find("has been running"), std::string::npos);
 }
 
 // What each form shows of e_ends_its_thread's result.
