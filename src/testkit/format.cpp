@@ -36,11 +36,6 @@ void append_reports(const CaseEntry& entry, const CaseFailures& failures, bool c
                            failure_reports(entry, failures, capture ? ReportPart::all : ReportPart::with_output));
 }
 
-const CapturedText& CaseResult::text() const noexcept {
-    static const CapturedText none;
-    return output ? *output : none;
-}
-
 std::unique_ptr<Formatter> make_formatter(OutputFormat format, FormatSettings settings, Console& console) {
     switch (format) {
         case OutputFormat::pretty:

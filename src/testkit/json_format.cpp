@@ -104,7 +104,9 @@ public:
         JsonLine line(console_);
         line.text("type", "test").text("name", entry.name).text("event", passed ? "ok" : "failed");
         if (settings_.report_time) line.number_text("exec_time", seconds_text(result.elapsed, 6));
-        if (!passed || (settings_.show_output && result.output)) line.text("stdout", result.text());
+        if (!passed || (settings_.show_output && result.output)) {
+            line.text("stdout", result.output ? *result.output : CapturedText());
+        }
         if (result.failures.any()) line.raw("failures", failures_array(entry, result.failures));
         line.end();
     }

@@ -59,8 +59,9 @@ private:
         CaseResult result;
     };
 
-    void write_escaped(const CapturedText& output) {
-        for (const auto& chunk : output.chunks()) console_ << xml_escaped(chunk);
+    void write_escaped(const SharedText& output) {
+        if (!output) return;
+        for (const auto& chunk : output->chunks()) console_ << xml_escaped(chunk);
     }
 
     void write_case(const CaseEntry& entry, const CaseResult& result) {
@@ -82,7 +83,7 @@ private:
             if (failures.ending) each.push_back(&*failures.ending);
             const std::string message = each.empty() ? "" : failure_summary(*each.front());
             console_ << "><failure" << xml_attribute("message", message) << xml_attribute("type", "failure") << ">";
-            write_escaped(result.text());
+            write_escaped(result.output);
             console_ << "</failure>";
             for (std::size_t i = 1; i < each.size(); ++i) {
                 console_ << "<failure" << xml_attribute("message", failure_summary(*each[i]))
@@ -96,7 +97,7 @@ private:
             console_ << "</testcase>\n";
         } else if (result.output) {
             console_ << "><system-out>";
-            write_escaped(result.text());
+            write_escaped(result.output);
             console_ << "</system-out></testcase>\n";
         } else {
             console_ << "/>\n";

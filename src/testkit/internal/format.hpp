@@ -61,9 +61,6 @@ struct CaseResult {
     // Why an ignored case skipped itself (TESTKIT_SKIP): it had started, and
     // case_started was called for it.
     std::optional<std::string> skip_reason;
-
-    // The output, empty when there is none.
-    [[nodiscard]] const CapturedText& text() const noexcept;
 };
 
 // Why an ignored case was ignored, if it says.
