@@ -4,4 +4,9 @@
 #include "cli_parse/registry.hpp"
 #include "testkit/run.hpp"
 
-int main(int argc, char** argv) { return testkit::run(testkit::arguments(argc, argv), cli_parse::registry()); }
+// Each case on a fresh thread (the default), and the harness's messages in
+// the wording the suite's contract fixes.
+int main(int argc, char** argv) {
+    return testkit::run(testkit::arguments(argc, argv), cli_parse::registry(),
+                        {.messages = testkit::Messages::classic});
+}

@@ -53,7 +53,8 @@ std::variant<std::vector<CaseEntry>, RegistrationError> registered_cases() {
         }
     }
     // By name, then by place, so that the error is the same on every link.
-    // Sorted by address, then copied once: an entry is large to move.
+    // The pointers are sorted and the entries copied once: an entry is large
+    // to move.
     std::vector<const CaseEntry*> sorted;
     sorted.reserve(found.size());
     for (const CaseEntry& entry : found) sorted.push_back(&entry);

@@ -296,6 +296,7 @@ void* CaseThread::thread_main(void* self) {
     struct Posted {
         CaseThread& thread;
         ~Posted() {
+            if (thread.context_->pending != nullptr) thread.context_->pending->case_over();
             if (thread.mailbox_ != nullptr) thread.mailbox_->post(thread.slot_);
         }
     } const posted{thread};

@@ -10,6 +10,7 @@
 
 #include "testkit/internal/backtrace.hpp"
 #include "testkit/internal/output.hpp"
+#include "testkit/internal/pending_results.hpp"
 
 namespace testkit::detail {
 namespace {
@@ -215,6 +216,8 @@ void CrashGuard::name_running_cases(int signal) const noexcept {
 
 void CrashGuard::report(int signal, std::uintptr_t pc) const noexcept {
     if (::getpid() != pid_) return;  // a child process a case forked: its crash is its own
+    // The results of the cases that finished go out first.
+    wait_for_pending_results();
     name_running_cases(signal);
     write_all(err_fd_, "stack backtrace:\n");
     write_trace_from_a_copy(err_fd_, pc, full_trace_);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "testkit/internal/output.hpp"
+#include "testkit/internal/pending_results.hpp"
 
 namespace testkit::detail {
 namespace {
@@ -23,6 +24,8 @@ thread_local std::string_view running_case;
 bool armed_here() noexcept { return guarded_err_fd.load() >= 0 && guarded_pid.load() == ::getpid(); }
 
 [[noreturn]] void end_unasked_exit(std::string_view how) {
+    // The results of the cases that finished go out first.
+    wait_for_pending_results();
     const std::string line =
         running_case.empty()
             ? "error: a thread outside the tests ended the process (" + std::string(how) + ")\n"

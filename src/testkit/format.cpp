@@ -31,9 +31,9 @@ void append_on_its_own_line(CapturedText& output, std::string_view text) {
     output.append(text);
 }
 
-void append_reports(const CaseEntry& entry, CaseResult& result, bool capture) {
-    append_on_its_own_line(
-        result.output, failure_reports(entry, result.failures, capture ? ReportPart::all : ReportPart::with_output));
+void append_reports(const CaseEntry& entry, const CaseFailures& failures, bool capture, CapturedText& output) {
+    append_on_its_own_line(output,
+                           failure_reports(entry, failures, capture ? ReportPart::all : ReportPart::with_output));
 }
 
 std::unique_ptr<Formatter> make_formatter(OutputFormat format, FormatSettings settings, Console& console) {

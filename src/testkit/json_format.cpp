@@ -101,12 +101,11 @@ public:
             return;
         }
         const bool passed = result.verdict == Verdict::passed;
-        append_reports(entry, result, settings_.capture);
         JsonLine line(console_);
         line.text("type", "test").text("name", entry.name).text("event", passed ? "ok" : "failed");
         if (settings_.report_time) line.number_text("exec_time", seconds_text(result.elapsed, 6));
-        if (!passed || (settings_.show_output && !result.output.empty())) {
-            line.text("stdout", result.output);
+        if (!passed || (settings_.show_output && result.output)) {
+            line.text("stdout", result.output ? *result.output : CapturedText());
         }
         if (result.failures.any()) line.raw("failures", failures_array(entry, result.failures));
         line.end();

@@ -26,8 +26,7 @@ public:
     void case_started(const CaseEntry& /*entry*/) override {}
 
     void case_finished(const CaseEntry& entry, CaseResult result) override {
-        append_reports(entry, result, settings_.capture);
-        if (result.verdict == Verdict::passed && !settings_.show_output) result.output.clear();
+        if (result.verdict == Verdict::passed && !settings_.show_output) result.output.reset();
         records_.push_back({&entry, std::move(result)});
     }
 
@@ -60,8 +59,9 @@ private:
         CaseResult result;
     };
 
-    void write_escaped(const CapturedText& output) {
-        for (const auto& chunk : output.chunks()) console_ << xml_escaped(chunk);
+    void write_escaped(const SharedText& output) {
+        if (!output) return;
+        for (const auto& chunk : output->chunks()) console_ << xml_escaped(chunk);
     }
 
     void write_case(const CaseEntry& entry, const CaseResult& result) {
@@ -95,7 +95,7 @@ private:
                 console_ << "</failure>";
             }
             console_ << "</testcase>\n";
-        } else if (!result.output.empty()) {
+        } else if (result.output) {
             console_ << "><system-out>";
             write_escaped(result.output);
             console_ << "</system-out></testcase>\n";

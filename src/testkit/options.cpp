@@ -392,8 +392,9 @@ std::string usage(std::string_view program) {
     std::string text = "Usage: " + std::string(program) + " [OPTIONS] [FILTER...]\n";
     text += R"(
 Runs the suite's cases whose names contain one of the FILTERs (all cases when
-none is given). Each case runs on a fresh thread; what it writes to std::cout,
-std::cerr and std::clog is captured and shown only when it fails.
+none is given). Each case runs on a thread named after it (a fresh one, or a
+worker of the suite's pool); what it writes to std::cout, std::cerr and
+std::clog is captured and shown only when it fails.
 
 Options:
 )";

@@ -4,33 +4,37 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace testkit::detail {
 
-SigpipeHeldBack::SigpipeHeldBack() noexcept {
-    sigemptyset(&pipe_only_);
-    sigaddset(&pipe_only_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_only_, &previous_mask_);
-    sigset_t pending;
-    sigemptyset(&pending);
-    sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+namespace {
+
+// Leaves the write that raised it to fail with EPIPE.
+void set_aside(int /*signal*/) {}
+
+}  // namespace
+
+SigpipeGuard::SigpipeGuard() noexcept {
+    if (::sigaction(SIGPIPE, nullptr, &previous_) != 0 || previous_.sa_handler != SIG_DFL ||
+        (previous_.sa_flags & SA_SIGINFO) != 0) {
+        return;  // ignored, or handled by the suite or an outer guard
+    }
+    // A handler rather than SIG_IGN, which a program started by a case would
+    // inherit: exec gives it the default action back.
+    struct sigaction action {};
+    action.sa_handler = &set_aside;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    installed_ = ::sigaction(SIGPIPE, &action, nullptr) == 0;
 }
 
-SigpipeHeldBack::~SigpipeHeldBack() {
-    if (!was_pending_) {
-        // Swallows the SIGPIPE a failed write raised, if one did.
-        const timespec no_wait{};
-        while (sigtimedwait(&pipe_only_, nullptr, &no_wait) == -1 && errno == EINTR) {}
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+SigpipeGuard::~SigpipeGuard() {
+    if (installed_) ::sigaction(SIGPIPE, &previous_, nullptr);
 }
 
 bool FdWriter::write(std::string_view text) noexcept {
@@ -39,9 +43,8 @@ bool FdWriter::write(std::string_view text) noexcept {
     // come out before the harness's own text.
     if (fd_ == STDOUT_FILENO) std::fflush(stdout);
     if (fd_ == STDERR_FILENO) std::fflush(stderr);
-    if (held_back_) return write_all(text);
-    const SigpipeHeldBack held_back;
-    return write_all(text);
+    error_ = write_whole(fd_, text);
+    return error_ == 0;
 }
 
 int write_whole(int fd, std::string_view text) noexcept {
@@ -116,21 +119,25 @@ std::variant<ReplacingFile, std::error_code> ReplacingFile::open(const std::stri
         if (exists) ::fchmod(fd->get(), mode);  // as the old file had it, whatever the umask
         return ReplacingFile(std::move(*fd), Way::unnamed, target, {});
     }
-    const std::error_code unnamed_error = std::get<std::error_code>(unnamed);
     // A file system without unnamed files: a named one, removed if not used.
-    if (unnamed_error != std::errc::operation_not_supported && unnamed_error != std::errc::is_a_directory &&
-        unnamed_error != std::errc::invalid_argument) {
-        return unnamed_error;
-    }
-    std::string temporary = target + ".XXXXXX";
-    const int made = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (made >= 0) ::fchmod(made, mode);  // mkostemp makes it private
-    auto named = above_standard(OwnedFd(made));
-    if (auto* error = std::get_if<std::error_code>(&named)) {
+    const std::error_code unnamed_error = std::get<std::error_code>(unnamed);
+    if (unnamed_error == std::errc::operation_not_supported || unnamed_error == std::errc::is_a_directory ||
+        unnamed_error == std::errc::invalid_argument) {
+        std::string temporary = target + ".XXXXXX";
+        const int made = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (made >= 0) ::fchmod(made, mode);  // mkostemp makes it private
+        auto named = above_standard(OwnedFd(made));
+        if (auto* fd = std::get_if<OwnedFd>(&named)) {
+            return ReplacingFile(std::move(*fd), Way::named, target, temporary);
+        }
         if (made >= 0) ::unlink(temporary.c_str());
-        return *error;
     }
-    return ReplacingFile(std::move(std::get<OwnedFd>(named)), Way::named, target, temporary);
+    // No new file can be made beside it (a directory that takes none, such
+    // as /proc): the file itself, written over at the end. Opening it says
+    // now whether that can be done, and why not.
+    auto in_place = above_standard(OwnedFd(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode)));
+    if (auto* error = std::get_if<std::error_code>(&in_place)) return *error;
+    return ReplacingFile(std::move(std::get<OwnedFd>(in_place)), Way::overwritten, target, {});
 }
 
 ReplacingFile::ReplacingFile(OwnedFd fd, Way way, std::string target, std::string temporary) noexcept
@@ -150,6 +157,13 @@ std::error_code ReplacingFile::commit() {
     switch (way_) {
         case Way::in_place:
             return {};
+        case Way::overwritten: {
+            // Written from its start: what the old file held past the new
+            // text goes.
+            const off_t written = ::lseek(fd_.get(), 0, SEEK_CUR);
+            if (written < 0 || ::ftruncate(fd_.get(), written) != 0) return last_error();
+            return {};
+        }
         case Way::named:
             if (::rename(temporary_.c_str(), target_.c_str()) != 0) return last_error();
             temporary_.clear();

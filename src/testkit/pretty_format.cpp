@@ -80,11 +80,8 @@ void write_listing(Console& console, std::span<const CaseEntry* const> cases) {
 void PrettyFormatter::listing(std::span<const CaseEntry* const> cases) { write_listing(console_, cases); }
 
 void PrettyFormatter::record(const CaseEntry& entry, CaseResult result) {
-    append_reports(entry, result, settings_.capture);
-    if (result.verdict == Verdict::passed && !settings_.show_output) result.output.clear();
-    const auto& ending = result.failures.ending;
-    const bool ends_with_note = ending && std::holds_alternative<DidNotFail>(*ending);
-    records_.push_back({&entry, result.verdict, std::move(result.output), ends_with_note});
+    if (result.verdict == Verdict::passed && !settings_.show_output) result.output.reset();
+    records_.push_back({&entry, result.verdict, std::move(result.output)});
 }
 
 bool PrettyFormatter::write_output_section(std::string_view title, Verdict verdict) {
@@ -95,7 +92,7 @@ bool PrettyFormatter::write_output_section(std::string_view title, Verdict verdi
         names.push_back(record.entry->name);
         // A failed case's block is shown even when empty, as long as output
         // was captured; a passing case's only when it wrote something.
-        if (!record.output.empty() || (settings_.capture && verdict == Verdict::failed)) {
+        if (record.output || (settings_.capture && verdict == Verdict::failed)) {
             shown.push_back(&record);
         }
     }
@@ -104,13 +101,14 @@ bool PrettyFormatter::write_output_section(std::string_view title, Verdict verdi
         console_ << "\n" << title << ":\n\n";
         for (const auto* record : shown) {
             // The output followed by an empty line, whether or not it ended
-            // its last line. A report is set off from the closing list by
-            // two empty lines (this one and the list's); the note of a
-            // missing failure, a line of the output's own, by one.
+            // its last line, wherever the block falls: the last one is then
+            // set off from the closing list by two (this one and the list's).
             console_ << "---- " << record->entry->name << " stdout ----\n";
-            for (const auto& chunk : record->output.chunks()) console_ << chunk;
-            if (!record->output.empty() && !record->output.ends_with('\n')) console_ << "\n";
-            if (record != shown.back() || !record->ends_with_note) console_ << "\n";
+            if (record->output) {
+                for (const auto& chunk : record->output->chunks()) console_ << chunk;
+                if (!record->output->ends_with('\n')) console_ << "\n";
+            }
+            console_ << "\n";
         }
     }
     console_ << "\n" << title << ":\n";

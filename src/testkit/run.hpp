@@ -12,7 +12,7 @@
 //
 // `run` parses the harness's options (see README.md beside this file or
 // `--help`), runs the selected cases each on a fresh thread (or on pooled
-// workers: see CaseThreads), and returns the
+// workers: see CaseThreads and SuiteSettings), and returns the
 // exit status: 0 when every case passed (or for --list / --help), 101 when a
 // case failed, an option was malformed, or writing the list or the results
 // failed. It writes to file descriptors 1 and 2. It reads the sharding
@@ -31,6 +31,7 @@
 // one process.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -53,15 +54,41 @@ enum class CaseThreads {
     pooled,
 };
 
+// How the harness words its messages where an earlier wording differs.
+enum class Messages {
+    // Each says what the run was doing: `error: io error when writing the
+    // results: ...`, `... when listing tests: ...`, `... when writing the
+    // usage text: ...`, `... when opening the log file: PATH: ...`.
+    standard,
+    // As in earlier versions, for a suite whose contract fixes them: any
+    // failure to write the console or the --logfile is `error: io error when
+    // listing tests: ...` (naming the log file, for that).
+    classic,
+};
+
+// A suite's choices for its run. Each has a default, so a suite names only
+// what it changes:
+//
+//     return testkit::run(testkit::arguments(argc, argv), registry,
+//                         {.messages = testkit::Messages::classic});
+struct SuiteSettings {
+    // Unset: a fresh thread per case for `run`, pooled workers for
+    // `run_registered`.
+    std::optional<CaseThreads> threads = std::nullopt;
+    Messages messages = Messages::standard;
+};
+
 // The command line as views; they stay valid as long as argv does.
 [[nodiscard]] std::vector<std::string_view> arguments(int argc, char** argv);
 
 // args[0] is the program path; the rest are options and name filters.
 [[nodiscard]] int run(std::span<const std::string_view> args, Registry registry,
                       CaseThreads threads = CaseThreads::fresh);
+[[nodiscard]] int run(std::span<const std::string_view> args, Registry registry, const SuiteSettings& settings);
 
 // `run` over registered_cases(), on pooled workers unless told otherwise; two
 // cases of one name end it with status 101.
 [[nodiscard]] int run_registered(std::span<const std::string_view> args, CaseThreads threads = CaseThreads::pooled);
+[[nodiscard]] int run_registered(std::span<const std::string_view> args, const SuiteSettings& settings);
 
 }  // namespace testkit

@@ -122,6 +122,7 @@ void WorkerPool::run_one(Worker& worker, const CaseEntry& entry) {
         Worker& worker;
         bool returned = false;
         ~EndedHere() {
+            if (auto* pending = worker.pool->context_.pending) pending->case_over();
             if (returned) return;
             const std::scoped_lock lock(worker.pool->mutex_);
             worker.ended_in_case = true;
@@ -132,6 +133,7 @@ void WorkerPool::run_one(Worker& worker, const CaseEntry& entry) {
     // Each case starts with the run's signal mask, whatever the last one
     // left.
     pthread_sigmask(SIG_SETMASK, &pool.context_.signal_mask, nullptr);
+    PendingResults::next_case();
     worker.run = CaseRun();
     try {
         run_case(worker.run, worker.named, entry, pool.context_, worker.slot);

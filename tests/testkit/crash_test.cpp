@@ -19,20 +19,8 @@
 namespace testkit_tests {
 namespace {
 
-// The sanitizers' runtimes catch fatal signals themselves and end the
-// process their own way, so the in-process crash reports are checked only
-// in plain builds. Isolated runs are checked everywhere.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
+// The in-process crash reports are checked only where no sanitizer catches
+// the signal first (see `sanitized`); isolated runs are checked everywhere.
 
 // Whether the programs carry line tables: only then does a trace say where
 // each function is.

@@ -117,9 +117,8 @@ std::string in_fixed_order(const std::string& text, int& hints) {
     std::sort(first_result, past_results);
 
     // Blocks run from a `---- NAME stdout ----` line to the next one or to the
-    // empty line before the closing `failures:` list. How many empty lines end
-    // a block depends on whether it comes last (the one-worker snapshot pins
-    // that), so each is compared without them and given one.
+    // empty line before the closing `failures:` list, each with the empty
+    // lines that end it: a block has one layout wherever it falls.
     const auto opening = std::find(lines.begin(), lines.end(), "failures:");
     const auto closing = std::find(opening == lines.end() ? opening : opening + 1, lines.end(), "failures:");
     if (opening != lines.end() && closing != lines.end()) {
@@ -127,10 +126,6 @@ std::string in_fixed_order(const std::string& text, int& hints) {
         for (auto line = opening + 2; line != closing - 1; ++line) {
             if (line->starts_with("---- ")) blocks.emplace_back();
             blocks.back().push_back(*line);
-        }
-        for (auto& block : blocks) {
-            while (!block.empty() && block.back().empty()) block.pop_back();
-            block.emplace_back();
         }
         std::sort(blocks.begin(), blocks.end());
         std::vector<std::string> reordered(lines.begin(), opening + 2);
@@ -258,9 +253,10 @@ TEST(Console, ShowOutputAddsASuccessesSectionBeforeTheFailures) {
                   "out; finished in T\n\n");
 }
 
-// The note of a missing failure is a line of the case's output: one empty
-// line sets it off from the closing list, as from the next block.
-TEST(Console, TheNoteOfAMissingFailureIsSetOffByOneEmptyLine) {
+// The note of a missing failure is a line of the case's output, and its
+// block ends as every block does, last or not: with one empty line, then the
+// closing list's own.
+TEST(Console, TheNoteOfAMissingFailureEndsItsBlockAsAnyOutputDoes) {
     const std::string note =
         "---- expected_failure_missing stdout ----\n"
         "note: test did not fail as expected at " +
@@ -271,13 +267,13 @@ TEST(Console, TheNoteOfAMissingFailureIsSetOffByOneEmptyLine) {
               "test expected_failure_missing ... FAILED\n"
               "\nfailures:\n\n" +
                   note +
+                  "\n"
                   "\nfailures:\n    expected_failure_missing\n\n"
                   "test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 11 filtered out; "
                   "finished in T\n\n");
     EXPECT_EQ(alone.err, "");
 
-    // Before the next block, one empty line as after any block; after a
-    // report, two before the closing list.
+    // Before the next block, one empty line as after any block.
     const auto followed =
         run_fixture({"--test-threads=1", "--exact", "expected_failure_missing", "throws_runtime_error"});
     EXPECT_EQ(masked(followed.out),
@@ -295,6 +291,35 @@ TEST(Console, TheNoteOfAMissingFailureIsSetOffByOneEmptyLine) {
                   "\nfailures:\n    expected_failure_missing\n    throws_runtime_error\n\n"
                   "test result: FAILED. 0 passed; 2 failed; 0 ignored; 0 measured; 10 filtered out; "
                   "finished in T\n\n");
+}
+
+// With several workers, whichever of two failures finishes last: the whole
+// output, empty lines included, holds each case's block as a run of that case
+// alone shows it, in the order they finished.
+TEST(Console, SeveralWorkersLayEveryFailureBlockOutAlikeInEveryOrder) {
+    const std::string note = "expected_failure_missing";
+    const std::string report = "throws_runtime_error";
+    const auto block_of = [](const std::string& name) {
+        const std::string out = masked(run_fixture({"--test-threads=1", "--exact", name}).out);
+        const std::string opening = "\nfailures:\n\n";
+        const auto start = out.find(opening) + opening.size();
+        return out.substr(start, out.find("\nfailures:\n    ") - start);
+    };
+    const std::string note_block = block_of(note);
+    const std::string report_block = block_of(report);
+    // Both orders come up within a few runs.
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        const std::string out = masked(run_fixture({"--test-threads=2", "--exact", note, report}).out);
+        const auto results = out.find("test ");
+        const auto sections = out.find("\nfailures:\n\n");
+        ASSERT_NE(sections, std::string::npos) << out;
+        const bool note_first = out.find("---- " + note) < out.find("---- " + report);
+        EXPECT_EQ(out, "\nrunning 2 tests\n" + out.substr(results, sections - results) + "\nfailures:\n\n" +
+                           (note_first ? note_block + report_block : report_block + note_block) + "\nfailures:\n    " +
+                           note + "\n    " + report +
+                           "\n\ntest result: FAILED. 0 passed; 2 failed; 0 ignored; 0 measured; 10 filtered out; "
+                           "finished in T\n\n");
+    }
 }
 
 TEST(Console, NoCaptureLetsOutputThroughAndReportsFailuresOnStderr) {
@@ -315,7 +340,7 @@ TEST(Console, NoCaptureLetsOutputThroughAndReportsFailuresOnStderr) {
                   "---- expected_failure_missing stdout ----\n"
                   "note: test did not fail as expected at " +
                       fixture_case_position("expected_failure_missing") +
-                      "\n"
+                      "\n\n"
                       "\nfailures:\n    check_fails\n    expected_failure_missing\n"
                       "    returns_status\n    writes_output\n\n"
                       "test result: FAILED. 1 passed; 4 failed; 0 ignored; 0 measured; 7 "
@@ -670,15 +695,24 @@ TEST(Formats, JunitIsOneWellFormedDocument) {
     }
 }
 
-TEST(Errors, UnwritableOutputIsAnIoError) {
-    const std::vector<std::vector<std::string>> commands{{"--list"}, {"alpha"}, {"--help"}};
-    for (const auto& args : commands) {
+struct UnwritableCase {
+    std::vector<std::string> args;
+    std::string doing;  // what the error says was being written
+};
+
+TEST(Errors, UnwritableOutputIsAnIoErrorThatSaysWhatWasWritten) {
+    const std::vector<UnwritableCase> table{
+        {{"--list"}, "listing tests"},
+        {{"alpha"}, "writing the results"},
+        {{"--help"}, "writing the usage text"},
+    };
+    for (const auto& [args, doing] : table) {
+        SCOPED_TRACE(testing::PrintToString(args));
         const auto full = run_fixture(args, StdoutTo::dev_full);
-        EXPECT_EQ(full.err, "error: io error when listing tests: No space left on device\n")
-            << testing::PrintToString(args);
+        EXPECT_EQ(full.err, "error: io error when " + doing + ": No space left on device\n");
         EXPECT_EQ(full.status, 101);
         const auto closed = run_fixture(args, StdoutTo::closed_pipe);
-        EXPECT_EQ(closed.err, "error: io error when listing tests: Broken pipe\n") << testing::PrintToString(args);
+        EXPECT_EQ(closed.err, "error: io error when " + doing + ": Broken pipe\n");
         EXPECT_EQ(closed.status, 101);
     }
 }
@@ -688,11 +722,13 @@ TEST(Errors, NoFileOfTheRunTakesAClosedConsoleDescriptor) {
         std::filesystem::temp_directory_path() / ("testkit-closed-" + std::to_string(::getpid()) + ".txt");
     // With standard output closed, the log file would become it and take the
     // console's text; a closed standard output is an io error, log or not.
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--logfile", path.string(), "--exact", "alpha_passes"}, {"--exact", "alpha_passes"}, {"--list"}}) {
+    for (const auto& [args, doing] :
+         std::vector<UnwritableCase>{{{"--logfile", path.string(), "--exact", "alpha_passes"}, "writing the results"},
+                                     {{"--exact", "alpha_passes"}, "writing the results"},
+                                     {{"--list"}, "listing tests"}}) {
         SCOPED_TRACE(testing::PrintToString(args));
         const auto run = run_fixture(args, StdoutTo::closed);
-        EXPECT_EQ(run.err, "error: io error when listing tests: Bad file descriptor\n");
+        EXPECT_EQ(run.err, "error: io error when " + doing + ": Bad file descriptor\n");
         EXPECT_EQ(run.status, 101);
         EXPECT_FALSE(std::filesystem::exists(path));
     }
@@ -718,7 +754,7 @@ TEST(Errors, LogfileIsDeprecatedButWritesOneLinePerCase) {
 
     const auto unopenable = run_fixture({"--logfile=/nonexistent-dir/log.txt", "alpha"});
     EXPECT_EQ(unopenable.status, 101);
-    EXPECT_NE(unopenable.err.find("error: io error when listing tests: /nonexistent-dir/log.txt: "
+    EXPECT_NE(unopenable.err.find("error: io error when opening the log file: /nonexistent-dir/log.txt: "
                                   "No such file or directory\n"),
               std::string::npos)
         << unopenable.err;
@@ -727,7 +763,7 @@ TEST(Errors, LogfileIsDeprecatedButWritesOneLinePerCase) {
     // A failed write names the file too.
     const auto unwritable = run_fixture({"--logfile=/dev/full", "--exact", "alpha_passes"});
     EXPECT_EQ(unwritable.status, 101);
-    EXPECT_NE(unwritable.err.find("error: io error when listing tests: /dev/full: No space left on device\n"),
+    EXPECT_NE(unwritable.err.find("error: io error when writing the log file: /dev/full: No space left on device\n"),
               std::string::npos)
         << unwritable.err;
 }

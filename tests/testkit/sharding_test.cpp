@@ -243,6 +243,13 @@ TEST(Sharding, XmlOutputFileHoldsTheJunitDocumentWhateverTheConsoleShows) {
     const auto full = run_fixture_with({"XML_OUTPUT_FILE=/dev/full"}, {"alpha"});
     EXPECT_EQ(full.status, 101);
     EXPECT_EQ(full.err, "error: io error when writing the results: /dev/full: No space left on device\n");
+    // A directory that takes no new file: the file itself is written, and
+    // the error is what that meets (refused, or a failed write).
+    const auto beside_none = run_fixture_with({"XML_OUTPUT_FILE=/proc/version"}, {"alpha"});
+    EXPECT_EQ(beside_none.status, 101);
+    EXPECT_TRUE(beside_none.err.starts_with("error: io error when writing the results: /proc/version: "))
+        << beside_none.err;
+    EXPECT_EQ(beside_none.err.find("No such file or directory"), std::string::npos) << beside_none.err;
 }
 
 // The names in `directory`, sorted.

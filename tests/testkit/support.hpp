@@ -12,6 +12,21 @@ namespace testkit_tests {
 
 using Finished = test_support::ProcessResult;
 
+// Whether these tests (and the suites they run) are built with
+// AddressSanitizer or ThreadSanitizer, whose runtimes catch fatal signals
+// themselves and end the process their own way.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool sanitized = true;
+#else
+inline constexpr bool sanitized = false;
+#endif
+#else
+inline constexpr bool sanitized = false;
+#endif
+
 enum class StdoutTo {
     pipe,         // collected into Finished::out
     dev_full,     // every write fails with ENOSPC

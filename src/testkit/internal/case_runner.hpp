@@ -21,6 +21,7 @@
 #include "testkit/internal/exit_guard.hpp"
 #include "testkit/internal/failure.hpp"
 #include "testkit/internal/isolation.hpp"
+#include "testkit/internal/pending_results.hpp"
 #include "testkit/run.hpp"
 
 namespace testkit::detail {
@@ -35,6 +36,8 @@ struct CaseContext {
     // For the cases that must end their process (exits_with, killed_by),
     // which run in a child process also without --isolate.
     const Isolation* own_process = nullptr;
+    // Told on the case's thread when each case is over, if given.
+    PendingResults* pending = nullptr;
 };
 
 // What running a case gave.
@@ -120,6 +123,10 @@ public:
     [[nodiscard]] bool running() const noexcept { return thread_.has_value(); }
     // Waits for the thread to end and hands over what the case did.
     [[nodiscard]] CaseRun join();
+    // What the case did, once the thread has posted its slot: the thread may
+    // still be ending (destroying its thread_local objects), and is joined
+    // later.
+    [[nodiscard]] CaseRun posted_result() { return std::move(run_); }
 
 private:
     static void* thread_main(void* self);

@@ -46,11 +46,15 @@ private:
 
 enum class Verdict { passed, failed, ignored };
 
+// Text held once, however many forms keep it.
+using SharedText = std::shared_ptr<const CapturedText>;
+
 // A finished (or ignored) case as the formatters see it.
 struct CaseResult {
     Verdict verdict = Verdict::passed;
-    // What the case wrote, nothing else: each form words the failures.
-    CapturedText output;
+    // What the case wrote, followed by the reports of its failures that go
+    // with it (see append_reports); null when there is none.
+    SharedText output;
     // Why it failed, or how it failed as expected.
     CaseFailures failures;
     std::chrono::nanoseconds elapsed{};
@@ -72,7 +76,7 @@ void append_on_its_own_line(CapturedText& output, std::string_view text);
 // The case's output followed by the reports of its failures that go with it:
 // all of them when capturing, else only the notes on the case (see
 // stays_with_output; the others went to stderr as they happened).
-void append_reports(const CaseEntry& entry, CaseResult& result, bool capture);
+void append_reports(const CaseEntry& entry, const CaseFailures& failures, bool capture, CapturedText& output);
 
 struct RunTotals {
     std::size_t passed = 0;
@@ -94,8 +98,8 @@ struct FormatSettings {
     std::string suite_name;
 };
 
-// The events of a run, in the order they happen. Lives on the thread that
-// runs the suite.
+// The events of a run, in the order they happen. Called by one thread at a
+// time: the reporter's, under its lock, whichever thread that is.
 class Formatter {
 public:
     virtual ~Formatter() = default;

@@ -11,24 +11,25 @@
 
 namespace testkit::detail {
 
-// While it lives, SIGPIPE is blocked for the calling thread only (the
-// process's disposition is left alone), so that a write to a closed pipe
-// fails with EPIPE instead of ending the process; the one such a write
-// raises is swallowed when it ends, unless one was pending already.
-class SigpipeHeldBack {
+// While it lives, a write to a closed pipe fails with EPIPE instead of ending
+// the process by SIGPIPE, on every thread of the process: the harness's own
+// writes, so that the run reports a closed output as an error, and a case's
+// alike (its stream then fails, and the run reports the closed output when it
+// next writes). No thread's signal mask changes, so case threads keep the
+// run's; a program that a case starts (exec) gets the default action back.
+// Where SIGPIPE is ignored or handled already (by the suite, or by an outer
+// guard), the guard changes nothing. The action is the process's: one guard
+// at a time, as runs must not overlap anyway.
+class SigpipeGuard {
 public:
-    SigpipeHeldBack() noexcept;
-    ~SigpipeHeldBack();
-    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
-    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
-
-    // The thread's signal mask as it was before.
-    [[nodiscard]] const sigset_t& previous_mask() const noexcept { return previous_mask_; }
+    SigpipeGuard() noexcept;
+    ~SigpipeGuard();
+    SigpipeGuard(const SigpipeGuard&) = delete;
+    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
 
 private:
-    sigset_t pipe_only_{};
-    sigset_t previous_mask_{};
-    bool was_pending_ = false;
+    bool installed_ = false;
+    struct sigaction previous_ {};
 };
 
 // Writes all of `text` to `fd`, going on after an interrupted write: 0 when
@@ -37,14 +38,12 @@ private:
 // call it too; a caller with nothing more to say ignores the result.
 int write_whole(int fd, std::string_view text) noexcept;
 
-// Writes whole texts to a descriptor it does not own. SIGPIPE is held back
-// during each write (or, given a SigpipeHeldBack of the writing thread, for
-// as long as that lives), so a closed pipe shows up as EPIPE instead of
-// ending the process. After the first failure it writes nothing more.
+// Writes whole texts to a descriptor it does not own. While a SigpipeGuard
+// lives, a closed pipe shows up as EPIPE instead of ending the process. After
+// the first failure it writes nothing more.
 class FdWriter {
 public:
     explicit FdWriter(int fd) noexcept : fd_(fd) {}
-    FdWriter(int fd, const SigpipeHeldBack& /*held_back*/) noexcept : fd_(fd), held_back_(true) {}
 
     bool write(std::string_view text) noexcept;
     [[nodiscard]] int fd() const noexcept { return fd_; }
@@ -52,13 +51,7 @@ public:
     [[nodiscard]] int error() const noexcept { return error_; }
 
 private:
-    bool write_all(std::string_view text) noexcept {
-        error_ = write_whole(fd_, text);
-        return error_ == 0;
-    }
-
     int fd_;
-    bool held_back_ = false;
     int error_ = 0;
 };
 
@@ -103,8 +96,10 @@ private:
 // one step (a rename); a run that ends before that leaves the old file as it
 // was. The new file has no name until then where the file system allows it
 // (O_TMPFILE), so an ended run leaves nothing behind either. Anything else,
-// such as a device or a pipe, cannot be replaced and is written in place.
-// Like open_for_writing, the descriptor is above 2.
+// such as a device or a pipe, cannot be replaced and is written in place; so
+// is a file beside which no new file can be made (a directory that takes
+// none, such as /proc), written over from its start and cut to the new
+// text's length by commit(). Like open_for_writing, the descriptor is above 2.
 class ReplacingFile {
 public:
     [[nodiscard]] static std::variant<ReplacingFile, std::error_code> open(const std::string& path);
@@ -120,7 +115,7 @@ public:
     [[nodiscard]] std::error_code commit();
 
 private:
-    enum class Way { in_place, unnamed, named };
+    enum class Way { in_place, overwritten, unnamed, named };
     ReplacingFile(OwnedFd fd, Way way, std::string target, std::string temporary) noexcept;
 
     OwnedFd fd_;

@@ -53,8 +53,7 @@ private:
     struct Record {
         const CaseEntry* entry;
         Verdict verdict;
-        CapturedText output;
-        bool ends_with_note;  // the note that the case did not fail as expected
+        SharedText output;  // null when none is shown
     };
     // Returns whether there was anything to write.
     bool write_output_section(std::string_view title, Verdict verdict);

@@ -38,6 +38,7 @@ struct RunSettings {
     // Whether the registry may leave out cases that are defined: false when
     // it holds every defined case by construction (run_registered).
     bool check_registry = true;
+    Messages messages = Messages::standard;
 };
 
 // `run` with its console and notice delay made explicit.

@@ -40,12 +40,13 @@ protected:
 };
 
 // Each worker takes a case, runs it and hands its result over itself, with
-// no other thread woken between two cases and no lock of the pool's taken. Before each case it is renamed
-// after it and its signal mask is put back to the run's; the case is named
-// for the exit and crash guards and its output captured from its start to
-// its return, as on a fresh thread. A case that ends the worker's thread
-// itself is reported by the thread that runs the pool, which starts another
-// worker in its place.
+// no other thread woken between two cases: the pool's own lock is taken only
+// when a worker ends (the jobs take what locks of their own they need).
+// Before each case the worker is renamed after it and its signal mask is put
+// back to the run's; the case is named for the exit and crash guards and its
+// output captured from its start to its return, as on a fresh thread. A case
+// that ends the worker's thread itself is reported by the thread that runs the
+// pool, which starts another worker in its place.
 class WorkerPool {
 public:
     // `context` and `jobs` must outlive the pool.

@@ -1,0 +1,189 @@
+// The request and selection steps of a run: the options and the
+// environment, the cases they select (of this run's shard), and their order.
+#include "testkit/internal/request.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "testkit/internal/exit_guard.hpp"
+#include "testkit/internal/output.hpp"
+#include "testkit/internal/reporter.hpp"
+
+namespace testkit::detail {
+namespace {
+
+// Creates the file, or updates its time, without changing what it holds.
+std::error_code touch(const std::string& path) {
+    const OwnedFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
+    if (file.get() < 0 || ::futimens(file.get(), nullptr) != 0) return {errno, std::generic_category()};
+    return {};
+}
+
+bool contains_any(std::string_view name, std::span<const std::string_view> filters, bool exact) {
+    return std::any_of(filters.begin(), filters.end(), [&](std::string_view filter) {
+        return exact ? name == filter : name.find(filter) != name.npos;
+    });
+}
+
+// Each case defined but left out of the registry, said; whether any was.
+bool refuse_unregistered(Registry registry, RunReporter& reporter) {
+    const auto missing = unregistered_cases(registry);
+    for (const auto* entry : missing) {
+        reporter.error("test '" + std::string(entry->name) + "' at " + std::string(entry->source) + ":" +
+                       std::to_string(entry->first_line) + ":" + std::to_string(entry->first_column) +
+                       " is defined but missing from the suite's registry");
+    }
+    return !missing.empty();
+}
+
+std::uint64_t random_seed() {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
+// What a closed standard output would have been written with.
+Writing what_is_written(const Options& options) {
+    if (options.help) return Writing::usage_text;
+    return options.list ? Writing::listing : Writing::results;
+}
+
+}  // namespace
+
+Environment read_environment() {
+    const auto variable = [](const char* name) -> std::optional<std::string_view> {
+        const char* value = std::getenv(name);
+        if (value == nullptr) return std::nullopt;
+        return value;
+    };
+    return {
+        .total_shards = variable("TEST_TOTAL_SHARDS"),
+        .shard_index = variable("TEST_SHARD_INDEX"),
+        .shard_status_file = variable("TEST_SHARD_STATUS_FILE"),
+        .xml_output_file = variable("XML_OUTPUT_FILE"),
+    };
+}
+
+std::variant<std::optional<Shard>, std::string> resolve_shard(const Options& options, const Environment& environment) {
+    const auto quoted = [](std::string_view text) { return "'" + std::string(text) + "'"; };
+    if (options.shard_index || options.shard_count) {
+        if (!options.shard_count) return std::string("option '--shard-index' needs '--shard-count'");
+        if (!options.shard_index) return std::string("option '--shard-count' needs '--shard-index'");
+        if (*options.shard_index >= *options.shard_count) {
+            return "option '--shard-index' takes a number below the shard count (" +
+                   std::to_string(*options.shard_count) + "), not " + std::to_string(*options.shard_index);
+        }
+        return Shard{*options.shard_index, *options.shard_count};
+    }
+    if (!environment.total_shards && !environment.shard_index) return std::nullopt;
+    // One without the other would run the whole suite on every machine.
+    if (!environment.total_shards) return std::string("TEST_SHARD_INDEX is set but TEST_TOTAL_SHARDS is not");
+    if (!environment.shard_index) return std::string("TEST_TOTAL_SHARDS is set but TEST_SHARD_INDEX is not");
+    const auto count = parse_whole_number<std::size_t>(*environment.total_shards);
+    if (!count || *count == 0) {
+        return "TEST_TOTAL_SHARDS takes a whole number greater than 0, not " + quoted(*environment.total_shards);
+    }
+    const auto index = parse_whole_number<std::size_t>(*environment.shard_index);
+    if (!index) return "TEST_SHARD_INDEX takes a whole number, not " + quoted(*environment.shard_index);
+    if (*index >= *count) {
+        return "TEST_SHARD_INDEX takes a number below TEST_TOTAL_SHARDS (" + std::to_string(*count) + "), not " +
+               std::to_string(*index);
+    }
+    return Shard{*index, *count};
+}
+
+Selection in_shard(Selection selection, Shard shard) {
+    std::vector<std::size_t> kept;
+    for (std::size_t i = shard.index; i < selection.kept.size(); i += shard.count) kept.push_back(selection.kept[i]);
+    selection.filtered_out += selection.kept.size() - kept.size();
+    selection.kept = std::move(kept);
+    return selection;
+}
+
+Selection select_cases(const Options& options, Registry registry) {
+    Selection selection;
+    for (std::size_t i = 0; i < registry.size(); ++i) {
+        const auto& entry = registry[i];
+        const bool kept = options.run_cases &&
+                          (options.filters.empty() || contains_any(entry.name, options.filters, options.exact)) &&
+                          !contains_any(entry.name, options.skips, options.exact) &&
+                          !(options.exclude_expects_failure && entry.expects_failure) &&
+                          !(options.ignored == IgnoredChoice::only && !entry.ignored);
+        if (kept) selection.kept.push_back(i);
+    }
+    selection.filtered_out = registry.size() - selection.kept.size();
+    return selection;
+}
+
+std::vector<std::size_t> shuffled(std::vector<std::size_t> order, std::uint64_t seed) {
+    // splitmix64 and a plain Fisher-Yates: the standard engines' distributions
+    // differ between libraries, and a seed must replay the same order anywhere.
+    std::uint64_t state = seed;
+    const auto next = [&state] {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    };
+    for (std::size_t i = order.size(); i > 1; --i) {
+        std::swap(order[i - 1], order[next() % i]);
+    }
+    return order;
+}
+
+std::variant<Request, int> read_request(std::span<const std::string_view> args, std::string_view program,
+                                        Registry registry, const RunSettings& settings, RunReporter& reporter) {
+    const Environment& environment = settings.environment;
+    auto parsed = parse_options(args.empty() ? args : args.subspan(1));
+    if (const auto* error = std::get_if<OptionError>(&parsed)) {
+        reporter.error(error->message);
+        return failure_status;
+    }
+    auto& options = std::get<Options>(parsed);
+    // Checked before any file is opened: a file of the run's (or of a case)
+    // would take the closed descriptor and receive the console's text.
+    if (const auto status = reporter.refuse_closed_console(what_is_written(options))) return *status;
+    if (options.help) return reporter.usage(usage(program));
+    if (settings.check_registry && refuse_unregistered(registry, reporter)) return failure_status;
+    const auto shard = resolve_shard(options, environment);
+    if (const auto* error = std::get_if<std::string>(&shard)) {
+        reporter.error(*error);
+        return failure_status;
+    }
+    // Says that the harness understood the sharding variables.
+    if (environment.shard_status_file) {
+        const std::string path(*environment.shard_status_file);
+        if (const auto failed = touch(path)) {
+            reporter.error("io error when touching the shard status file: " + path + ": " + failed.message());
+            return failure_status;
+        }
+    }
+    return Request{std::move(options), std::get<std::optional<Shard>>(shard)};
+}
+
+Selection choose_cases(const Request& request, Registry registry) {
+    Selection selection = select_cases(request.options, registry);
+    if (request.shard) selection = in_shard(std::move(selection), *request.shard);
+    return selection;
+}
+
+Plan make_plan(const Options& options, const Selection& selection) {
+    if (!options.shuffle && !options.shuffle_seed) return {selection.kept, std::nullopt};
+    const std::uint64_t seed = options.shuffle_seed.value_or(random_seed());
+    return {shuffled(selection.kept, seed), seed};
+}
+
+std::size_t worker_count(const Options& options) {
+    return options.threads.value_or(std::max(1U, std::thread::hardware_concurrency()));
+}
+
+}  // namespace testkit::detail
