@@ -97,10 +97,48 @@ template <class Text>
     return std::string(std::forward<Text>(text));
 }
 
-// Two C strings are equal when their texts are, not their addresses.
+// Integers other than bool and the character types: two of them compare by
+// value, as std::cmp_equal and kin do, whatever their signedness (-1 < 1U).
+template <class T>
+inline constexpr bool is_integer_number =
+    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> && !std::is_same_v<T, wchar_t> &&
+    !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
+
+template <class T>
+inline constexpr bool is_char_pointer =
+    std::is_same_v<std::remove_cv_t<T>, char*> || std::is_same_v<std::remove_cv_t<T>, const char*>;
+
+template <class T>
+inline constexpr bool is_char_array =
+    std::rank_v<T> == 1 && std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>;
+
+// A char pointer beside another, or beside a char array (which decays to
+// one): compared as addresses, as `==` does. Their texts are never read: a
+// pointer into a buffer that holds no NUL has no end to read to.
+template <class Left, class Right>
+inline constexpr bool compares_char_addresses = [] {
+    const bool left = is_char_pointer<Left> || is_char_array<Left>;
+    const bool right = is_char_pointer<Right> || is_char_array<Right>;
+    return left && right && !(is_char_array<Left> && is_char_array<Right>);
+}();
+
+// What a failed comparison of such operands adds: how to compare the texts.
+inline constexpr std::string_view char_pointers_note =
+    "  note: `char` pointers compare as addresses; to compare the texts they point to, compare `std::string_view`s";
+
+// A char pointer or array operand as what was compared: its address.
+template <class Chars>
+[[nodiscard]] std::string char_address(const Chars& chars) {
+    return address(reinterpret_cast<std::uintptr_t>(static_cast<const char*>(chars)));
+}
+
+// Integers by value; two char arrays (whose bounds are known) by their texts,
+// up to the first NUL; anything else, char pointers included, by `==`.
 template <class Actual, class Expected>
 [[nodiscard]] bool equal(const Actual& actual, const Expected& expected) {
-    if constexpr (is_c_string<Actual> && is_c_string<Expected>) {
+    if constexpr (is_integer_number<Actual> && is_integer_number<Expected>) {
+        return std::cmp_equal(actual, expected);
+    } else if constexpr (is_char_array<Actual> && is_char_array<Expected>) {
         return c_string_text(actual) == c_string_text(expected);
     } else {
         return static_cast<bool>(actual == expected);
@@ -108,10 +146,18 @@ template <class Actual, class Expected>
 }
 
 template <class Actual, class Expected>
-void check_equal(const Actual& actual, const Expected& expected, SourcePosition where) {
-    if (!equal(actual, expected)) {
-        fail(equality_message(show(actual), show(expected), first_difference(actual, expected)), where);
+[[nodiscard]] std::optional<std::string> equality_failure(const Actual& actual, const Expected& expected) {
+    if (equal(actual, expected)) return std::nullopt;
+    if constexpr (compares_char_addresses<Actual, Expected>) {
+        return equality_message(char_address(actual), char_address(expected), char_pointers_note);
+    } else {
+        return equality_message(show(actual), show(expected), first_difference(actual, expected));
     }
+}
+
+template <class Actual, class Expected>
+void check_equal(const Actual& actual, const Expected& expected, SourcePosition where) {
+    if (auto failure = equality_failure(actual, expected)) fail(std::move(*failure), where);
 }
 
 inline constexpr std::string_view success_expected = "expected a success, but the result holds an error: ";
@@ -167,22 +213,29 @@ template <class Alternative, class Variant>
 // go on. Every check form is written once over this.
 using Reporter = void (*)(std::string, SourcePosition);
 
-template <class Actual, class Expected>
-[[nodiscard]] std::optional<std::string> equality_failure(const Actual& actual, const Expected& expected) {
-    if (equal(actual, expected)) return std::nullopt;
-    return equality_message(show(actual), show(expected), first_difference(actual, expected));
-}
-
 // `assertion `left OP right` failed` and both sides.
 [[nodiscard]] std::string comparison_message(std::string_view relation, std::string_view left, std::string_view right);
 
 enum class Relation { not_equal, less, less_equal, greater, greater_equal };
 
-// C strings are ordered by their texts; a null pointer comes before any text.
+// Integers by value, two char arrays by their texts, anything else by its
+// operator.
 template <Relation relation, class Left, class Right>
 [[nodiscard]] bool holds(const Left& left, const Right& right) {
-    if constexpr (is_c_string<Left> && is_c_string<Right>) {
-        return holds<relation>(c_string_text(left), c_string_text(right));
+    if constexpr (is_integer_number<Left> && is_integer_number<Right>) {
+        if constexpr (relation == Relation::not_equal) {
+            return std::cmp_not_equal(left, right);
+        } else if constexpr (relation == Relation::less) {
+            return std::cmp_less(left, right);
+        } else if constexpr (relation == Relation::less_equal) {
+            return std::cmp_less_equal(left, right);
+        } else if constexpr (relation == Relation::greater) {
+            return std::cmp_greater(left, right);
+        } else {
+            return std::cmp_greater_equal(left, right);
+        }
+    } else if constexpr (is_char_array<Left> && is_char_array<Right>) {
+        return holds<relation>(*c_string_text(left), *c_string_text(right));
     } else if constexpr (relation == Relation::not_equal) {
         return !equal(left, right);
     } else if constexpr (relation == Relation::less) {
@@ -200,7 +253,13 @@ template <Relation relation, class Left, class Right>
 [[nodiscard]] std::optional<std::string> comparison_failure(const Left& left, const Right& right) {
     if (holds<relation>(left, right)) return std::nullopt;
     constexpr std::string_view names[] = {"!=", "<", "<=", ">", ">="};
-    return comparison_message(names[static_cast<int>(relation)], show(left), show(right));
+    const std::string_view name = names[static_cast<int>(relation)];
+    if constexpr (compares_char_addresses<Left, Right>) {
+        return comparison_message(name, char_address(left), char_address(right)) + "\n" +
+               std::string(char_pointers_note);
+    } else {
+        return comparison_message(name, show(left), show(right));
+    }
 }
 
 // The distance in units in the last place between two finite numbers or
@@ -308,7 +367,10 @@ template <class Haystack, class Needle>
         for (const auto& element : haystack) {
             if (equal(element, needle)) return std::nullopt;
         }
-        return pair_message("range contains element", "range", show(haystack), "element", show(needle));
+        std::string message = pair_message("range contains element", "range", show(haystack), "element", show(needle));
+        using Element = std::remove_cvref_t<decltype(*std::begin(haystack))>;
+        if constexpr (compares_char_addresses<Element, Needle>) message += "\n" + std::string(char_pointers_note);
+        return message;
     }
 }
 
@@ -347,7 +409,13 @@ template <class Left, class Right>
         if (!matched[index++]) only_right.push_back(show(other));
     }
     if (only_left.empty() && only_right.empty()) return std::nullopt;
-    return same_elements_message(show(left), show(right), only_left, only_right);
+    std::string message = same_elements_message(show(left), show(right), only_left, only_right);
+    using LeftElement = std::remove_cvref_t<decltype(*std::begin(left))>;
+    using RightElement = std::remove_cvref_t<decltype(*std::begin(right))>;
+    if constexpr (compares_char_addresses<LeftElement, RightElement>) {
+        message += "\n" + std::string(char_pointers_note);
+    }
+    return message;
 }
 
 // Inside a catch handler: what was thrown, as the type's name, followed for
@@ -395,9 +463,9 @@ template <class Exception>
         }                                                                                                  \
     } while (false)
 
-// Passes when `actual == expected`, or when both are C strings of the same
-// text; otherwise shows both through testkit::show. Each argument is
-// evaluated once.
+// Passes when `actual == expected` (two integers by value, two char arrays
+// by their texts); otherwise shows both through testkit::show. Each argument
+// is evaluated once.
 #define TESTKIT_CHECK_EQ(actual, expected) \
     ::testkit::detail::check_equal((actual), (expected), ::testkit::SourcePosition::current())
 

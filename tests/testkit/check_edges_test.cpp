@@ -82,17 +82,6 @@ TEST(CheckEdges, NearRefusesAToleranceThatIsNoLimit) {
     }
 }
 
-// Comparisons of C strings go by their texts, never their addresses.
-TEST(CheckEdges, ComparisonsOfCStringsUseTheirTexts) {
-    const std::string abc = "abc";
-    const std::string abd = "abd";
-    const char* null_text = nullptr;
-    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_LT(abc.c_str(), abd.c_str()); }));
-    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_LT(null_text, ""); }));
-    EXPECT_TRUE(failure_of([&] { TESTKIT_CHECK_NE(abc.c_str(), "abc"); }));
-    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_GE("abd", abc.c_str()); }));
-}
-
 TEST(CheckEdges, SameElementsCountsEachElement) {
     const std::vector<int> twice_one{1, 1, 2};
     const std::vector<int> once_one{1, 2, 2};
