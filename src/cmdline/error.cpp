@@ -342,9 +342,4 @@ Document failure_document(Document problem, Line usage, Document tips) {
     return message;
 }
 
-std::string format_failure(std::string_view problem, std::string_view usage, std::string_view tips) {
-    return plain_text(failure_document(plain_document(problem), Line{.spans = {plain(std::string(usage))}},
-                                       tips.empty() ? Document{} : plain_document(tips)));
-}
-
 }  // namespace cmdline

@@ -171,7 +171,6 @@ struct ParseError {
 // A complete failure message: "error: " and the problem, an optional block
 // of tips, the usage line, and a pointer to --help.
 [[nodiscard]] Document failure_document(Document problem, Line usage, Document tips = {});
-[[nodiscard]] std::string format_failure(std::string_view problem, std::string_view usage, std::string_view tips = {});
 
 // Either a value or a ParseError.
 template <class T>

@@ -97,8 +97,6 @@ TEST(Help, UsageAndVersionOfARootCommand) {
     const cmdline::Command tool = fixture::tool();
     EXPECT_EQ(cmdline::render_usage(tool), "Usage: tool [COMMAND]");
     EXPECT_EQ(cmdline::render_version(tool), "tool 2.0\n");
-    EXPECT_EQ(cmdline::format_failure("it broke", "Usage: tool [COMMAND]"),
-              "error: it broke\n\nUsage: tool [COMMAND]\n\nFor more information, try '--help'.\n");
 }
 
 }  // namespace
