@@ -180,16 +180,25 @@ void record_failure(std::string message, SourcePosition where) {
 
 namespace testkit {
 
-void Thread::ended_by_exception() {
-    // A thread that ends itself unwinds with no C++ exception; with no case to
-    // report to, the exception goes on as from a std::thread.
-    if (!std::current_exception() || context_.sink == nullptr) throw;
+Thread::TakenOver::TakenOver(SourcePosition where_started)
+    : notes(detail::current_notes()), sink(detail::current_check_context().sink), where(where_started) {}
+
+void Thread::run(void (*call)(void*), void* function) {
+    const detail::CheckScope scope({.sink = taken_over_.sink, .inherited_notes = &taken_over_.notes});
     try {
-        throw;
-    } catch (const CaseFailure& failure) {
-        context_.sink->add(failure);
+        call(function);
     } catch (...) {
-        context_.sink->add(CaseFailure("a thread of the case threw " + detail::thrown_description(), where_));
+        // A thread that ends itself unwinds with no C++ exception; with no
+        // case to report to, the exception goes on as from a std::thread.
+        auto* const sink = taken_over_.sink;
+        if (!std::current_exception() || sink == nullptr) throw;
+        try {
+            throw;
+        } catch (const CaseFailure& failure) {
+            sink->add(failure);
+        } catch (...) {
+            sink->add(CaseFailure("a thread of the case threw " + detail::thrown_description(), taken_over_.where));
+        }
     }
 }
 

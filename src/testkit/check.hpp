@@ -4,7 +4,7 @@
 // records the same report and lets the case go on; the case then fails.
 //
 // Positions: under g++ a check reports the line and column where its
-// invocation starts; under clang, where it ends (see MacroAnchor).
+// invocation starts; under clang, where it ends (see source_position.hpp).
 #pragma once
 
 #include <cstdint>
@@ -50,36 +50,6 @@ private:
     std::vector<std::string> notes_;
     std::vector<void*> frames_;
 };
-
-namespace detail {
-
-// The failures of non-fatal checks of one case (internal/case_runner.hpp).
-class FailureSink;
-
-// What the checks of a thread report to: the case's sink (none outside a
-// case, where a non-fatal check fails as a fatal one does) and the notes the
-// thread took over from the one that started it.
-struct CheckContext {
-    FailureSink* sink = nullptr;
-    const std::vector<std::string>* inherited_notes = nullptr;
-};
-
-[[nodiscard]] CheckContext current_check_context() noexcept;
-
-// Gives the calling thread `context` for the scope's lifetime, then the one
-// it had before.
-class CheckScope {
-public:
-    explicit CheckScope(CheckContext context) noexcept;
-    ~CheckScope();
-    CheckScope(const CheckScope&) = delete;
-    CheckScope& operator=(const CheckScope&) = delete;
-
-private:
-    CheckContext outer_;
-};
-
-}  // namespace detail
 
 // Ends the case with a failed check reporting `message` at `where`; for a
 // suite's own checks.

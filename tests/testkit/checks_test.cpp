@@ -35,7 +35,7 @@ std::string text_at(const testkit::SourcePosition& where, std::size_t length) {
 void expect_points_at_macro(const testkit::CaseFailure& failure, std::string_view macro,
                             std::uint32_t line) {
     EXPECT_EQ(failure.position().line, line);
-    if constexpr (testkit::macro_anchor == testkit::MacroAnchor::invocation_start) {
+    if constexpr (testkit::detail::macro_anchor == testkit::detail::MacroAnchor::invocation_start) {
         EXPECT_EQ(text_at(failure.position(), macro.size()), macro);
     } else {
         EXPECT_EQ(text_at(failure.position(), 1), ")");

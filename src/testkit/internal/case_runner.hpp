@@ -154,6 +154,29 @@ private:
     std::vector<CaseFailure> failures_;
 };
 
+// What the checks of a thread report to: the case's sink (none outside a
+// case, where a non-fatal check fails as a fatal one does) and the notes the
+// thread took over from the one that started it.
+struct CheckContext {
+    FailureSink* sink = nullptr;
+    const std::vector<std::string>* inherited_notes = nullptr;
+};
+
+[[nodiscard]] CheckContext current_check_context() noexcept;
+
+// Gives the calling thread `context` for the scope's lifetime, then the one
+// it had before.
+class CheckScope {
+public:
+    explicit CheckScope(CheckContext context) noexcept;
+    ~CheckScope();
+    CheckScope(const CheckScope&) = delete;
+    CheckScope& operator=(const CheckScope&) = delete;
+
+private:
+    CheckContext outer_;
+};
+
 // The name a case's thread gets: the case name cut to the 15 bytes the OS
 // keeps, at a character boundary.
 [[nodiscard]] std::string thread_name_for(std::string_view case_name);
