@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <iomanip>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -340,12 +341,12 @@ struct RunHere {
 
 // Runs the registry in this process with `slow_case_notice`.
 RunHere run_here(std::vector<std::string_view> args, std::chrono::nanoseconds notice,
-                 testkit::CaseThreads threads = testkit::CaseThreads::fresh) {
+                 testkit::CaseThreads threads = testkit::CaseThreads::fresh, testkit::Registry cases = registry) {
     const int out = ::memfd_create("testkit-out", MFD_CLOEXEC);
     const int err = ::memfd_create("testkit-err", MFD_CLOEXEC);
     args.insert(args.begin(), "suite");
     const int status = testkit::detail::run_with(
-        args, registry, {.out_fd = out, .err_fd = err, .slow_case_notice = notice, .threads = threads});
+        args, cases, {.out_fd = out, .err_fd = err, .slow_case_notice = notice, .threads = threads});
     std::string text(static_cast<std::size_t>(::lseek(out, 0, SEEK_CUR)), '\0');
     if (::pread(out, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
         ADD_FAILURE() << "cannot read the output back";
@@ -404,6 +405,51 @@ TEST(InProcess, CaseThreadsAreNamedAndTheStreamsAreGivenBack) {
     const std::array after{state_of(std::cout), state_of(std::cerr), state_of(std::clog)};
     EXPECT_EQ(breaking.status, 0) << breaking.out;
     EXPECT_TRUE(after == before);
+}
+
+// Two cases at once: one sets the width of its next write and, before that
+// write, the other ends. Each case's own thread is named, so the other's end
+// is known once its thread_local is destroyed, after the harness is done
+// with its case.
+std::atomic<bool> width_set{false};
+std::atomic<bool> other_gone{false};
+
+// False when `flag` did not rise within 10 seconds, so that a harness that
+// runs the two one after the other fails the case instead of hanging.
+bool waited_for(const std::atomic<bool>& flag) {
+    for (int turn = 0; turn < 10'000 && !flag; ++turn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return flag;
+}
+
+struct SaysItIsGone {
+    ~SaysItIsGone() { other_gone = true; }
+};
+
+void ends_beside_it() {
+    TESTKIT_CHECK(waited_for(width_set));
+    thread_local const SaysItIsGone says;
+    static_cast<void>(&says);
+}
+
+void sets_a_width_then_writes() {
+    std::cout << std::setw(6);
+    width_set = true;
+    TESTKIT_CHECK(waited_for(other_gone));
+    std::cout << 42 << '\n';
+}
+
+constexpr std::array beside{entry("ends_beside_it", &ends_beside_it),
+                            entry("sets_a_width_then_writes", &sets_a_width_then_writes)};
+static_assert(testkit::is_sorted_and_unique(beside));
+
+// A case's end puts back what changed while it ran, and never touches the
+// width while another case runs: every formatted write of that case sets
+// it, and this one is about to write with it.
+TEST(InProcess, ACaseThatEndsLeavesTheStreamsOfCasesBesideItAlone) {
+    const auto run =
+        run_here({"--test-threads=2", "--show-output"}, std::chrono::seconds(60), testkit::CaseThreads::fresh, beside);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("---- sets_a_width_then_writes stdout ----\n    42\n"), std::string::npos) << run.out;
 }
 
 struct ShortenedCase {
