@@ -138,16 +138,6 @@ std::vector<std::string> current_notes() {
     return texts;
 }
 
-void FailureSink::add(CaseFailure failure) {
-    const std::scoped_lock lock(mutex_);
-    failures_.push_back(std::move(failure));
-}
-
-std::vector<CaseFailure> FailureSink::take() {
-    const std::scoped_lock lock(mutex_);
-    return std::exchange(failures_, {});
-}
-
 CheckContext current_check_context() noexcept { return current_context; }
 
 CheckScope::CheckScope(CheckContext context) noexcept : outer_(current_context) { current_context = context; }

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -21,6 +22,8 @@
 #include "testkit/internal/backtrace.hpp"
 #include "testkit/internal/captured_text.hpp"
 #include "testkit/internal/crash_guard.hpp"
+#include "testkit/internal/failure.hpp"
+#include "testkit/internal/isolation.hpp"
 #include "testkit/internal/options.hpp"
 #include "testkit/internal/runner.hpp"
 #include "testkit/internal/text.hpp"
@@ -534,6 +537,59 @@ TEST(Backtrace, ACrashTraceShowsANameAsAFailedChecksTraceDoesOnOneLine) {
     EXPECT_EQ(function_line(many_lists), many_lists.substr(0, 4092) + "...\n");
 }
 
+// What a child process sends its run is data, and every kind of failure
+// crosses whole: the run words each as the child would have.
+TEST(Isolation, EveryKindOfFailureCrossesFromAChildWhole) {
+    using namespace testkit::detail;
+    const std::vector<Failure> kinds{
+        CheckFailed{"left and right differ", {"a/file.cpp", 3, 4}, std::vector<void*>{}, {"a note"}},
+        Threw{"std::runtime_error: boom"},
+        ReturnedStatus{7},
+        DidNotFail{},
+        NotRun{"no thread to run it on"},
+        ProcessEnded{ProcessEnded::How::signal, SIGSEGV},
+        ProcessEnded{ProcessEnded::How::timeout, 2},
+        EndedItsThread{},
+        WrongEnd{{testkit::ExpectedEnd::How::status, 3}, ProcessEnded{ProcessEnded::How::status, 4}},
+        WrongEnd{{testkit::ExpectedEnd::How::signal, SIGABRT}, std::nullopt},
+    };
+    const testkit::CaseEntry& entry = registry[0];
+    std::vector<bool> crossed(std::variant_size_v<Failure>, false);
+    for (const auto& kind : kinds) {
+        const std::string sent = failure_report(entry, 42, kind, {});
+        SCOPED_TRACE(sent);
+        CaseRun run;
+        run.failed = true;
+        run.failures.ending = kind;
+        run.failures.thread_id = 42;
+        const auto report = decoded(encoded(run, false));
+        ASSERT_TRUE(report.result);
+        const auto& ending = report.result->failures.ending;
+        ASSERT_TRUE(ending);
+        EXPECT_EQ(ending->index(), kind.index());
+        EXPECT_EQ(failure_report(entry, report.result->failures.thread_id, *ending, {}), sent);
+        crossed[kind.index()] = true;
+    }
+    EXPECT_EQ(std::count(crossed.begin(), crossed.end(), true), std::ssize(crossed));
+
+    // The failures of non-fatal checks go first, as they are recorded; a
+    // message cut short (the child ended as it wrote) ends what is read.
+    const CheckFailed recorded{"recorded first", {"b.cpp", 1, 2}, std::vector<void*>{}, {}};
+    CaseRun run;
+    run.skipped = "then skipped";
+    const std::string sent = encoded(recorded, 9, false) + encoded(run, false);
+    const auto whole = decoded(sent);
+    ASSERT_TRUE(whole.result);
+    EXPECT_EQ(whole.thread_id, 9);
+    ASSERT_EQ(whole.result->failures.checks.size(), 1U);
+    EXPECT_EQ(whole.result->failures.checks[0].message, "recorded first");
+    EXPECT_EQ(whole.result->skipped, "then skipped");
+    const auto cut = decoded(std::string_view(sent).substr(0, sent.size() - 3));
+    EXPECT_FALSE(cut.result);
+    ASSERT_EQ(cut.recorded.size(), 1U);
+    EXPECT_EQ(cut.recorded[0].where.file, "b.cpp");
+}
+
 // A crash report reads the names of the cases that other threads run while
 // those threads start and end cases: each name it gives is whole.
 TEST(Crash, TheNamesOfCasesThatStartWhileACrashIsReportedAreWhole) {
@@ -546,9 +602,10 @@ TEST(Crash, TheNamesOfCasesThatStartWhileACrashIsReportedAreWhole) {
         std::atomic<bool> started{false};
         std::atomic<bool> stop{false};
         std::thread cases([&] {
+            const testkit::detail::RecordedReports reports;
             while (!stop.load()) {
                 for (const std::string_view* name : {&short_name, &long_view}) {
-                    const testkit::detail::CrashGuard::CaseScope scope(guard, 1, *name);
+                    const testkit::detail::CrashGuard::CaseScope scope(guard, 1, *name, reports);
                     started.store(true);
                     std::this_thread::yield();  // a while with the name published
                 }
