@@ -20,6 +20,17 @@ std::string comparison_message(std::string_view relation, std::string_view left,
            "\n right: " + std::string(right);
 }
 
+int c_string_order(const char* pointer, std::string_view text) noexcept {
+    if (pointer == nullptr) return -1;
+    for (std::size_t i = 0;; ++i) {
+        // As unsigned bytes, as std::string_view orders texts.
+        const auto mine = static_cast<unsigned char>(pointer[i]);
+        if (i == text.size()) return mine == 0 ? 0 : 1;
+        const auto theirs = static_cast<unsigned char>(text[i]);
+        if (mine != theirs) return mine < theirs ? -1 : 1;
+    }
+}
+
 namespace {
 
 // The number's place among all the type's numbers, +0 and -0 sharing one:

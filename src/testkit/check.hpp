@@ -82,28 +82,90 @@ template <class T>
 inline constexpr bool is_char_array =
     std::rank_v<T> == 1 && std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>;
 
-// A char pointer beside another, or beside a char array (which decays to
-// one): compared as addresses, as `==` does. Their texts are never read: a
-// pointer into a buffer that holds no NUL has no end to read to.
+// The text of a char array up to its first NUL; none when it holds no NUL
+// (bytes, not a C string).
+template <class Array>
+[[nodiscard]] std::optional<std::string_view> array_c_string(const Array& array) {
+    const std::string_view whole(array, std::extent_v<Array>);
+    const auto end = whole.find('\0');
+    if (end == std::string_view::npos) return std::nullopt;
+    return whole.substr(0, end);
+}
+
+// The order of the C string at `pointer` and `text` (which holds no NUL), as
+// strcmp gives it, a null pointer before any text. The pointer is read no
+// further than the first difference.
+[[nodiscard]] int c_string_order(const char* pointer, std::string_view text) noexcept;
+
+// A char pointer beside a char array that holds a C string (every string
+// literal does) is taken to be a C string too, and the two compare as texts:
+// their order, as strcmp gives it. Otherwise none: a char pointer beside
+// another, beside bytes without a NUL or beside nullptr compares as an
+// address, as `==` does, and is never read, since a pointer into bytes that
+// hold no NUL has no end to read to.
 template <class Left, class Right>
-inline constexpr bool compares_char_addresses = [] {
-    const bool left = is_char_pointer<Left> || is_char_array<Left>;
-    const bool right = is_char_pointer<Right> || is_char_array<Right>;
-    return left && right && !(is_char_array<Left> && is_char_array<Right>);
+[[nodiscard]] std::optional<int> text_order(const Left& left, const Right& right) {
+    if constexpr (is_char_pointer<Left> && is_char_array<Right>) {
+        const auto text = array_c_string(right);
+        if (!text) return std::nullopt;
+        return c_string_order(left, *text);
+    } else if constexpr (is_char_array<Left> && is_char_pointer<Right>) {
+        const auto order = text_order(right, left);
+        if (!order) return std::nullopt;
+        return -*order;
+    } else {
+        return std::nullopt;
+    }
+}
+
+// Operands of which a char pointer may have been compared as an address.
+template <class Left, class Right>
+inline constexpr bool may_compare_char_addresses = [] {
+    const bool left = is_char_pointer<Left> || is_char_array<Left> || std::is_null_pointer_v<Left>;
+    const bool right = is_char_pointer<Right> || is_char_array<Right> || std::is_null_pointer_v<Right>;
+    return left && right && (is_char_pointer<Left> || is_char_pointer<Right>);
 }();
 
-// What a failed comparison of such operands adds: how to compare the texts.
+// What a failed comparison of two char pointers as addresses adds: how to
+// compare the texts.
 inline constexpr std::string_view char_pointers_note =
     "  note: `char` pointers compare as addresses; to compare the texts they point to, compare `std::string_view`s";
 
-// A char pointer or array operand as what was compared: its address.
+// An operand compared as an address, shown so.
 template <class Chars>
 [[nodiscard]] std::string char_address(const Chars& chars) {
-    return address(reinterpret_cast<std::uintptr_t>(static_cast<const char*>(chars)));
+    if constexpr (std::is_null_pointer_v<Chars>) {
+        return "nullptr";
+    } else {
+        return address(reinterpret_cast<std::uintptr_t>(static_cast<const char*>(chars)));
+    }
+}
+
+// Two operands shown as the addresses that were compared, and the note when
+// both may point at texts.
+struct ShownAddresses {
+    std::string left;
+    std::string right;
+    std::string_view note;
+};
+
+// The two sides as compared_addresses shows them; none when they were
+// compared as texts, or are no char pointers.
+template <class Left, class Right>
+[[nodiscard]] std::optional<ShownAddresses> compared_addresses(const Left& left, const Right& right) {
+    if constexpr (may_compare_char_addresses<Left, Right>) {
+        if (!text_order(left, right)) {
+            const bool texts = !std::is_null_pointer_v<Left> && !std::is_null_pointer_v<Right>;
+            return ShownAddresses{char_address(left), char_address(right),
+                                  texts ? char_pointers_note : std::string_view()};
+        }
+    }
+    return std::nullopt;
 }
 
 // Integers by value; two char arrays (whose bounds are known) by their texts,
-// up to the first NUL; anything else, char pointers included, by `==`.
+// up to the first NUL; a char pointer beside a char array holding a C string
+// by their texts (see text_order); anything else by `==`.
 template <class Actual, class Expected>
 [[nodiscard]] bool equal(const Actual& actual, const Expected& expected) {
     if constexpr (is_integer_number<Actual> && is_integer_number<Expected>) {
@@ -111,6 +173,9 @@ template <class Actual, class Expected>
     } else if constexpr (is_char_array<Actual> && is_char_array<Expected>) {
         return c_string_text(actual) == c_string_text(expected);
     } else {
+        if constexpr (is_char_array<Actual> || is_char_array<Expected>) {
+            if (const auto order = text_order(actual, expected)) return *order == 0;
+        }
         return static_cast<bool>(actual == expected);
     }
 }
@@ -118,11 +183,10 @@ template <class Actual, class Expected>
 template <class Actual, class Expected>
 [[nodiscard]] std::optional<std::string> equality_failure(const Actual& actual, const Expected& expected) {
     if (equal(actual, expected)) return std::nullopt;
-    if constexpr (compares_char_addresses<Actual, Expected>) {
-        return equality_message(char_address(actual), char_address(expected), char_pointers_note);
-    } else {
-        return equality_message(show(actual), show(expected), first_difference(actual, expected));
+    if (const auto addresses = compared_addresses(actual, expected)) {
+        return equality_message(addresses->left, addresses->right, addresses->note);
     }
+    return equality_message(show(actual), show(expected), first_difference(actual, expected));
 }
 
 template <class Actual, class Expected>
@@ -188,8 +252,9 @@ using Reporter = void (*)(std::string, SourcePosition);
 
 enum class Relation { not_equal, less, less_equal, greater, greater_equal };
 
-// Integers by value, two char arrays by their texts, anything else by its
-// operator.
+// Integers by value, two char arrays by their texts, a char pointer beside a
+// char array holding a C string by their texts (see text_order), anything
+// else by its operator.
 template <Relation relation, class Left, class Right>
 [[nodiscard]] bool holds(const Left& left, const Right& right) {
     if constexpr (is_integer_number<Left> && is_integer_number<Right>) {
@@ -208,14 +273,19 @@ template <Relation relation, class Left, class Right>
         return holds<relation>(*c_string_text(left), *c_string_text(right));
     } else if constexpr (relation == Relation::not_equal) {
         return !equal(left, right);
-    } else if constexpr (relation == Relation::less) {
-        return static_cast<bool>(left < right);
-    } else if constexpr (relation == Relation::less_equal) {
-        return static_cast<bool>(left <= right);
-    } else if constexpr (relation == Relation::greater) {
-        return static_cast<bool>(left > right);
     } else {
-        return static_cast<bool>(left >= right);
+        if constexpr (is_char_array<Left> || is_char_array<Right>) {
+            if (const auto order = text_order(left, right)) return holds<relation>(*order, 0);
+        }
+        if constexpr (relation == Relation::less) {
+            return static_cast<bool>(left < right);
+        } else if constexpr (relation == Relation::less_equal) {
+            return static_cast<bool>(left <= right);
+        } else if constexpr (relation == Relation::greater) {
+            return static_cast<bool>(left > right);
+        } else {
+            return static_cast<bool>(left >= right);
+        }
     }
 }
 
@@ -224,12 +294,12 @@ template <Relation relation, class Left, class Right>
     if (holds<relation>(left, right)) return std::nullopt;
     constexpr std::string_view names[] = {"!=", "<", "<=", ">", ">="};
     const std::string_view name = names[static_cast<int>(relation)];
-    if constexpr (compares_char_addresses<Left, Right>) {
-        return comparison_message(name, char_address(left), char_address(right)) + "\n" +
-               std::string(char_pointers_note);
-    } else {
-        return comparison_message(name, show(left), show(right));
+    if (const auto addresses = compared_addresses(left, right)) {
+        std::string message = comparison_message(name, addresses->left, addresses->right);
+        if (!addresses->note.empty()) message += "\n" + std::string(addresses->note);
+        return message;
     }
+    return comparison_message(name, show(left), show(right));
 }
 
 // The distance in units in the last place between two finite numbers or
@@ -339,7 +409,9 @@ template <class Haystack, class Needle>
         }
         std::string message = pair_message("range contains element", "range", show(haystack), "element", show(needle));
         using Element = std::remove_cvref_t<decltype(*std::begin(haystack))>;
-        if constexpr (compares_char_addresses<Element, Needle>) message += "\n" + std::string(char_pointers_note);
+        if constexpr (is_char_pointer<Element> && is_char_pointer<Needle>) {
+            message += "\n" + std::string(char_pointers_note);
+        }
         return message;
     }
 }
@@ -382,7 +454,7 @@ template <class Left, class Right>
     std::string message = same_elements_message(show(left), show(right), only_left, only_right);
     using LeftElement = std::remove_cvref_t<decltype(*std::begin(left))>;
     using RightElement = std::remove_cvref_t<decltype(*std::begin(right))>;
-    if constexpr (compares_char_addresses<LeftElement, RightElement>) {
+    if constexpr (is_char_pointer<LeftElement> && is_char_pointer<RightElement>) {
         message += "\n" + std::string(char_pointers_note);
     }
     return message;

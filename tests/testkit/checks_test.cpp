@@ -5,6 +5,7 @@
 // clang-format off
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -225,28 +226,42 @@ struct Unequal {
 };
 
 // A char pointer is compared as an address, as `==` does: a pointer into
-// bytes that hold no NUL is an iterator, and is never read as a text.
-TEST(Checks, CharPointersCompareAsAddressesAndCharArraysAsTexts) {
+// bytes that hold no NUL is an iterator, and is never read as a text. Beside
+// an array that holds a C string, such as a string literal, it is taken to
+// be one, and read no further than the two differ.
+TEST(Checks, CharPointersCompareAsAddressesUnlessBesideAText) {
     const Bytes bytes;
     const char* const begin = bytes.buffer;
     const char* const end = bytes.buffer + 3;
+    const char* const null_text = nullptr;
     const std::string text = "abc";
     const std::string other = "abc";
     const char array[] = "abc";
+    // Exactly three bytes, so that a read past them is out of bounds.
+    const auto heap = std::make_unique<char[]>(3);
+    std::copy_n("abc", 3, heap.get());
     EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(begin, bytes.buffer); }));
     EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_NE(begin + 1, bytes.buffer); }));
     EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_LT(begin, end); }));
     EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_GE(end, bytes.buffer); }));
-    // Two arrays compare as texts, up to a NUL within their bounds; a text
-    // beside std::string or std::string_view as its operator== compares.
+    // Texts: two arrays, up to a NUL within their bounds; a pointer beside a
+    // literal; a C string beside std::string or std::string_view, as its
+    // operator== compares.
     EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(array, "abc"); }));
     EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(bytes.buffer, "abc"); }));
     EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_LT("abc", "abd"); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(text.c_str(), "abc"); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(array, other.c_str()); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_GT(text.c_str(), "ab"); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_LT(null_text, ""); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_NE(heap.get(), "abd"); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_LT(heap.get(), "abd"); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_CONTAINS((std::vector<const char*>{"-v", "--help"}), "--help"); }));
     EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(text, "abc"); }));
     EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(std::string_view(text), other.c_str()); }));
 
-    // Pointers are shown as what was compared, their addresses, with a note
-    // on comparing the texts.
+    // Pointers compared as addresses are shown so, with a note on comparing
+    // the texts when both may point at one.
     const std::string note =
         "\n  note: `char` pointers compare as addresses; to compare the texts they point to, compare "
         "`std::string_view`s";
@@ -258,8 +273,14 @@ TEST(Checks, CharPointersCompareAsAddressesAndCharArraysAsTexts) {
          "assertion `left == right` failed\n  left: " + address_of(end) + "\n right: " + address_of(begin) + note},
         {failure_of([&] { TESTKIT_CHECK_GT(begin, end); }),
          "assertion `left > right` failed\n  left: " + address_of(begin) + "\n right: " + address_of(end) + note},
+        {failure_of([&] { TESTKIT_CHECK_EQ(begin, nullptr); }),
+         "assertion `left == right` failed\n  left: " + address_of(begin) + "\n right: nullptr"},
         {failure_of([&] { TESTKIT_CHECK_CONTAINS(std::vector<const char*>{text.c_str()}, other.c_str()); }),
          "assertion `range contains element` failed\n  range: [\"abc\"]\n  element: \"abc\"" + note},
+        {failure_of([&] { TESTKIT_CHECK_EQ(text.c_str(), "abd"); }),
+         "assertion `left == right` failed\n  left: \"abc\"\n right: \"abd\""},
+        {failure_of([&] { TESTKIT_CHECK_GE(null_text, ""); }),
+         "assertion `left >= right` failed\n  left: nullptr\n right: \"\""},
         {failure_of([&] { TESTKIT_CHECK_EQ(array, "ab"); }),
          "assertion `left == right` failed\n  left: \"abc\"\n right: \"ab\""},
     };
