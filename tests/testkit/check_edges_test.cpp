@@ -82,6 +82,16 @@ TEST(CheckEdges, NearRefusesAToleranceThatIsNoLimit) {
     }
 }
 
+// A C string beside a string literal is compared by its text, never its
+// address.
+TEST(CheckEdges, ComparisonsOfCStringsWithLiteralsUseTheirTexts) {
+    const std::string abc = "abc";
+    const char* null_text = nullptr;
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_LT(null_text, ""); }));
+    EXPECT_TRUE(failure_of([&] { TESTKIT_CHECK_NE(abc.c_str(), "abc"); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_GE("abd", abc.c_str()); }));
+}
+
 TEST(CheckEdges, SameElementsCountsEachElement) {
     const std::vector<int> twice_one{1, 1, 2};
     const std::vector<int> once_one{1, 2, 2};

@@ -253,7 +253,6 @@ TEST(Checks, CharPointersCompareAsAddressesUnlessBesideAText) {
     EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(text.c_str(), "abc"); }));
     EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(array, other.c_str()); }));
     EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_GT(text.c_str(), "ab"); }));
-    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_LT(null_text, ""); }));
     EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_NE(heap.get(), "abd"); }));
     EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_LT(heap.get(), "abd"); }));
     EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_CONTAINS((std::vector<const char*>{"-v", "--help"}), "--help"); }));
