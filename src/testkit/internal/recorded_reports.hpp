@@ -3,10 +3,11 @@
 #pragma once
 
 #include <atomic>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace testkit::detail {
 
@@ -22,9 +23,9 @@ public:
 
     // By one thread at a time (the case's sink holds its lock).
     void add(std::string report) {
-        const Node& node = nodes_.emplace_back(std::move(report));
-        auto& link = nodes_.size() == 1 ? first_ : nodes_[nodes_.size() - 2].next;
-        link.store(&node, std::memory_order_release);
+        const Node* node = nodes_.emplace_back(std::make_unique<Node>(std::move(report))).get();
+        auto& link = nodes_.size() == 1 ? first_ : nodes_[nodes_.size() - 2]->next;
+        link.store(node, std::memory_order_release);
     }
 
     // Calls `write` with each report added so far; safe in a signal handler
@@ -46,7 +47,9 @@ private:
         std::atomic<const Node*> next{nullptr};
     };
 
-    std::deque<Node> nodes_;  // never moves a node that it holds
+    // Nothing is allocated for a case that records nothing; a node stays
+    // where it is as the list grows.
+    std::vector<std::unique_ptr<Node>> nodes_;
     std::atomic<const Node*> first_{nullptr};
 };
 
