@@ -97,24 +97,29 @@ template <class Array>
 // further than the first difference.
 [[nodiscard]] int c_string_order(const char* pointer, std::string_view text) noexcept;
 
+// Whether two operands compared as texts, and if so their order, as strcmp
+// gives it.
+struct TextOrder {
+    bool texts = false;
+    int order = 0;
+};
+
 // A char pointer beside a char array that holds a C string (every string
-// literal does) is taken to be a C string too, and the two compare as texts:
-// their order, as strcmp gives it. Otherwise none: a char pointer beside
-// another, beside bytes without a NUL or beside nullptr compares as an
-// address, as `==` does, and is never read, since a pointer into bytes that
-// hold no NUL has no end to read to.
+// literal does) is taken to be a C string too, and the two compare as texts.
+// Otherwise a char pointer beside another, beside bytes without a NUL or
+// beside nullptr compares as an address, as `==` does, and is never read,
+// since a pointer into bytes that hold no NUL has no end to read to.
 template <class Left, class Right>
-[[nodiscard]] std::optional<int> text_order(const Left& left, const Right& right) {
+[[nodiscard]] TextOrder text_order(const Left& left, const Right& right) {
     if constexpr (is_char_pointer<Left> && is_char_array<Right>) {
         const auto text = array_c_string(right);
-        if (!text) return std::nullopt;
-        return c_string_order(left, *text);
+        if (!text) return {};
+        return {true, c_string_order(left, *text)};
     } else if constexpr (is_char_array<Left> && is_char_pointer<Right>) {
-        const auto order = text_order(right, left);
-        if (!order) return std::nullopt;
-        return -*order;
+        const TextOrder reversed = text_order(right, left);
+        return {reversed.texts, -reversed.order};
     } else {
-        return std::nullopt;
+        return {};
     }
 }
 
@@ -141,28 +146,6 @@ template <class Chars>
     }
 }
 
-// Two operands shown as the addresses that were compared, and the note when
-// both may point at texts.
-struct ShownAddresses {
-    std::string left;
-    std::string right;
-    std::string_view note;
-};
-
-// The two sides as compared_addresses shows them; none when they were
-// compared as texts, or are no char pointers.
-template <class Left, class Right>
-[[nodiscard]] std::optional<ShownAddresses> compared_addresses(const Left& left, const Right& right) {
-    if constexpr (may_compare_char_addresses<Left, Right>) {
-        if (!text_order(left, right)) {
-            const bool texts = !std::is_null_pointer_v<Left> && !std::is_null_pointer_v<Right>;
-            return ShownAddresses{char_address(left), char_address(right),
-                                  texts ? char_pointers_note : std::string_view()};
-        }
-    }
-    return std::nullopt;
-}
-
 // Integers by value; two char arrays (whose bounds are known) by their texts,
 // up to the first NUL; a char pointer beside a char array holding a C string
 // by their texts (see text_order); anything else by `==`.
@@ -174,24 +157,36 @@ template <class Actual, class Expected>
         return c_string_text(actual) == c_string_text(expected);
     } else {
         if constexpr (is_char_array<Actual> || is_char_array<Expected>) {
-            if (const auto order = text_order(actual, expected)) return *order == 0;
+            if (const TextOrder order = text_order(actual, expected); order.texts) return order.order == 0;
         }
         return static_cast<bool>(actual == expected);
     }
 }
 
+// The message of a failed equality: both sides shown, or, for a char pointer
+// compared as an address, both addresses and, when both may point at texts,
+// how to compare those.
 template <class Actual, class Expected>
-[[nodiscard]] std::optional<std::string> equality_failure(const Actual& actual, const Expected& expected) {
-    if (equal(actual, expected)) return std::nullopt;
-    if (const auto addresses = compared_addresses(actual, expected)) {
-        return equality_message(addresses->left, addresses->right, addresses->note);
+[[nodiscard]] std::string unequal_message(const Actual& actual, const Expected& expected) {
+    if constexpr (may_compare_char_addresses<Actual, Expected>) {
+        if (!text_order(actual, expected).texts) {
+            const bool texts = !std::is_null_pointer_v<Actual> && !std::is_null_pointer_v<Expected>;
+            return equality_message(char_address(actual), char_address(expected),
+                                    texts ? char_pointers_note : std::string_view());
+        }
     }
     return equality_message(show(actual), show(expected), first_difference(actual, expected));
 }
 
 template <class Actual, class Expected>
+[[nodiscard]] std::optional<std::string> equality_failure(const Actual& actual, const Expected& expected) {
+    if (equal(actual, expected)) return std::nullopt;
+    return unequal_message(actual, expected);
+}
+
+template <class Actual, class Expected>
 void check_equal(const Actual& actual, const Expected& expected, SourcePosition where) {
-    if (auto failure = equality_failure(actual, expected)) fail(std::move(*failure), where);
+    if (!equal(actual, expected)) fail(unequal_message(actual, expected), where);
 }
 
 inline constexpr std::string_view success_expected = "expected a success, but the result holds an error: ";
@@ -275,7 +270,7 @@ template <Relation relation, class Left, class Right>
         return !equal(left, right);
     } else {
         if constexpr (is_char_array<Left> || is_char_array<Right>) {
-            if (const auto order = text_order(left, right)) return holds<relation>(*order, 0);
+            if (const TextOrder order = text_order(left, right); order.texts) return holds<relation>(order.order, 0);
         }
         if constexpr (relation == Relation::less) {
             return static_cast<bool>(left < right);
@@ -294,10 +289,14 @@ template <Relation relation, class Left, class Right>
     if (holds<relation>(left, right)) return std::nullopt;
     constexpr std::string_view names[] = {"!=", "<", "<=", ">", ">="};
     const std::string_view name = names[static_cast<int>(relation)];
-    if (const auto addresses = compared_addresses(left, right)) {
-        std::string message = comparison_message(name, addresses->left, addresses->right);
-        if (!addresses->note.empty()) message += "\n" + std::string(addresses->note);
-        return message;
+    if constexpr (may_compare_char_addresses<Left, Right>) {
+        if (!text_order(left, right).texts) {
+            std::string message = comparison_message(name, char_address(left), char_address(right));
+            if (!std::is_null_pointer_v<Left> && !std::is_null_pointer_v<Right>) {
+                message += "\n" + std::string(char_pointers_note);
+            }
+            return message;
+        }
     }
     return comparison_message(name, show(left), show(right));
 }
