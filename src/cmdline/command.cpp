@@ -20,9 +20,16 @@ bool same_name(std::string_view first, std::string_view second) {
 }  // namespace
 
 const Command* Command::find_subcommand(std::string_view name_or_alias) const {
+    // Names first, aliases after: no alias repeats a name (check_definition),
+    // so the order changes no answer, and a name is found without a look at any alias.
     for (const Command& subcommand : subcommands) {
         if (same_name(subcommand.name, name_or_alias)) return &subcommand;
+    }
+    for (const Command& subcommand : subcommands) {
         for (const std::string_view alias : subcommand.aliases) {
+            if (same_name(alias, name_or_alias)) return &subcommand;
+        }
+        for (const std::string_view alias : subcommand.visible_aliases) {
             if (same_name(alias, name_or_alias)) return &subcommand;
         }
     }

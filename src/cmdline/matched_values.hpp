@@ -112,6 +112,15 @@ public:
     // Moves the chosen subcommand out; afterwards this level has none.
     [[nodiscard]] std::optional<MatchedSubcommand> take_subcommand();
 
+    // The words of a command that keeps what it does not know
+    // (Command::keep_unknown): unknown options and surplus words, in order,
+    // each as it was written ("--depth=2", "-xz", "extra"; a "--" before the
+    // first surplus word after one). Empty for every other command.
+    [[nodiscard]] std::span<const std::string_view> unknown() const { return unknown_; }
+    // The words after "--" of a command that keeps them
+    // (Command::keep_after_escape), as they were written.
+    [[nodiscard]] std::span<const std::string_view> after_escape() const { return after_escape_; }
+
 private:
     friend struct detail::MatchedValuesFiller;
 
@@ -120,6 +129,8 @@ private:
     void check_known(std::string_view id) const;
 
     std::vector<MatchedValue> values_;
+    std::vector<std::string_view> unknown_;
+    std::vector<std::string_view> after_escape_;
     std::unique_ptr<MatchedSubcommand> subcommand_;
     std::span<const Argument> arguments_;
     std::string_view command_;

@@ -20,6 +20,10 @@ struct MatchedValuesFiller {
     static void set_subcommand(MatchedValues& values, std::string_view name, MatchedValues chosen) {
         values.subcommand_ = std::make_unique<MatchedSubcommand>(MatchedSubcommand{name, std::move(chosen)});
     }
+    static void keep_unknown(MatchedValues& values, std::string_view word) { values.unknown_.push_back(word); }
+    static void keep_after_escape(MatchedValues& values, std::span<const std::string_view> words) {
+        values.after_escape_.assign(words.begin(), words.end());
+    }
     // The level's arguments, which reading checks ids against, and its name.
     static void set_definition(MatchedValues& values, std::span<const Argument> arguments, std::string_view command) {
         values.arguments_ = arguments;
