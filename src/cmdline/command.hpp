@@ -9,6 +9,8 @@
 // tree made at run time keeps its subcommands in storage of its own, such as
 // a std::vector<Command> that outlives the definition.
 
+#include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -46,6 +48,69 @@ std::optional<std::string> check_with_reader(std::string_view word) {
     if (read.index() == 1) return std::get<1>(std::move(read));  // by index: T may itself be std::string
     return std::nullopt;
 }
+
+// One of the words that an argument with choices accepts, with what it means.
+struct Choice {
+    std::string_view value;
+    std::string_view help{};
+};
+
+// A word for one value of an enumeration, and what it means.
+template <class E>
+struct EnumWord {
+    std::string_view word;
+    E value;
+    std::string_view help{};
+};
+
+// The words of an enumeration: specialise it with a table of them,
+//
+//   template <>
+//   struct cmdline::EnumWords<Format> {
+//       static constexpr cmdline::EnumWord<Format> words[] = {{"csv", Format::csv, "Comma-separated"},
+//                                                             {"json", Format::json}};
+//   };
+//
+// and an argument of the type takes exactly those words: give it
+// `.choices = cmdline::enum_choices<Format>` and take its value with
+// take_as<Format>(), or declare a record's field of the type, which does both.
+template <class E>
+struct EnumWords;
+
+namespace detail {
+
+template <class E>
+concept HasEnumWords = std::is_enum_v<E> && requires {
+    { EnumWords<E>::words[0] } -> std::convertible_to<const EnumWord<E>&>;
+};
+
+template <HasEnumWords E>
+struct EnumChoices {
+    static constexpr auto table = [] {
+        std::array<Choice, std::size(EnumWords<E>::words)> choices{};
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            choices[i] = {EnumWords<E>::words[i].word, EnumWords<E>::words[i].help};
+        }
+        return choices;
+    }();
+};
+
+}  // namespace detail
+
+// The choices of an enumeration's words, in the order of its table.
+template <detail::HasEnumWords E>
+inline constexpr std::span<const Choice> enum_choices = detail::EnumChoices<E>::table;
+
+// An enumeration with words is read through them.
+template <detail::HasEnumWords E>
+struct Reader<E> {
+    static std::variant<E, std::string> read(std::string_view word) {
+        for (const EnumWord<E>& each : EnumWords<E>::words) {
+            if (each.word == word) return each.value;
+        }
+        return std::string("not one of its words");
+    }
+};
 
 // How the words given to an argument are read.
 enum class ValueType : std::uint8_t {
@@ -109,12 +174,6 @@ struct DefaultIf {
     std::string_view other{};                  // the id of the other argument
     std::optional<std::string_view> equals{};  // read by the other's kind; nothing: whenever it is given
     std::string_view value{};                  // the default, read by this argument's kind
-};
-
-// One of the words that an argument with choices accepts, with what it means.
-struct Choice {
-    std::string_view value;
-    std::string_view help{};
 };
 
 // One argument. It is positional when it has neither a long nor a short name;
@@ -453,14 +512,13 @@ constexpr std::optional<DefinitionFault> check_features(const Command& command, 
                 if (negation) taken = other_name;
                 return negation;
             });
-            if (!taken.empty())
-                return name + " is negatable and its negation repeats the long name '--" + taken + "'";
+            if (!taken.empty()) return name + " is negatable and its negation repeats the long name '--" + taken + "'";
         }
     }
     if (argument.boolean_value && (!argument.is_flag() || argument.long_name.empty() || argument.count))
         return name + " takes a boolean value but is not a plain flag with a long name";
-    const bool ranged = argument.kind.type == ValueType::ranged_signed64 ||
-                        argument.kind.type == ValueType::ranged_floating;
+    const bool ranged =
+        argument.kind.type == ValueType::ranged_signed64 || argument.kind.type == ValueType::ranged_floating;
     // Written so that a bound that is not a number (NaN) fails too.
     const bool in_order = argument.kind.type == ValueType::ranged_signed64
                               ? argument.kind.minimum <= argument.kind.maximum
@@ -570,7 +628,8 @@ constexpr std::optional<DefinitionFault> check_names(const Command& command, std
             return name + " repeats the short name '-" + std::string_view(&shared, 1) + "'";
     }
     if (takes_a_name_of(argument, builtins.help)) return name + " takes the name of the help flag";
-    if (command.version && takes_a_name_of(argument, builtins.version)) return name + " takes the name of the version flag";
+    if (command.version && takes_a_name_of(argument, builtins.version))
+        return name + " takes the name of the version flag";
     return std::nullopt;
 }
 
@@ -656,7 +715,8 @@ constexpr std::optional<DefinitionFault> check_globals(const Command& command, c
                            "' above";
                 }
             }
-            if (takes_a_name_of(global, builtins.help) || (command.version && takes_a_name_of(global, builtins.version)))
+            if (takes_a_name_of(global, builtins.help) ||
+                (command.version && takes_a_name_of(global, builtins.version)))
                 return where + ": a built-in flag takes a name of the global option '" + global.id + "' above";
         }
     }

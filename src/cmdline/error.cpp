@@ -81,9 +81,9 @@ ParseError ParseError::unrecognized_subcommand(std::string_view word, std::optio
 }
 
 ParseError ParseError::ambiguous_subcommand(std::string_view word, std::vector<std::string> candidates) {
-    return failure(ErrorKind::unknown_subcommand, {.problem = Problem::ambiguous_subcommand,
-                                                   .word = std::string(word),
-                                                   .names = std::move(candidates)});
+    return failure(
+        ErrorKind::unknown_subcommand,
+        {.problem = Problem::ambiguous_subcommand, .word = std::string(word), .names = std::move(candidates)});
 }
 
 ParseError ParseError::unexpected_argument(std::string_view word, std::optional<std::string_view> similar_option) {

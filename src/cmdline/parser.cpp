@@ -59,7 +59,7 @@ const Argument* find_option(const Command& command, char short_name) {
 // What a word names among a command's subcommands.
 struct SubcommandMatch {
     const Command* subcommand = nullptr;
-    bool help = false;                    // the "help" subcommand
+    bool help = false;                      // the "help" subcommand
     std::vector<std::string> candidates{};  // more than one: the word is ambiguous
 };
 
@@ -344,9 +344,8 @@ private:
     static const Argument* find_short(Level& level, Level*& owner, char letter) {
         owner = &level;
         if (const Argument* found = find_option(level.command, letter)) return found;
-        return find_global(level, owner, [letter](const Argument& argument) {
-            return detail::has_short_name(argument, letter);
-        });
+        return find_global(level, owner,
+                           [letter](const Argument& argument) { return detail::has_short_name(argument, letter); });
     }
 
     // Whether a built-in flag of the level has this short letter ('\0' is none).
