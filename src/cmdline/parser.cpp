@@ -159,7 +159,8 @@ private:
         level.room = level.command.arguments.size() + (args_.size() - next_);
         while (next_ < args_.size()) {
             const std::string_view word = args_[next_];
-            if (level.trailing != nullptr) {
+            // A trailing list takes every word, "--" too, unless "--" ends the command's words.
+            if (level.trailing != nullptr && !(word == "--" && level.command.keep_after_escape)) {
                 if (auto error = add_value(level, *level.trailing, word)) return error;
                 ++next_;
                 continue;

@@ -82,6 +82,12 @@ TEST(KeepAfterEscape, TheWordsAfterItAreKeptAsTheyAre) {
                    {{"--", "cc"}, "error: the following required arguments were not provided:"},
                    {{"cc", "-x"}, "error: unexpected argument '-x' found"},
                });
+    // It ends a trailing list too, which otherwise takes "--" as one of its words.
+    static constexpr Argument files[] = {
+        {.id = "files", .value_name = "FILES", .arity = cmdline::Arity::trailing_list}};
+    check_rows(Command{.name = "tool", .arguments = files, .keep_after_escape = true},
+               {{{"a", "-x", "--", "b"}, "tool(files=a files=-x after--[b])"}});
+    check_rows(Command{.name = "tool", .arguments = files}, {{{"a", "--", "b"}, "tool(files=a files=-- files=b)"}});
 }
 
 }  // namespace
