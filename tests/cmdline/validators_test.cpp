@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cmdline/command.hpp"
+#include "cmdline/completion.hpp"
 #include "cmdline/parser.hpp"
 #include "parse_rows.hpp"
 
@@ -134,6 +135,16 @@ TEST_F(FileSystem, TheDefinitionCheckLeavesTheFileSystemAlone) {
     EXPECT_EQ(
         outcome(reading, {}, {{"CFG", dir}}),
         "error: invalid value '" + dir + "' in the environment variable 'CFG' for '--config <FILE>': is a directory");
+}
+
+// Completion offers paths for every kind that reads one.
+TEST(FileSystemKinds, CompletionOffersPaths) {
+    for (const ValueKind kind :
+         {ValueKind::existing_file(), ValueKind::existing_directory(), ValueKind::nonexistent_path()}) {
+        const Argument arguments[] = {{.id = "input", .long_name = "input", .value_name = "FILE", .kind = kind}};
+        const std::string script = cmdline::bash_completion(Command{.name = "tool", .arguments = arguments});
+        EXPECT_NE(script.find("'0 --input') _tool_value='path'"), std::string::npos) << script;
+    }
 }
 
 constexpr Argument ratio_arguments[] = {
