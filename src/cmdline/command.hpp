@@ -266,8 +266,8 @@ struct Command {
 // The built-in spellings in force at `command` below commands where `above`
 // are in force: its own, else those. This and the next are the one reading
 // of the built-in names for the parser, messages and every generator.
-[[nodiscard]] constexpr BuiltinNames builtin_names(const Command& command, const BuiltinNames& above) {
-    return command.builtins.value_or(above);
+[[nodiscard]] constexpr const BuiltinNames& builtin_names(const Command& command, const BuiltinNames& above) {
+    return command.builtins ? *command.builtins : above;
 }
 
 // The built-in spellings in force at the last command of `path` (the root first).

@@ -56,11 +56,14 @@ const Argument* find_option(const Command& command, char short_name) {
     return by_alias == command.arguments.end() ? nullptr : &*by_alias;
 }
 
+// The spellings in force where no command sets its own.
+constexpr BuiltinNames default_builtins{};
+
 // What a word names among a command's subcommands.
 struct SubcommandMatch {
     const Command* subcommand = nullptr;
-    bool help = false;                      // the "help" subcommand
-    std::vector<std::string> candidates{};  // more than one: the word is ambiguous
+    bool help = false;       // the "help" subcommand
+    bool ambiguous = false;  // it starts the names of several: see started_names()
 };
 
 // Whether `word` starts `name`, as the command compares names.
@@ -68,15 +71,44 @@ bool starts_name(std::string_view name, std::string_view word, bool ignore_case)
     return name.size() >= word.size() && detail::same_word(name.substr(0, word.size()), word, ignore_case);
 }
 
-// The subcommand that `word` names: by a name or alias in full, then, as the
-// command allows, in either case and by an unambiguous start of a visible
-// subcommand's name or visible alias (hidden ones are named in full only).
-SubcommandMatch match_subcommand(const Command& command, const BuiltinNames& builtins, std::string_view word) {
-    const std::string_view help = builtins.help_subcommand;
-    if (!help.empty() && word == help) return {.help = true};
-    if (const Command* found = command.find_subcommand(word)) return {.subcommand = found};
+// Calls `visit(name, subcommand)` for each visible subcommand whose name or
+// visible alias `word` starts (with the first such name), then for the "help"
+// subcommand (with a null subcommand) if it does; hidden ones are named in
+// full only, so that they never make a visible start ambiguous.
+template <class Visit>
+void for_each_started(const Command& command, const BuiltinNames& builtins, std::string_view word, Visit visit) {
     const bool ignore_case = command.subcommand_ignore_case;
-    if (ignore_case) {
+    for (const Command& subcommand : command.subcommands) {
+        if (subcommand.hidden) continue;
+        if (starts_name(subcommand.name, word, ignore_case)) {
+            visit(subcommand.name, &subcommand);
+            continue;
+        }
+        for (const std::string_view alias : subcommand.visible_aliases) {
+            if (starts_name(alias, word, ignore_case)) {
+                visit(alias, &subcommand);
+                break;
+            }
+        }
+    }
+    const std::string_view help = builtins.help_subcommand;
+    if (!help.empty() && starts_name(help, word, ignore_case)) visit(help, nullptr);
+}
+
+// The names of the subcommands that an ambiguous word starts, in the order the command lists them.
+std::vector<std::string> started_names(const Command& command, const BuiltinNames& builtins, std::string_view word) {
+    std::vector<std::string> names;
+    for_each_started(command, builtins, word,
+                     [&names](std::string_view name, const Command*) { names.emplace_back(name); });
+    return names;
+}
+
+// The subcommand that `word` names where no name or alias is `word` in full:
+// as the command allows, one in either case, then an unambiguous start of a
+// visible subcommand's name or visible alias.
+SubcommandMatch match_loosely(const Command& command, const BuiltinNames& builtins, std::string_view word) {
+    const std::string_view help = builtins.help_subcommand;
+    if (command.subcommand_ignore_case) {
         if (!help.empty() && detail::same_word(help, word, true)) return {.help = true};
         for (const Command& subcommand : command.subcommands) {
             if (detail::answers_to(subcommand, word, true)) return {.subcommand = &subcommand};
@@ -84,32 +116,29 @@ SubcommandMatch match_subcommand(const Command& command, const BuiltinNames& bui
     }
     if (!command.subcommand_prefixes || word.empty()) return {};
     SubcommandMatch match;
-    for (const Command& subcommand : command.subcommands) {
-        if (subcommand.hidden) continue;
-        std::string_view started;
-        if (starts_name(subcommand.name, word, ignore_case)) started = subcommand.name;
-        for (const std::string_view alias : subcommand.visible_aliases) {
-            if (started.empty() && starts_name(alias, word, ignore_case)) started = alias;
-        }
-        if (started.empty()) continue;
-        match.subcommand = &subcommand;
-        match.candidates.emplace_back(started);
-    }
-    if (!help.empty() && starts_name(help, word, ignore_case)) {
-        match.help = match.candidates.empty();
-        match.candidates.emplace_back(help);
-    }
-    if (match.candidates.size() == 1) match.candidates.clear();
-    if (!match.candidates.empty()) match.subcommand = nullptr;
+    std::size_t started = 0;
+    for_each_started(command, builtins, word, [&](std::string_view, const Command* subcommand) {
+        if (++started == 1) match = {.subcommand = subcommand, .help = subcommand == nullptr};
+    });
+    if (started > 1) return {.ambiguous = true};
     return match;
+}
+
+// The subcommand that `word` names: by a name or alias in full, else loosely
+// where the command allows it. Inline: a parse looks up a subcommand or two.
+inline SubcommandMatch match_subcommand(const Command& command, const BuiltinNames& builtins, std::string_view word) {
+    if (!word.empty() && same_name(word, builtins.help_subcommand)) return {.help = true};
+    if (const Command* found = command.find_subcommand(word)) return {.subcommand = found};
+    if (!command.subcommand_ignore_case && !command.subcommand_prefixes) return {};
+    return match_loosely(command, builtins, word);
 }
 
 // The parse state of one command level.
 struct Level {
     const Command& command;
     MatchedValues& values;
-    Level* parent = nullptr;  // the level above, whose global options this one accepts
-    BuiltinNames builtins{};  // in force here
+    Level* parent = nullptr;                           // the level above, whose global options this one accepts
+    const BuiltinNames* builtins = &default_builtins;  // in force here
     std::size_t positionals_taken = 0;
     const Argument* trailing = nullptr;  // once set, every remaining word is one of its values
     bool escaped = false;                // after "--": words are values only
@@ -155,7 +184,7 @@ private:
 
     Outcome parse_level(MatchedValues& values, Level* parent) {
         Level level{*path_.back(), values, parent};
-        level.builtins = builtin_names(level.command, parent != nullptr ? parent->builtins : BuiltinNames{});
+        level.builtins = &builtin_names(level.command, parent != nullptr ? *parent->builtins : default_builtins);
         level.room = level.command.arguments.size() + (args_.size() - next_);
         while (next_ < args_.size()) {
             const std::string_view word = args_[next_];
@@ -185,21 +214,20 @@ private:
                     continue;
                 }
                 if (!level.command.subcommands.empty() && level.positionals_taken == 0) {
-                    SubcommandMatch match = match_subcommand(level.command, level.builtins, word);
-                    if (match.help) return parse_help_subcommand(level.builtins);
-                    if (!match.candidates.empty()) {
-                        return failure(ParseError::ambiguous_subcommand(word, std::move(match.candidates)));
-                    }
+                    const SubcommandMatch match = match_subcommand(level.command, *level.builtins, word);
+                    if (match.help) return parse_help_subcommand(*level.builtins);
+                    if (match.ambiguous) return ambiguous_subcommand(path_, *level.builtins, word);
                     if (const Command* subcommand = match.subcommand) {
                         ++next_;
                         path_.push_back(subcommand);
-                        MatchedValues subcommand_values;
-                        if (auto error = parse_level(subcommand_values, &level)) return error;
+                        // Parsed where its values stay: a failure drops them with the rest.
+                        if (auto error = parse_level(Filler::add_subcommand(values, subcommand->name), &level))
+                            return error;
                         path_.pop_back();
-                        Filler::set_subcommand(values, subcommand->name, std::move(subcommand_values));
                         break;  // the subcommand took every remaining word
                     }
-                    if (positional(level.command, 0) == nullptr) return unknown_subcommand(path_, level.builtins, word);
+                    if (positional(level.command, 0) == nullptr)
+                        return unknown_subcommand(path_, *level.builtins, word);
                 }
             }
             const Argument* argument = positional(level.command, level.positionals_taken);
@@ -275,17 +303,19 @@ private:
             attached = name.substr(equals + 1);
             name = name.substr(0, equals);
         }
-        const FlagNames& help = level.builtins.help;
-        const FlagNames& version = level.builtins.version;
-        const bool asks_help = !help.long_name.empty() && name == help.long_name;
-        if (asks_help || (level.command.version && !version.long_name.empty() && name == version.long_name)) {
-            if (attached) return surplus_value(word.substr(0, name.size() + 2), *attached);
-            return asks_help ? help_requested(path_) : version_requested();
-        }
+        // The level's options first: none takes a built-in's name
+        // (check_definition), and they are what is typed most.
         Level* owner = &level;
         const Argument* found = find_option(level.command, name);
         bool negated = false;
         if (found == nullptr) {
+            const FlagNames& help = level.builtins->help;
+            const FlagNames& version = level.builtins->version;
+            const bool asks_help = !help.long_name.empty() && name == help.long_name;
+            if (asks_help || (level.command.version && !version.long_name.empty() && name == version.long_name)) {
+                if (attached) return surplus_value(word.substr(0, name.size() + 2), *attached);
+                return asks_help ? help_requested(path_) : version_requested();
+            }
             found = find_global(level, owner,
                                 [name](const Argument& argument) { return detail::has_long_name(argument, name); });
         }
@@ -323,9 +353,9 @@ private:
     // the level and the globals above, their visible aliases, the built-ins.
     static std::vector<std::string_view> offered_long_names(const Level& level) {
         std::vector<std::string_view> names;
-        if (!level.builtins.help.long_name.empty()) names.push_back(level.builtins.help.long_name);
-        if (level.command.version && !level.builtins.version.long_name.empty())
-            names.push_back(level.builtins.version.long_name);
+        if (!level.builtins->help.long_name.empty()) names.push_back(level.builtins->help.long_name);
+        if (level.command.version && !level.builtins->version.long_name.empty())
+            names.push_back(level.builtins->version.long_name);
         const auto offer = [&names](const Argument& argument) {
             if (argument.hidden) return;
             if (!argument.long_name.empty()) names.push_back(argument.long_name);
@@ -351,10 +381,10 @@ private:
 
     // Whether a built-in flag of the level has this short letter ('\0' is none).
     static bool is_help_letter(const Level& level, char letter) {
-        return letter == level.builtins.help.short_name && letter != '\0';
+        return letter == level.builtins->help.short_name && letter != '\0';
     }
     static bool is_version_letter(const Level& level, char letter) {
-        return level.command.version && letter == level.builtins.version.short_name && letter != '\0';
+        return level.command.version && letter == level.builtins->version.short_name && letter != '\0';
     }
 
     // Whether every letter of a cluster names something, up to the first that
@@ -379,12 +409,13 @@ private:
         }
         for (std::size_t place = 1; place < word.size(); ++place) {
             const char letter = word[place];
-            if (is_help_letter(level, letter)) return help_requested(path_);
-            if (is_version_letter(level, letter)) return version_requested();
             Level* owner = &level;
             const Argument* found = find_short(level, owner, letter);
             if (found != nullptr && owner != &level) level.given = true;
             if (found == nullptr) {
+                // Asked after the options, which never take a built-in's letter.
+                if (is_help_letter(level, letter)) return help_requested(path_);
+                if (is_version_letter(level, letter)) return version_requested();
                 if (positional_takes(level, word)) return failure(ParseError::unexpected_option_like_value(word));
                 return unexpected_word(path_, word);
             }
@@ -408,8 +439,14 @@ private:
         // Refused before its value is looked at, so that the repetition is the fault named.
         if (auto error = refuse_refill(level, argument)) return error;
         if (argument.is_flag()) {
-            if (attached && argument.boolean_value) return add_boolean(level, argument, *attached);
-            if (attached) return surplus_value(display_name(argument), *attached);
+            bool set = true;
+            if (attached) {
+                if (!argument.boolean_value) return surplus_value(display_name(argument), *attached);
+                const std::optional<bool> word = read_boolean(*attached);
+                if (!word)
+                    return failure(ParseError::refused_value(*attached, display_name(argument), boolean_refusal));
+                set = *word;
+            }
             level.given = true;
             if (argument.count) {
                 if (MatchedValue* counted = Filler::find(level.values, argument.id)) {
@@ -419,7 +456,7 @@ private:
                 level.record({argument.id, Value{std::uint64_t{1}}, ValueSource::command_line});
                 return std::nullopt;
             }
-            level.record({argument.id, Value{true}, ValueSource::command_line});
+            level.record({argument.id, Value{set}, ValueSource::command_line});
             return std::nullopt;
         }
         std::string_view value;
@@ -434,14 +471,6 @@ private:
             return missing_value(argument);
         }
         return add_value(level, argument, value);
-    }
-
-    Outcome add_boolean(Level& level, const Argument& argument, std::string_view word) {
-        const std::optional<bool> set = read_boolean(word);
-        if (!set) return failure(ParseError::refused_value(word, display_name(argument), boolean_refusal));
-        level.record({argument.id, Value{*set}, ValueSource::command_line});
-        level.given = true;
-        return std::nullopt;
     }
 
     // A single-value argument that has a value already is a fault, whatever
@@ -498,7 +527,7 @@ private:
             for (const Command& subcommand : command.subcommands) {
                 if (!subcommand.hidden) names.emplace_back(subcommand.name);
             }
-            if (!level.builtins.help_subcommand.empty()) names.emplace_back(level.builtins.help_subcommand);
+            if (!level.builtins->help_subcommand.empty()) names.emplace_back(level.builtins->help_subcommand);
             return failure(ParseError::missing_subcommand(command_path(), std::move(names)));
         }
         // One look at the arguments tells whether any names a variable or a
@@ -674,14 +703,12 @@ private:
             if (current.subcommands.empty()) return unexpected_word(target, word);
             // Each command below names its subcommands and its own "help" as it does when parsed.
             const BuiltinNames names_here = builtin_names(target);
-            SubcommandMatch match = match_subcommand(current, names_here, word);
+            const SubcommandMatch match = match_subcommand(current, names_here, word);
             if (match.help) {
                 target.push_back(&help_command);
                 continue;
             }
-            if (!match.candidates.empty()) {
-                return failure(target, ParseError::ambiguous_subcommand(word, std::move(match.candidates)));
-            }
+            if (match.ambiguous) return ambiguous_subcommand(target, names_here, word);
             if (match.subcommand == nullptr) return unknown_subcommand(target, names_here, word);
             target.push_back(match.subcommand);
         }
@@ -707,6 +734,11 @@ private:
         }
         if (!builtins.help_subcommand.empty()) names.push_back(builtins.help_subcommand);
         return failure(path, ParseError::unrecognized_subcommand(word, most_alike(word, names)));
+    }
+
+    ParseError ambiguous_subcommand(std::span<const Command* const> path, const BuiltinNames& builtins,
+                                    std::string_view word) const {
+        return failure(path, ParseError::ambiguous_subcommand(word, started_names(*path.back(), builtins, word)));
     }
 
     ParseError unexpected_word(std::span<const Command* const> path, std::string_view word) const {

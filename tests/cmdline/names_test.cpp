@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,19 @@ TEST(Aliases, SuggestionsOfferVisibleAliasesOnly) {
         }
     }
 }
+
+// The checks of names run in a constant expression too.
+constexpr std::string_view human_alias[] = {"human"};
+constexpr Argument clashing_aliases[] = {
+    {.id = "size", .long_name = "size", .kind = ValueKind::flag(), .visible_aliases = human_alias},
+    {.id = "human", .long_name = "human", .short_name = 'h', .kind = ValueKind::flag()},
+};
+static_assert(cmdline::check_definition(Command{.name = "tool", .arguments = clashing_aliases})->message() ==
+              "tool argument 'human' repeats the long name '--human'");
+static_assert(cmdline::check_definition(Command{.name = "tool",
+                                                .arguments = std::span<const Argument>(clashing_aliases).subspan(1),
+                                                .builtins = BuiltinNames{.help = {.long_name = "help"}}}) ==
+              std::nullopt);
 
 TEST(Aliases, DefinitionRefusesCollidingAndMalformedNames) {
     static constexpr std::string_view b_name[] = {"b"};

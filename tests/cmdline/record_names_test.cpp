@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -189,15 +193,19 @@ TEST(RecordNames, PathFieldsCheckTheFileSystem) {
     EXPECT_EQ(reader.find_argument("input")->kind, cmdline::ValueKind::existing_file());
     EXPECT_EQ(reader.find_argument("output")->kind, cmdline::ValueKind::nonexistent_path());
     EXPECT_EQ(reader.find_argument("into")->kind, cmdline::ValueKind::existing_directory());
-    // This test's own source exists; a name under it cannot.
-    const std::string here = __FILE__;
+    // A file of its own in a directory of its own; a name under the file cannot exist.
+    std::string directory = (std::filesystem::temp_directory_path() / "cmdline-record-XXXXXX").string();
+    ASSERT_NE(mkdtemp(directory.data()), nullptr);
+    const std::string here = directory + "/input.txt";
+    std::ofstream(here) << "x";
     const std::string under = here + "/x";
-    const std::string parent = std::filesystem::path(here).parent_path().string();
+    const std::string parent = directory;
     auto parsed = cmdline::parse_record<Files>({"reader", here, "--output", under, "--into", parent});
     ASSERT_TRUE(parsed) << parsed.error().message;
     EXPECT_EQ(parsed->input, here);
     EXPECT_EQ(parsed->into, std::vector<std::filesystem::path>{parent});
     parsed = cmdline::parse_record<Files>({"reader", under});
+    std::filesystem::remove_all(directory);
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error().kind, ErrorKind::value_validation);
 }
