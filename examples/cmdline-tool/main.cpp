@@ -5,6 +5,7 @@
 //     notes -v list --limit 5
 //     notes --dir /tmp/notes export notes.txt --width 60 --pinned
 //     notes --color=never help add
+//     notes --colour=always ls
 //
 // Exit status: 0 for a parsed command line and for help asked for (written
 // to standard output), 2 for a refused one (the message on standard error).
@@ -128,9 +129,12 @@ constexpr std::array list_arguments{
                       .kind = cmdline::ValueKind::unsigned64()},
 };
 
+// `notes ls` is `notes list`; help lists the alias beside the name.
+constexpr std::array<std::string_view, 1> list_aliases{"ls"};
+
 constexpr cmdline::Command subcommands[] = {
     {.name = "add", .about = "Add a note", .arguments = add_arguments},
-    {.name = "list", .about = "List the notes", .arguments = list_arguments},
+    {.name = "list", .about = "List the notes", .arguments = list_arguments, .visible_aliases = list_aliases},
     cmdline::record_definition<Export>,  // the struct's command, a constant like the others
 };
 
@@ -139,6 +143,10 @@ constexpr std::array colour_choices{
     cmdline::Choice{"always", "Colour everywhere"},
     cmdline::Choice{"never", "No colour"},
 };
+
+// Both spellings of colour: `--colour` is another name of `--color`, whose
+// value it gives.
+constexpr std::array<std::string_view, 1> colour_aliases{"colour"};
 
 // Global options: accepted after any command (`notes add x -v`), read from
 // the top level's values.
@@ -159,7 +167,8 @@ constexpr std::array tool_arguments{
                       .default_value = "auto",
                       .choices = colour_choices,
                       .global = true,
-                      .bare_value = "always"},
+                      .bare_value = "always",
+                      .visible_aliases = colour_aliases},
     // From the command line, else from NOTES_DIR, else the default.
     cmdline::Argument{.id = "dir",
                       .long_name = "dir",

@@ -9,6 +9,8 @@
 // tree made at run time keeps its subcommands in storage of its own, such as
 // a std::vector<Command> that outlives the definition.
 
+#include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -47,6 +49,69 @@ std::optional<std::string> check_with_reader(std::string_view word) {
     return std::nullopt;
 }
 
+// One of the words that an argument with choices accepts, with what it means.
+struct Choice {
+    std::string_view value;
+    std::string_view help{};
+};
+
+// A word for one value of an enumeration, and what it means.
+template <class E>
+struct EnumWord {
+    std::string_view word;
+    E value;
+    std::string_view help{};
+};
+
+// The words of an enumeration: specialise it with a table of them,
+//
+//   template <>
+//   struct cmdline::EnumWords<Format> {
+//       static constexpr cmdline::EnumWord<Format> words[] = {{"csv", Format::csv, "Comma-separated"},
+//                                                             {"json", Format::json}};
+//   };
+//
+// and an argument of the type takes exactly those words: give it
+// `.choices = cmdline::enum_choices<Format>` and take its value with
+// take_as<Format>(), or declare a record's field of the type, which does both.
+template <class E>
+struct EnumWords;
+
+namespace detail {
+
+template <class E>
+concept HasEnumWords = std::is_enum_v<E> && requires {
+    { EnumWords<E>::words[0] } -> std::convertible_to<const EnumWord<E>&>;
+};
+
+template <HasEnumWords E>
+struct EnumChoices {
+    static constexpr auto table = [] {
+        std::array<Choice, std::size(EnumWords<E>::words)> choices{};
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            choices[i] = {EnumWords<E>::words[i].word, EnumWords<E>::words[i].help};
+        }
+        return choices;
+    }();
+};
+
+}  // namespace detail
+
+// The choices of an enumeration's words, in the order of its table.
+template <detail::HasEnumWords E>
+inline constexpr std::span<const Choice> enum_choices = detail::EnumChoices<E>::table;
+
+// An enumeration with words is read through them.
+template <detail::HasEnumWords E>
+struct Reader<E> {
+    static std::variant<E, std::string> read(std::string_view word) {
+        for (const EnumWord<E>& each : EnumWords<E>::words) {
+            if (each.word == word) return each.value;
+        }
+        return std::string("not one of its words");
+    }
+};
+
 // How the words given to an argument are read.
 enum class ValueType : std::uint8_t {
     flag,             // no value: present or not
@@ -57,6 +122,12 @@ enum class ValueType : std::uint8_t {
     signed64,         // decimal, optional sign, any int64
     floating,         // a finite decimal number read as a double ("1.5", "-2e3"); nan and inf are refused
     custom,           // checked by `check`; held as the word and read again by take_as<T>()
+    // Read like `path` and then checked against the file system when the word
+    // is read: the answer holds for that moment only.
+    existing_file,       // a path to something that exists and is not a directory
+    existing_directory,  // a path to a directory that exists
+    nonexistent_path,    // a path at which nothing exists yet (a dangling symbolic link exists)
+    ranged_floating,     // as `floating`, and within [real_minimum, real_maximum]
 };
 
 struct ValueKind {
@@ -65,6 +136,8 @@ struct ValueKind {
     std::int64_t maximum = 0;  // ranged_signed64 only, inclusive
 
     WordCheck check = nullptr;  // custom only
+    double real_minimum = 0;    // ranged_floating only, inclusive
+    double real_maximum = 0;    // ranged_floating only, inclusive
 
     static constexpr ValueKind flag() { return {ValueType::flag}; }
     static constexpr ValueKind text() { return {ValueType::text}; }
@@ -75,6 +148,12 @@ struct ValueKind {
     }
     static constexpr ValueKind signed64() { return {ValueType::signed64}; }
     static constexpr ValueKind floating() { return {ValueType::floating}; }
+    static constexpr ValueKind ranged_floating(double minimum, double maximum) {
+        return {.type = ValueType::ranged_floating, .real_minimum = minimum, .real_maximum = maximum};
+    }
+    static constexpr ValueKind existing_file() { return {ValueType::existing_file}; }
+    static constexpr ValueKind existing_directory() { return {ValueType::existing_directory}; }
+    static constexpr ValueKind nonexistent_path() { return {ValueType::nonexistent_path}; }
     // A user's own type, read through its Reader<T> specialisation.
     template <class T>
     static constexpr ValueKind read_as() {
@@ -95,12 +174,6 @@ struct DefaultIf {
     std::string_view other{};                  // the id of the other argument
     std::optional<std::string_view> equals{};  // read by the other's kind; nothing: whenever it is given
     std::string_view value{};                  // the default, read by this argument's kind
-};
-
-// One of the words that an argument with choices accepts, with what it means.
-struct Choice {
-    std::string_view value;
-    std::string_view help{};
 };
 
 // One argument. It is positional when it has neither a long nor a short name;
@@ -136,6 +209,16 @@ struct Argument {
     std::span<const std::string_view> required_unless{};     // required unless one of these is given
     std::span<const DefaultIf> default_if{};
 
+    // More names, each off by default. A value given under any of them is
+    // reported under `id`, and messages name the argument by its own names.
+    std::span<const std::string_view> aliases{};          // long names, accepted but never shown or suggested
+    std::span<const std::string_view> visible_aliases{};  // long names that help lists and suggestions offer
+    std::string_view short_aliases{};                     // short letters, one a character, accepted only
+    std::string_view visible_short_aliases{};             // short letters that help lists
+    // A flag that also takes a yes-or-no word, attached to its long name:
+    // "--cache=no" sets it to false (see boolean_words in value_reading.hpp).
+    bool boolean_value = false;
+
     [[nodiscard]] constexpr bool is_positional() const { return long_name.empty() && short_name == '\0'; }
     [[nodiscard]] constexpr bool is_flag() const { return kind.type == ValueType::flag; }
 };
@@ -161,9 +244,38 @@ struct Command {
     bool subcommand_required = false;
     bool help_on_empty = false;  // nothing given: answer with the help instead of a parse
 
+    // Names, matching and words kept, each off by default.
+    std::span<const std::string_view> visible_aliases{};  // aliases that help lists beside the name
+    // The built-in flags and "help" subcommand spelled otherwise or turned
+    // off, here and in the commands below that set none of their own.
+    std::optional<BuiltinNames> builtins{};
+    bool subcommand_prefixes = false;     // an unambiguous start of a subcommand's name or visible alias names it
+    bool subcommand_ignore_case = false;  // subcommands' names and aliases match without regard to ASCII case
+    // Unknown options and surplus words are kept, in order, as they were
+    // written (MatchedValues::unknown()) instead of refused.
+    bool keep_unknown = false;
+    // "--" ends this command's words: every word after it is kept as it is
+    // (MatchedValues::after_escape()), none read as a value.
+    bool keep_after_escape = false;
+
+    // The subcommand whose name or alias (hidden or visible) is `name_or_alias`, exactly.
     [[nodiscard]] const Command* find_subcommand(std::string_view name_or_alias) const;
     [[nodiscard]] const Argument* find_argument(std::string_view argument_id) const;
 };
+
+// The built-in spellings in force at `command` below commands where `above`
+// are in force: its own, else those. This and the next are the one reading
+// of the built-in names for the parser, messages and every generator.
+[[nodiscard]] constexpr const BuiltinNames& builtin_names(const Command& command, const BuiltinNames& above) {
+    return command.builtins ? *command.builtins : above;
+}
+
+// The built-in spellings in force at the last command of `path` (the root first).
+[[nodiscard]] constexpr BuiltinNames builtin_names(std::span<const Command* const> path) {
+    BuiltinNames names;
+    for (const Command* command : path) names = builtin_names(*command, names);
+    return names;
+}
 
 // The description of a definition's first inconsistency, held in a fixed
 // buffer rather than a std::string so that it can be made while a constant
@@ -216,6 +328,9 @@ constexpr bool reads_in_constant(const ValueKind& kind, std::string_view word) {
         case ValueType::flag:
             return true;
         case ValueType::path:
+        case ValueType::existing_file:
+        case ValueType::existing_directory:
+        case ValueType::nonexistent_path:
             return !word.empty();
         case ValueType::unsigned64:
             return vesk::utf8::read_decimal<std::uint64_t>(word).fault == DecimalFault::none;
@@ -228,6 +343,7 @@ constexpr bool reads_in_constant(const ValueKind& kind, std::string_view word) {
                 ValueKind::ranged(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()),
                 word);
         case ValueType::floating:
+        case ValueType::ranged_floating:
         case ValueType::custom:
             // Left to the check at run time: a constant expression can neither
             // read a double from text as strtod does nor call a user's reader.
@@ -268,9 +384,70 @@ constexpr bool reads_in_constant(const ValueKind& kind, std::string_view word) {
 
 bool reads_at_run_time(const ValueKind& kind, std::string_view word);
 
+constexpr bool is_file_system_kind(const ValueKind& kind) {
+    return kind.type == ValueType::existing_file || kind.type == ValueType::existing_directory ||
+           kind.type == ValueType::nonexistent_path;
+}
+
+// Whether the kind reads the word, as far as a definition can know: a path
+// that must or must not exist is read as a path only, since a check of a
+// definition (at compile time, or in a test) is no moment to ask the file
+// system; the word is checked against it when it is read.
 constexpr bool reads(const ValueKind& kind, std::string_view word) {
-    if (std::is_constant_evaluated()) return reads_in_constant(kind, word);
+    if (std::is_constant_evaluated() || is_file_system_kind(kind)) return reads_in_constant(kind, word);
     return reads_at_run_time(kind, word);
+}
+
+// Calls `visit` with each long name of `argument`, its own first, until one
+// call returns true; says whether one did.
+template <class Visit>
+constexpr bool any_long_name(const Argument& argument, Visit visit) {
+    if (!argument.long_name.empty() && visit(argument.long_name)) return true;
+    for (const std::string_view alias : argument.aliases) {
+        if (visit(alias)) return true;
+    }
+    for (const std::string_view alias : argument.visible_aliases) {
+        if (visit(alias)) return true;
+    }
+    return false;
+}
+
+// The same for each short letter.
+template <class Visit>
+constexpr bool any_short_name(const Argument& argument, Visit visit) {
+    if (argument.short_name != '\0' && visit(argument.short_name)) return true;
+    for (const char letter : argument.short_aliases) {
+        if (visit(letter)) return true;
+    }
+    for (const char letter : argument.visible_short_aliases) {
+        if (visit(letter)) return true;
+    }
+    return false;
+}
+
+// Whether `name` (not empty) or `letter` (not '\0') is one of the argument's names.
+constexpr bool has_long_name(const Argument& argument, std::string_view name) {
+    return !name.empty() && any_long_name(argument, [name](std::string_view own) { return own == name; });
+}
+constexpr bool has_short_name(const Argument& argument, char letter) {
+    return letter != '\0' && any_short_name(argument, [letter](char own) { return own == letter; });
+}
+
+// Whether `name` is "no-" and `positive`.
+constexpr bool is_negation_of(std::string_view name, std::string_view positive) {
+    return name.size() == positive.size() + 3 && name.starts_with("no-") && name.ends_with(positive);
+}
+
+// Subcommand names compared as a command says: byte for byte, or with ASCII
+// letters of either case alike.
+constexpr bool same_word(std::string_view first, std::string_view second, bool ignore_case) {
+    if (first.size() != second.size()) return false;
+    if (!ignore_case) return first == second;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (lower(first[i]) != lower(second[i])) return false;
+    }
+    return true;
 }
 
 // By identity rather than by address: a sanitizer build refuses to compare
@@ -326,13 +503,27 @@ constexpr std::optional<DefinitionFault> check_features(const Command& command, 
     if (argument.negatable) {
         if (!argument.is_flag() || argument.long_name.empty() || argument.count)
             return name + " is negatable but not a plain flag with a long name";
+        // Every long name, an alias too, has its negation.
         for (const Argument& other : command.arguments) {
-            if (other.long_name.size() == argument.long_name.size() + 3 && other.long_name.starts_with("no-") &&
-                other.long_name.ends_with(argument.long_name)) {
-                return name + " is negatable and its negation repeats the long name '--" + other.long_name + "'";
-            }
+            std::string_view taken{};
+            any_long_name(other, [&](std::string_view other_name) {
+                const bool negation = any_long_name(
+                    argument, [other_name](std::string_view own) { return is_negation_of(other_name, own); });
+                if (negation) taken = other_name;
+                return negation;
+            });
+            if (!taken.empty()) return name + " is negatable and its negation repeats the long name '--" + taken + "'";
         }
     }
+    if (argument.boolean_value && (!argument.is_flag() || argument.long_name.empty() || argument.count))
+        return name + " takes a boolean value but is not a plain flag with a long name";
+    const bool ranged =
+        argument.kind.type == ValueType::ranged_signed64 || argument.kind.type == ValueType::ranged_floating;
+    // Written so that a bound that is not a number (NaN) fails too.
+    const bool in_order = argument.kind.type == ValueType::ranged_signed64
+                              ? argument.kind.minimum <= argument.kind.maximum
+                              : argument.kind.real_minimum <= argument.kind.real_maximum;
+    if (ranged && !in_order) return name + " has a range whose bounds are not in order";
     if (auto problem = check_rule_ids(command, argument, name, "requires", argument.requires_arguments)) return problem;
     if (auto problem = check_rule_ids(command, argument, name, "conflicts with", argument.conflicts_with))
         return problem;
@@ -375,29 +566,82 @@ constexpr std::optional<DefinitionFault> check_choices(const Argument& argument,
     return std::nullopt;
 }
 
-constexpr std::optional<DefinitionFault> check_arguments(const Command& command, const DefinitionFault& where) {
+// The first long name of `argument` that `other` has too, or an empty view;
+// the first short letter they share, or '\0'.
+constexpr std::string_view shared_long_name(const Argument& argument, const Argument& other) {
+    std::string_view shared{};
+    any_long_name(argument, [&](std::string_view own) {
+        if (has_long_name(other, own)) shared = own;
+        return !shared.empty();
+    });
+    return shared;
+}
+constexpr char shared_short_name(const Argument& argument, const Argument& other) {
+    char shared = '\0';
+    any_short_name(argument, [&](char own) {
+        if (has_short_name(other, own)) shared = own;
+        return shared != '\0';
+    });
+    return shared;
+}
+
+// Whether an argument has a name of the flag.
+constexpr bool takes_a_name_of(const Argument& argument, const FlagNames& flag) {
+    return has_long_name(argument, flag.long_name) || has_short_name(argument, flag.short_name);
+}
+
+// The names of the argument at `index`: aliases only beside a name of its
+// own, none given twice, none taken by an earlier argument or a built-in flag.
+constexpr std::optional<DefinitionFault> check_names(const Command& command, std::size_t index,
+                                                     const DefinitionFault& name, const BuiltinNames& builtins) {
+    const Argument& argument = command.arguments[index];
+    const bool has_aliases = !argument.aliases.empty() || !argument.visible_aliases.empty() ||
+                             !argument.short_aliases.empty() || !argument.visible_short_aliases.empty();
+    if (has_aliases && argument.is_positional()) return name + " has aliases but is positional";
+    std::optional<DefinitionFault> problem;
+    any_long_name(argument, [&](std::string_view own) {
+        std::size_t times = 0;
+        any_long_name(argument, [&](std::string_view again) { return (times += again == own ? 1 : 0) > 1; });
+        if (own.empty()) {
+            problem = name + " has an empty alias";
+        } else if (own.starts_with('-')) {
+            problem = name + " has the long name '" + own + "', which is written without its dashes";
+        } else if (times > 1) {
+            problem = name + " has the long name '--" + own + "' twice";
+        }
+        return problem.has_value();
+    });
+    if (problem) return problem;
+    any_short_name(argument, [&](char own) {
+        std::size_t times = 0;
+        any_short_name(argument, [&](char again) { return (times += again == own ? 1 : 0) > 1; });
+        if (times > 1) problem = name + " has the short name '-" + std::string_view(&own, 1) + "' twice";
+        return problem.has_value();
+    });
+    if (problem) return problem;
+    for (std::size_t j = 0; j < index; ++j) {
+        const Argument& other = command.arguments[j];
+        if (other.id == argument.id) return name + " is defined twice";
+        if (const std::string_view shared = shared_long_name(argument, other); !shared.empty())
+            return name + " repeats the long name '--" + shared + "'";
+        if (const char shared = shared_short_name(argument, other); shared != '\0')
+            return name + " repeats the short name '-" + std::string_view(&shared, 1) + "'";
+    }
+    if (takes_a_name_of(argument, builtins.help)) return name + " takes the name of the help flag";
+    if (command.version && takes_a_name_of(argument, builtins.version))
+        return name + " takes the name of the version flag";
+    return std::nullopt;
+}
+
+constexpr std::optional<DefinitionFault> check_arguments(const Command& command, const DefinitionFault& where,
+                                                         const BuiltinNames& builtins) {
     bool seen_trailing = false;
     bool seen_optional_positional = false;
     for (std::size_t i = 0; i < command.arguments.size(); ++i) {
         const Argument& argument = command.arguments[i];
         const DefinitionFault name = where + " argument '" + argument.id + "'";
         if (argument.id.empty()) return where + ": an argument has no identifier";
-        for (std::size_t j = 0; j < i; ++j) {
-            const Argument& other = command.arguments[j];
-            if (other.id == argument.id) return name + " is defined twice";
-            if (!argument.long_name.empty() && other.long_name == argument.long_name) {
-                return name + " repeats the long name '--" + argument.long_name + "'";
-            }
-            if (argument.short_name != '\0' && other.short_name == argument.short_name) {
-                return name + " repeats the short name '-" + std::string_view(&argument.short_name, 1) + "'";
-            }
-        }
-        if (argument.long_name == help_flag.long_name || argument.short_name == help_flag.short_name)
-            return name + " takes the name of the help flag";
-        if (command.version &&
-            (argument.long_name == version_flag.long_name || argument.short_name == version_flag.short_name)) {
-            return name + " takes the name of the version flag";
-        }
+        if (auto problem = check_names(command, i, name, builtins)) return problem;
         if (argument.is_positional()) {
             if (argument.is_flag()) return name + " is a positional flag";
             if (seen_trailing) return name + " follows a trailing list";
@@ -427,12 +671,22 @@ constexpr std::optional<DefinitionFault> check_arguments(const Command& command,
     return std::nullopt;
 }
 
-constexpr bool answers_to(const Command& command, std::string_view word) {
-    if (command.name == word) return true;
+// Calls `visit` with the command's name, then each alias, until one call
+// returns true; says whether one did.
+template <class Visit>
+constexpr bool any_command_name(const Command& command, Visit visit) {
+    if (visit(command.name)) return true;
     for (const std::string_view alias : command.aliases) {
-        if (alias == word) return true;
+        if (visit(alias)) return true;
+    }
+    for (const std::string_view alias : command.visible_aliases) {
+        if (visit(alias)) return true;
     }
     return false;
+}
+
+constexpr bool answers_to(const Command& command, std::string_view word, bool ignore_case = false) {
+    return any_command_name(command, [&](std::string_view name) { return same_word(name, word, ignore_case); });
 }
 
 // The commands above the one being checked, innermost first: a chain on the
@@ -446,42 +700,68 @@ struct Enclosing {
 
 // The global options of the commands above are accepted here too, so no
 // argument here may take one of their names.
+// argument here may take one of their names, and neither may the built-in
+// flags here, which may be spelled otherwise than above.
 constexpr std::optional<DefinitionFault> check_globals(const Command& command, const DefinitionFault& where,
-                                                       const Enclosing* above, std::size_t above_levels) {
-    for (const Argument& argument : command.arguments) {
-        const Enclosing* level = above;
-        for (std::size_t left = above_levels; left > 0; --left, level = level->outer) {
-            for (const Argument& global : level->command->arguments) {
-                if (!global.global) continue;
-                const bool same_long = !argument.long_name.empty() && argument.long_name == global.long_name;
-                const bool same_short = argument.short_name != '\0' && argument.short_name == global.short_name;
-                if (same_long || same_short) {
+                                                       const BuiltinNames& builtins, const Enclosing* above,
+                                                       std::size_t above_levels) {
+    const Enclosing* level = above;
+    for (std::size_t left = above_levels; left > 0; --left, level = level->outer) {
+        for (const Argument& global : level->command->arguments) {
+            if (!global.global) continue;
+            for (const Argument& argument : command.arguments) {
+                if (!shared_long_name(argument, global).empty() || shared_short_name(argument, global) != '\0') {
                     return where + " argument '" + argument.id + "' takes a name of the global option '" + global.id +
                            "' above";
                 }
             }
+            if (takes_a_name_of(global, builtins.help) ||
+                (command.version && takes_a_name_of(global, builtins.version)))
+                return where + ": a built-in flag takes a name of the global option '" + global.id + "' above";
         }
     }
     return std::nullopt;
 }
 
+// The built-in members of a command: the help and version flags apart, and
+// no subcommand answering to the "help" subcommand's name.
+constexpr std::optional<DefinitionFault> check_builtins(const Command& command, const DefinitionFault& where,
+                                                        const BuiltinNames& builtins) {
+    if (command.version) {
+        const FlagNames& help = builtins.help;
+        const FlagNames& version = builtins.version;
+        if ((!help.long_name.empty() && help.long_name == version.long_name) ||
+            (help.short_name != '\0' && help.short_name == version.short_name))
+            return where + ": the help flag and the version flag share a name";
+    }
+    if (builtins.help_subcommand.empty()) return std::nullopt;
+    for (const Command& subcommand : command.subcommands) {
+        if (answers_to(subcommand, builtins.help_subcommand, command.subcommand_ignore_case))
+            return where + " " + subcommand.name + " takes the name of the help subcommand";
+    }
+    return std::nullopt;
+}
+
 constexpr std::optional<DefinitionFault> check_command(const Command& command, const DefinitionFault& where,
+                                                       const BuiltinNames& above_builtins,
                                                        const Enclosing* above = nullptr, std::size_t above_levels = 0) {
     if (command.name.empty()) return where + ": a command has no name";
-    if (auto problem = check_arguments(command, where)) return problem;
-    if (auto problem = check_globals(command, where, above, above_levels)) return problem;
+    const BuiltinNames builtins = builtin_names(command, above_builtins);
+    if (auto problem = check_arguments(command, where, builtins)) return problem;
+    if (auto problem = check_globals(command, where, builtins, above, above_levels)) return problem;
+    if (auto problem = check_builtins(command, where, builtins)) return problem;
     const Enclosing here{&command, above};
     for (std::size_t i = 0; i < command.subcommands.size(); ++i) {
         const Command& subcommand = command.subcommands[i];
         const DefinitionFault name = where + " " + subcommand.name;
-        if (answers_to(subcommand, help_subcommand_name)) return name + " takes the name of the help subcommand";
         for (std::size_t j = 0; j < i; ++j) {
             const Command& other = command.subcommands[j];
-            bool clash = answers_to(other, subcommand.name);
-            for (const std::string_view alias : subcommand.aliases) clash = clash || answers_to(other, alias);
+            const bool clash = any_command_name(subcommand, [&](std::string_view word) {
+                return answers_to(other, word, command.subcommand_ignore_case);
+            });
             if (clash) return name + " repeats a name or alias of " + other.name;
         }
-        if (auto problem = check_command(subcommand, name, &here, above_levels + 1)) return problem;
+        if (auto problem = check_command(subcommand, name, builtins, &here, above_levels + 1)) return problem;
     }
     return std::nullopt;
 }
@@ -489,7 +769,7 @@ constexpr std::optional<DefinitionFault> check_command(const Command& command, c
 }  // namespace detail
 
 constexpr std::optional<DefinitionFault> check_definition(const Command& command) {
-    return detail::check_command(command, DefinitionFault(command.name));
+    return detail::check_command(command, DefinitionFault(command.name), BuiltinNames{});
 }
 
 // True for a sound constant tree; for an unsound one, compiling fails where

@@ -15,7 +15,7 @@ void add(std::vector<Node>& nodes, std::vector<const Command*> path) {
     {
         Node& node = nodes[index];
         for (const Argument& argument : command.arguments) {
-            const bool files = argument.kind.type == ValueType::path;
+            const bool files = argument.kind.type == ValueType::path || detail::is_file_system_kind(argument.kind);
             if (argument.is_positional()) {
                 node.positionals.push_back({&argument, files, argument.arity == Arity::trailing_list});
             } else {

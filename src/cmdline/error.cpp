@@ -80,6 +80,12 @@ ParseError ParseError::unrecognized_subcommand(std::string_view word, std::optio
                                                    .suggestion = std::string(similar.value_or(""))});
 }
 
+ParseError ParseError::ambiguous_subcommand(std::string_view word, std::vector<std::string> candidates) {
+    return failure(
+        ErrorKind::unknown_subcommand,
+        {.problem = Problem::ambiguous_subcommand, .word = std::string(word), .names = std::move(candidates)});
+}
+
 ParseError ParseError::unexpected_argument(std::string_view word, std::optional<std::string_view> similar_option) {
     return failure(ErrorKind::unexpected_argument, {.problem = Problem::unexpected_argument,
                                                     .word = std::string(word),
@@ -177,9 +183,12 @@ ParseError ParseError::custom(ErrorKind kind, std::string_view sentence) {
     return failure(kind, {.problem = Problem::custom, .detail = std::string(sentence)});
 }
 
-ParseError& ParseError::complete(Line usage) {
+ParseError& ParseError::complete(Line usage) { return complete(std::move(usage), help_flag.long_form()); }
+
+ParseError& ParseError::complete(Line usage, std::string_view help_hint) {
     std::optional<Line> tip = tip_line(details);
-    document = failure_document(problem_lines(details), std::move(usage), tip ? Document{std::move(*tip)} : Document{});
+    document = failure_document(problem_lines(details), std::move(usage), tip ? Document{std::move(*tip)} : Document{},
+                                help_hint);
     message = plain_text(document);
     return *this;
 }
@@ -207,6 +216,9 @@ Document problem_lines(const ErrorDetails& details) {
         case Problem::refused_value:
             return {{.spans = {plain("invalid value "), quoted(details.word), plain(" for "),
                                quoted_name(details.argument), plain(": " + details.detail)}}};
+        case Problem::ambiguous_subcommand:
+            return {{.spans = {plain("ambiguous subcommand "), quoted(details.word)}},
+                    indented({plain("[matching subcommands: " + joined(details.names, ", ") + "]")})};
         case Problem::not_a_choice:
             return {{.spans = {plain("invalid value "), quoted(details.word), plain(" for "),
                                quoted_name(details.argument)}},
@@ -261,6 +273,10 @@ std::optional<Line> tip_line(const ErrorDetails& details) {
 }
 
 Document failure_document(Document problem, Line usage, Document tips) {
+    return failure_document(std::move(problem), std::move(usage), std::move(tips), help_flag.long_form());
+}
+
+Document failure_document(Document problem, Line usage, Document tips, std::string_view help_hint) {
     constexpr std::string_view error_lead = "error:";
     Document message;
     message.reserve(problem.size() + tips.size() + 7);
@@ -275,8 +291,10 @@ Document failure_document(Document problem, Line usage, Document tips) {
         message.emplace_back();
     }
     message.push_back(std::move(usage));
-    message.emplace_back();
-    message.push_back({.spans = {plain("For more information, try "), quoted_name(help_flag.long_form()), plain(".")}});
+    if (!help_hint.empty()) {
+        message.emplace_back();
+        message.push_back({.spans = {plain("For more information, try "), quoted_name(help_hint), plain(".")}});
+    }
     message.emplace_back();  // the message ends with a line break
     return message;
 }

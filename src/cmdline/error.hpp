@@ -53,6 +53,7 @@ enum class Problem : std::uint8_t {
     required_unless,          // `argument` is required when none of `other_argument` ("a|b") is given
     refused_environment,      // `word` of the environment `variable` refused for `argument`, because of `detail`
     not_a_choice,             // `word` for `argument` is none of `names`, the choices
+    ambiguous_subcommand,     // `word` starts the names of each of `names`, the subcommands it could mean
     custom,                   // the program's own sentence, `detail`
 };
 
@@ -105,6 +106,8 @@ struct ParseError {
     [[nodiscard]] static ParseError answer(ErrorKind kind, Document text);
     [[nodiscard]] static ParseError unrecognized_subcommand(std::string_view word,
                                                             std::optional<std::string_view> similar = {});
+    // A start of a name shared by several subcommands, `candidates` in the order the command lists them.
+    [[nodiscard]] static ParseError ambiguous_subcommand(std::string_view word, std::vector<std::string> candidates);
     // An undefined option, possibly with the long name of a similar one, or a surplus word.
     [[nodiscard]] static ParseError unexpected_argument(std::string_view word,
                                                         std::optional<std::string_view> similar_option = {});
@@ -138,8 +141,11 @@ struct ParseError {
     [[nodiscard]] static ParseError custom(ErrorKind kind, std::string_view sentence);
 
     // Makes the message whole, told against `usage`: the usage line of the
-    // command at hand (see usage_line() in help.hpp).
+    // command at hand (see usage_line() in help.hpp). Its last line points to
+    // the help flag, "--help" or `help_hint` (BuiltinNames::help_hint() of the
+    // command), or is left out when `help_hint` is empty.
     ParseError& complete(Line usage);
+    ParseError& complete(Line usage, std::string_view help_hint);
 
     // True for help and version requests: the message is an answer, not a
     // fault. A command line with nothing to do (help_on_empty) is a fault
@@ -164,8 +170,10 @@ struct ParseError {
 [[nodiscard]] std::optional<Line> tip_line(const ErrorDetails& details);
 
 // A complete failure message: "error: " and the problem, an optional block
-// of tips, the usage line, and a pointer to --help.
+// of tips, the usage line, and a pointer to --help (or to `help_hint`, or
+// none when it is empty).
 [[nodiscard]] Document failure_document(Document problem, Line usage, Document tips = {});
+[[nodiscard]] Document failure_document(Document problem, Line usage, Document tips, std::string_view help_hint);
 
 // Either a value or a ParseError.
 template <class T>

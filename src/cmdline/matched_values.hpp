@@ -108,9 +108,18 @@ public:
     // The chosen subcommand by its canonical name (an alias is reported as
     // the name it stands for), or nothing.
     [[nodiscard]] std::optional<std::string_view> subcommand_name() const;
-    [[nodiscard]] const MatchedSubcommand* subcommand() const { return subcommand_.get(); }
+    [[nodiscard]] const MatchedSubcommand* subcommand() const;
     // Moves the chosen subcommand out; afterwards this level has none.
     [[nodiscard]] std::optional<MatchedSubcommand> take_subcommand();
+
+    // The words of a command that keeps what it does not know
+    // (Command::keep_unknown): unknown options and surplus words, in order,
+    // each as it was written ("--depth=2", "-xz", "extra"; a "--" before the
+    // first surplus word after one). Empty for every other command.
+    [[nodiscard]] std::span<const std::string_view> unknown() const;
+    // The words after "--" of a command that keeps them
+    // (Command::keep_after_escape), as they were written.
+    [[nodiscard]] std::span<const std::string_view> after_escape() const;
 
 private:
     friend struct detail::MatchedValuesFiller;
@@ -119,8 +128,13 @@ private:
     // only when no value has the id, so that reading what is there costs nothing more.
     void check_known(std::string_view id) const;
 
+    // The chosen subcommand and the kept words, held apart and made only for
+    // a level that has either: moving a level's values moves one pointer for both.
+    struct Extras;
+    Extras& extras();
+
     std::vector<MatchedValue> values_;
-    std::unique_ptr<MatchedSubcommand> subcommand_;
+    std::unique_ptr<Extras> extras_;
     std::span<const Argument> arguments_;
     std::string_view command_;
     bool defined_ = false;

@@ -26,11 +26,20 @@ bool is_negative_number(std::string_view word) { return word[1] >= '0' && word[1
 
 // The option that a long name or a short letter names, or nullptr. Positionals
 // have neither, so an empty name or the letter '\0' names nothing here.
+// Own names are tried before aliases: no alias repeats a name
+// (check_definition), so the order changes no answer, and the usual word is
+// found without a look at any alias.
 const Argument* find_option(const Command& command, std::string_view long_name) {
     if (long_name.empty()) return nullptr;
     const auto found = std::find_if(command.arguments.begin(), command.arguments.end(),
                                     [long_name](const Argument& argument) { return argument.long_name == long_name; });
-    return found == command.arguments.end() ? nullptr : &*found;
+    if (found != command.arguments.end()) return &*found;
+    const auto by_alias =
+        std::find_if(command.arguments.begin(), command.arguments.end(), [long_name](const Argument& argument) {
+            return std::ranges::find(argument.aliases, long_name) != argument.aliases.end() ||
+                   std::ranges::find(argument.visible_aliases, long_name) != argument.visible_aliases.end();
+        });
+    return by_alias == command.arguments.end() ? nullptr : &*by_alias;
 }
 
 const Argument* find_option(const Command& command, char short_name) {
@@ -38,17 +47,102 @@ const Argument* find_option(const Command& command, char short_name) {
     const auto found =
         std::find_if(command.arguments.begin(), command.arguments.end(),
                      [short_name](const Argument& argument) { return argument.short_name == short_name; });
-    return found == command.arguments.end() ? nullptr : &*found;
+    if (found != command.arguments.end()) return &*found;
+    const auto by_alias =
+        std::find_if(command.arguments.begin(), command.arguments.end(), [short_name](const Argument& argument) {
+            return argument.short_aliases.find(short_name) != std::string_view::npos ||
+                   argument.visible_short_aliases.find(short_name) != std::string_view::npos;
+        });
+    return by_alias == command.arguments.end() ? nullptr : &*by_alias;
+}
+
+// The spellings in force where no command sets its own.
+constexpr BuiltinNames default_builtins{};
+
+// What a word names among a command's subcommands.
+struct SubcommandMatch {
+    const Command* subcommand = nullptr;
+    bool help = false;       // the "help" subcommand
+    bool ambiguous = false;  // it starts the names of several: see started_names()
+};
+
+// Whether `word` starts `name`, as the command compares names.
+bool starts_name(std::string_view name, std::string_view word, bool ignore_case) {
+    return name.size() >= word.size() && detail::same_word(name.substr(0, word.size()), word, ignore_case);
+}
+
+// Calls `visit(name, subcommand)` for each visible subcommand whose name or
+// visible alias `word` starts (with the first such name), then for the "help"
+// subcommand (with a null subcommand) if it does; hidden ones are named in
+// full only, so that they never make a visible start ambiguous.
+template <class Visit>
+void for_each_started(const Command& command, const BuiltinNames& builtins, std::string_view word, Visit visit) {
+    const bool ignore_case = command.subcommand_ignore_case;
+    for (const Command& subcommand : command.subcommands) {
+        if (subcommand.hidden) continue;
+        if (starts_name(subcommand.name, word, ignore_case)) {
+            visit(subcommand.name, &subcommand);
+            continue;
+        }
+        for (const std::string_view alias : subcommand.visible_aliases) {
+            if (starts_name(alias, word, ignore_case)) {
+                visit(alias, &subcommand);
+                break;
+            }
+        }
+    }
+    const std::string_view help = builtins.help_subcommand;
+    if (!help.empty() && starts_name(help, word, ignore_case)) visit(help, nullptr);
+}
+
+// The names of the subcommands that an ambiguous word starts, in the order the command lists them.
+std::vector<std::string> started_names(const Command& command, const BuiltinNames& builtins, std::string_view word) {
+    std::vector<std::string> names;
+    for_each_started(command, builtins, word,
+                     [&names](std::string_view name, const Command*) { names.emplace_back(name); });
+    return names;
+}
+
+// The subcommand that `word` names where no name or alias is `word` in full:
+// as the command allows, one in either case, then an unambiguous start of a
+// visible subcommand's name or visible alias.
+SubcommandMatch match_loosely(const Command& command, const BuiltinNames& builtins, std::string_view word) {
+    const std::string_view help = builtins.help_subcommand;
+    if (command.subcommand_ignore_case) {
+        if (!help.empty() && detail::same_word(help, word, true)) return {.help = true};
+        for (const Command& subcommand : command.subcommands) {
+            if (detail::answers_to(subcommand, word, true)) return {.subcommand = &subcommand};
+        }
+    }
+    if (!command.subcommand_prefixes || word.empty()) return {};
+    SubcommandMatch match;
+    std::size_t started = 0;
+    for_each_started(command, builtins, word, [&](std::string_view, const Command* subcommand) {
+        if (++started == 1) match = {.subcommand = subcommand, .help = subcommand == nullptr};
+    });
+    if (started > 1) return {.ambiguous = true};
+    return match;
+}
+
+// The subcommand that `word` names: by a name or alias in full, else loosely
+// where the command allows it. Inline: a parse looks up a subcommand or two.
+inline SubcommandMatch match_subcommand(const Command& command, const BuiltinNames& builtins, std::string_view word) {
+    if (!word.empty() && same_name(word, builtins.help_subcommand)) return {.help = true};
+    if (const Command* found = command.find_subcommand(word)) return {.subcommand = found};
+    if (!command.subcommand_ignore_case && !command.subcommand_prefixes) return {};
+    return match_loosely(command, builtins, word);
 }
 
 // The parse state of one command level.
 struct Level {
     const Command& command;
     MatchedValues& values;
-    Level* parent = nullptr;  // the level above, whose global options this one accepts
+    Level* parent = nullptr;                           // the level above, whose global options this one accepts
+    const BuiltinNames* builtins = &default_builtins;  // in force here
     std::size_t positionals_taken = 0;
     const Argument* trailing = nullptr;  // once set, every remaining word is one of its values
     bool escaped = false;                // after "--": words are values only
+    bool escape_kept = false;            // the "--" is among the unknown words kept
     bool given = false;                  // something was given explicitly
     std::size_t room = 0;                // the most values this level can take
 
@@ -90,16 +184,23 @@ private:
 
     Outcome parse_level(MatchedValues& values, Level* parent) {
         Level level{*path_.back(), values, parent};
+        level.builtins = &builtin_names(level.command, parent != nullptr ? *parent->builtins : default_builtins);
         level.room = level.command.arguments.size() + (args_.size() - next_);
         while (next_ < args_.size()) {
             const std::string_view word = args_[next_];
-            if (level.trailing != nullptr) {
+            // A trailing list takes every word, "--" too, unless "--" ends the command's words.
+            if (level.trailing != nullptr && !(word == "--" && level.command.keep_after_escape)) {
                 if (auto error = add_value(level, *level.trailing, word)) return error;
                 ++next_;
                 continue;
             }
             if (!level.escaped) {
                 if (word == "--") {
+                    if (level.command.keep_after_escape) {
+                        Filler::keep_after_escape(values, args_.subspan(next_ + 1));
+                        next_ = args_.size();
+                        break;
+                    }
                     level.escaped = true;
                     ++next_;
                     continue;
@@ -113,21 +214,33 @@ private:
                     continue;
                 }
                 if (!level.command.subcommands.empty() && level.positionals_taken == 0) {
-                    if (word == help_subcommand_name) return parse_help_subcommand();
-                    if (const Command* subcommand = level.command.find_subcommand(word)) {
+                    const SubcommandMatch match = match_subcommand(level.command, *level.builtins, word);
+                    if (match.help) return parse_help_subcommand(*level.builtins);
+                    if (match.ambiguous) return ambiguous_subcommand(path_, *level.builtins, word);
+                    if (const Command* subcommand = match.subcommand) {
                         ++next_;
                         path_.push_back(subcommand);
-                        MatchedValues subcommand_values;
-                        if (auto error = parse_level(subcommand_values, &level)) return error;
+                        // Parsed where its values stay: a failure drops them with the rest.
+                        if (auto error = parse_level(Filler::add_subcommand(values, subcommand->name), &level))
+                            return error;
                         path_.pop_back();
-                        Filler::set_subcommand(values, subcommand->name, std::move(subcommand_values));
                         break;  // the subcommand took every remaining word
                     }
-                    if (positional(level.command, 0) == nullptr) return unknown_subcommand(path_, word);
+                    if (positional(level.command, 0) == nullptr)
+                        return unknown_subcommand(path_, *level.builtins, word);
                 }
             }
             const Argument* argument = positional(level.command, level.positionals_taken);
-            if (argument == nullptr) return unexpected_word(path_, word);
+            if (argument == nullptr) {
+                if (!level.command.keep_unknown) return unexpected_word(path_, word);
+                // Kept as written: after "--", with the "--", so that the word
+                // stays a value for whatever reads the kept words next.
+                if (level.escaped && !level.escape_kept) keep(level, "--");
+                level.escape_kept = level.escaped;
+                keep(level, word);
+                ++next_;
+                continue;
+            }
             if (auto error = add_value(level, *argument, word)) return error;
             if (argument->arity == Arity::trailing_list) {
                 level.trailing = argument;
@@ -140,6 +253,12 @@ private:
         // Only now: the parser itself never reads an id that the level lacks.
         Filler::set_definition(values, level.command.arguments, level.command.name);
         return std::nullopt;
+    }
+
+    // A word that the level does not know, kept for the program.
+    static void keep(Level& level, std::string_view word) {
+        Filler::keep_unknown(level.values, word);
+        level.given = true;
     }
 
     bool positional_takes_negative(const Level& level) const {
@@ -184,20 +303,26 @@ private:
             attached = name.substr(equals + 1);
             name = name.substr(0, equals);
         }
-        if (name == help_flag.long_name || (name == version_flag.long_name && level.command.version)) {
-            if (attached) return surplus_value(word.substr(0, name.size() + 2), *attached);
-            return name == help_flag.long_name ? help_requested(path_) : version_requested();
-        }
+        // The level's options first: none takes a built-in's name
+        // (check_definition), and they are what is typed most.
         Level* owner = &level;
         const Argument* found = find_option(level.command, name);
         bool negated = false;
         if (found == nullptr) {
-            found = find_global(level, owner, [name](const Argument& argument) { return argument.long_name == name; });
+            const FlagNames& help = level.builtins->help;
+            const FlagNames& version = level.builtins->version;
+            const bool asks_help = !help.long_name.empty() && name == help.long_name;
+            if (asks_help || (level.command.version && !version.long_name.empty() && name == version.long_name)) {
+                if (attached) return surplus_value(word.substr(0, name.size() + 2), *attached);
+                return asks_help ? help_requested(path_) : version_requested();
+            }
+            found = find_global(level, owner,
+                                [name](const Argument& argument) { return detail::has_long_name(argument, name); });
         }
         if (found == nullptr && name.starts_with("no-")) {
             const std::string_view positive = name.substr(3);
             const auto negates = [positive](const Argument& argument) {
-                return argument.negatable && argument.long_name == positive;
+                return argument.negatable && detail::has_long_name(argument, positive);
             };
             found = find_option(level.command, positive);
             if (found != nullptr && !found->negatable) found = nullptr;
@@ -205,18 +330,12 @@ private:
             negated = found != nullptr;
         }
         if (found == nullptr) {
-            std::vector<std::string_view> names{help_flag.long_name};
-            if (level.command.version) names.push_back(version_flag.long_name);
-            for (const Argument& argument : level.command.arguments) {
-                if (!argument.long_name.empty() && !argument.hidden) names.push_back(argument.long_name);
+            if (level.command.keep_unknown) {
+                keep(level, word);
+                ++next_;
+                return std::nullopt;
             }
-            for (const Level* above = level.parent; above != nullptr; above = above->parent) {
-                for (const Argument& argument : above->command.arguments) {
-                    if (argument.global && !argument.long_name.empty() && !argument.hidden)
-                        names.push_back(argument.long_name);
-                }
-            }
-            return failure(path_, ParseError::unexpected_argument(word, most_alike(name, names)));
+            return failure(path_, ParseError::unexpected_argument(word, most_alike(name, offered_long_names(level))));
         }
         ++next_;
         if (owner != &level) level.given = true;
@@ -230,19 +349,73 @@ private:
         return take_option(*owner, *found, attached);
     }
 
-    Outcome parse_short(Level& level, std::string_view word) {
+    // The long names a mistyped one may be meant for: the visible options of
+    // the level and the globals above, their visible aliases, the built-ins.
+    static std::vector<std::string_view> offered_long_names(const Level& level) {
+        std::vector<std::string_view> names;
+        if (!level.builtins->help.long_name.empty()) names.push_back(level.builtins->help.long_name);
+        if (level.command.version && !level.builtins->version.long_name.empty())
+            names.push_back(level.builtins->version.long_name);
+        const auto offer = [&names](const Argument& argument) {
+            if (argument.hidden) return;
+            if (!argument.long_name.empty()) names.push_back(argument.long_name);
+            names.insert(names.end(), argument.visible_aliases.begin(), argument.visible_aliases.end());
+        };
+        for (const Argument& argument : level.command.arguments) offer(argument);
+        for (const Level* above = level.parent; above != nullptr; above = above->parent) {
+            for (const Argument& argument : above->command.arguments) {
+                if (argument.global) offer(argument);
+            }
+        }
+        return names;
+    }
+
+    // The option that a short letter names at this level, or else a global
+    // one of a level above; `owner` is set to the level whose values it fills.
+    static const Argument* find_short(Level& level, Level*& owner, char letter) {
+        owner = &level;
+        if (const Argument* found = find_option(level.command, letter)) return found;
+        return find_global(level, owner,
+                           [letter](const Argument& argument) { return detail::has_short_name(argument, letter); });
+    }
+
+    // Whether a built-in flag of the level has this short letter ('\0' is none).
+    static bool is_help_letter(const Level& level, char letter) {
+        return letter == level.builtins->help.short_name && letter != '\0';
+    }
+    static bool is_version_letter(const Level& level, char letter) {
+        return level.command.version && letter == level.builtins->version.short_name && letter != '\0';
+    }
+
+    // Whether every letter of a cluster names something, up to the first that
+    // takes the rest as its value: a cluster is taken whole or kept whole.
+    static bool knows_cluster(Level& level, std::string_view word) {
         for (std::size_t place = 1; place < word.size(); ++place) {
             const char letter = word[place];
-            if (letter == help_flag.short_name) return help_requested(path_);
-            if (letter == version_flag.short_name && level.command.version) return version_requested();
+            if (is_help_letter(level, letter) || is_version_letter(level, letter)) return true;
+            Level* owner = nullptr;
+            const Argument* found = find_short(level, owner, letter);
+            if (found == nullptr) return false;
+            if (!found->is_flag()) return true;
+        }
+        return true;
+    }
+
+    Outcome parse_short(Level& level, std::string_view word) {
+        if (level.command.keep_unknown && !knows_cluster(level, word)) {
+            keep(level, word);
+            ++next_;
+            return std::nullopt;
+        }
+        for (std::size_t place = 1; place < word.size(); ++place) {
+            const char letter = word[place];
             Level* owner = &level;
-            const Argument* found = find_option(level.command, letter);
+            const Argument* found = find_short(level, owner, letter);
+            if (found != nullptr && owner != &level) level.given = true;
             if (found == nullptr) {
-                found = find_global(level, owner,
-                                    [letter](const Argument& argument) { return argument.short_name == letter; });
-                if (found != nullptr) level.given = true;
-            }
-            if (found == nullptr) {
+                // Asked after the options, which never take a built-in's letter.
+                if (is_help_letter(level, letter)) return help_requested(path_);
+                if (is_version_letter(level, letter)) return version_requested();
                 if (positional_takes(level, word)) return failure(ParseError::unexpected_option_like_value(word));
                 return unexpected_word(path_, word);
             }
@@ -266,7 +439,14 @@ private:
         // Refused before its value is looked at, so that the repetition is the fault named.
         if (auto error = refuse_refill(level, argument)) return error;
         if (argument.is_flag()) {
-            if (attached) return surplus_value(display_name(argument), *attached);
+            bool set = true;
+            if (attached) {
+                if (!argument.boolean_value) return surplus_value(display_name(argument), *attached);
+                const std::optional<bool> word = read_boolean(*attached);
+                if (!word)
+                    return failure(ParseError::refused_value(*attached, display_name(argument), boolean_refusal));
+                set = *word;
+            }
             level.given = true;
             if (argument.count) {
                 if (MatchedValue* counted = Filler::find(level.values, argument.id)) {
@@ -276,7 +456,7 @@ private:
                 level.record({argument.id, Value{std::uint64_t{1}}, ValueSource::command_line});
                 return std::nullopt;
             }
-            level.record({argument.id, Value{true}, ValueSource::command_line});
+            level.record({argument.id, Value{set}, ValueSource::command_line});
             return std::nullopt;
         }
         std::string_view value;
@@ -347,7 +527,7 @@ private:
             for (const Command& subcommand : command.subcommands) {
                 if (!subcommand.hidden) names.emplace_back(subcommand.name);
             }
-            names.emplace_back(help_subcommand_name);
+            if (!level.builtins->help_subcommand.empty()) names.emplace_back(level.builtins->help_subcommand);
             return failure(ParseError::missing_subcommand(command_path(), std::move(names)));
         }
         // One look at the arguments tells whether any names a variable or a
@@ -503,12 +683,13 @@ private:
         return std::nullopt;
     }
 
-    Outcome parse_help_subcommand() {
-        const Command help_command = help_subcommand();
+    // "help [COMMAND]...", named by `builtins` of the level where it was given.
+    Outcome parse_help_subcommand(const BuiltinNames& builtins) {
+        const Command help_command = help_subcommand(builtins.help_subcommand);
         std::vector<const Command*> target(path_.begin(), path_.end());
         for (++next_; next_ < args_.size(); ++next_) {
             const std::string_view word = args_[next_];
-            if (help_flag.is_spelled_by(word)) {
+            if (builtins.help.is_spelled_by(word)) {
                 target.assign(path_.begin(), path_.end());
                 target.push_back(&help_command);
                 return help_requested(target);
@@ -519,18 +700,17 @@ private:
                 return unexpected_word(target, word);
             }
             const Command& current = *target.back();
-            if (word == help_subcommand_name && !current.subcommands.empty()) {
+            if (current.subcommands.empty()) return unexpected_word(target, word);
+            // Each command below names its subcommands and its own "help" as it does when parsed.
+            const BuiltinNames names_here = builtin_names(target);
+            const SubcommandMatch match = match_subcommand(current, names_here, word);
+            if (match.help) {
                 target.push_back(&help_command);
                 continue;
             }
-            const Command* subcommand = current.find_subcommand(word);
-            if (subcommand == nullptr) {
-                if (current.subcommands.empty()) {
-                    return unexpected_word(target, word);
-                }
-                return unknown_subcommand(target, word);
-            }
-            target.push_back(subcommand);
+            if (match.ambiguous) return ambiguous_subcommand(target, names_here, word);
+            if (match.subcommand == nullptr) return unknown_subcommand(target, names_here, word);
+            target.push_back(match.subcommand);
         }
         return help_requested(target);
     }
@@ -544,13 +724,21 @@ private:
         return names;
     }
 
-    ParseError unknown_subcommand(std::span<const Command* const> path, std::string_view word) const {
+    ParseError unknown_subcommand(std::span<const Command* const> path, const BuiltinNames& builtins,
+                                  std::string_view word) const {
         std::vector<std::string_view> names;
         for (const Command& subcommand : path.back()->subcommands) {
-            if (!subcommand.hidden) names.push_back(subcommand.name);
+            if (subcommand.hidden) continue;
+            names.push_back(subcommand.name);
+            names.insert(names.end(), subcommand.visible_aliases.begin(), subcommand.visible_aliases.end());
         }
-        names.push_back(help_subcommand_name);
+        if (!builtins.help_subcommand.empty()) names.push_back(builtins.help_subcommand);
         return failure(path, ParseError::unrecognized_subcommand(word, most_alike(word, names)));
+    }
+
+    ParseError ambiguous_subcommand(std::span<const Command* const> path, const BuiltinNames& builtins,
+                                    std::string_view word) const {
+        return failure(path, ParseError::ambiguous_subcommand(word, started_names(*path.back(), builtins, word)));
     }
 
     ParseError unexpected_word(std::span<const Command* const> path, std::string_view word) const {
@@ -577,7 +765,7 @@ private:
     ParseError failure(ParseError error) const { return failure(path_, std::move(error)); }
 
     ParseError failure(std::span<const Command* const> path, ParseError error) const {
-        error.complete(usage_line(path, program_));
+        error.complete(usage_line(path, program_), builtin_names(path).help_hint());
         return error;
     }
 };

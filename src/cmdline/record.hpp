@@ -73,7 +73,7 @@ concept IntegerField =
     !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
 
 template <class T>
-concept ReadThroughReader = !std::is_arithmetic_v<T> && requires(std::string_view word) {
+concept ReadThroughReader = !std::is_arithmetic_v<T> && !HasEnumWords<T> && requires(std::string_view word) {
     Reader<T>::read(word);
 };
 
@@ -165,7 +165,32 @@ struct FieldType<T> {
     static void store(T& field, Held word) { field = detail::convert<T>(Value{word}); }
 };
 
+// An enumeration with words (EnumWords): exactly those words, each read as
+// its value; help lists them as the field's choices.
+template <detail::HasEnumWords T>
+struct FieldType<T> {
+    static constexpr ValueKind kind = ValueKind::text();
+    static constexpr Arity arity = Arity::one;
+    static constexpr bool required = true;
+    static constexpr std::span<const Choice> choices = enum_choices<T>;
+    using Held = std::string_view;
+    static void store(T& field, Held word) { field = detail::convert<T>(Value{word}); }
+};
+
 namespace detail {
+
+// The choices that a field's type brings (an enumeration's words), through
+// std::optional and std::vector too; none for other types.
+template <class T>
+constexpr std::span<const Choice> choices_of() {
+    if constexpr (requires { FieldType<T>::choices; }) {
+        return FieldType<T>::choices;
+    } else if constexpr (requires { FieldType<T>::Inner::choices; }) {
+        return FieldType<T>::Inner::choices;
+    } else {
+        return {};
+    }
+}
 
 template <class T>
 concept HasReading = requires {
@@ -209,6 +234,12 @@ struct CommandInfo {
     bool hidden = false;
     std::span<const std::string_view> aliases{};
     bool help_on_empty = false;  // see Command; a record that requires a subcommand always has it
+    // As on Command, each off by default. Unknown words and the words after
+    // "--" are kept by a field of their own (fields::unknown, fields::after_escape).
+    std::span<const std::string_view> visible_aliases{};
+    std::optional<BuiltinNames> builtins{};
+    bool subcommand_prefixes = false;
+    bool subcommand_ignore_case = false;
 };
 
 // Where a record's CommandInfo is found: its static `command_info`, unless a
@@ -320,6 +351,27 @@ concept NestedCommands = Subcommands<T>::nested;
 
 enum class Form : std::uint8_t { positional, option, flag, nested };
 
+// Which words a field of kept words receives.
+enum class Kept : std::uint8_t { unknown, after_escape };
+
+// A field that receives the words its command keeps rather than reads: it
+// fills no argument, and its presence turns the keeping on.
+template <class Record, Name Id, Kept Which>
+struct KeptWords {
+    using record_type = Record;
+    using value_type = std::vector<std::string>;
+    static constexpr std::string_view id = Id.view();
+    static constexpr bool readable = true;
+    static constexpr Kept which = Which;
+
+    std::vector<std::string> Record::*member;
+};
+
+template <class F>
+inline constexpr bool is_kept_words = false;
+template <class Record, Name Id, Kept Which>
+inline constexpr bool is_kept_words<KeptWords<Record, Id, Which>> = true;
+
 }  // namespace detail
 
 namespace fields {
@@ -341,7 +393,7 @@ struct Field {
     std::optional<std::string_view> long_name{};   // instead of the name with '-' for '_'
     std::optional<std::string_view> value_name{};  // instead of the name in capitals
     bool hidden = false;
-    std::optional<ValueKind> range{};  // see in_range
+    std::optional<ValueKind> narrowed{};  // see in_range and existing_file
     // The settings of the parser's richer features, each off by default (see Argument).
     std::string_view env{};
     std::span<const Choice> choices{};
@@ -353,6 +405,11 @@ struct Field {
     std::span<const std::string_view> requires_arguments{};
     std::span<const std::string_view> conflicts_with{};
     std::span<const std::string_view> required_unless{};
+    std::span<const std::string_view> aliases{};
+    std::span<const std::string_view> visible_aliases{};
+    std::string_view short_aliases{};
+    std::string_view visible_short_aliases{};
+    bool takes_boolean = false;
 
     constexpr Field with_help(std::string_view text) const {
         Field copy = *this;
@@ -389,7 +446,34 @@ struct Field {
     // Read from the environment variable `name` when not given.
     constexpr Field with_env(std::string_view name) const { return with(&Field::env, name); }
     // Only these words (after the type has read them).
-    constexpr Field with_choices(std::span<const Choice> words) const { return with(&Field::choices, words); }
+    constexpr Field with_choices(std::span<const Choice> words) const {
+        static_assert(detail::choices_of<Type>().empty(), "cmdline: an enumeration's field takes its EnumWords");
+        return with(&Field::choices, words);
+    }
+    // More long names, accepted but never shown or suggested (an old name kept for scripts).
+    constexpr Field with_aliases(std::span<const std::string_view> names) const { return with(&Field::aliases, names); }
+    // More long names that help lists.
+    constexpr Field with_visible_aliases(std::span<const std::string_view> names) const {
+        return with(&Field::visible_aliases, names);
+    }
+    // More short letters, one a character: accepted only, or listed in help.
+    constexpr Field with_short_aliases(std::string_view letters) const { return with(&Field::short_aliases, letters); }
+    constexpr Field with_visible_short_aliases(std::string_view letters) const {
+        return with(&Field::visible_short_aliases, letters);
+    }
+    // A flag that also takes a yes-or-no word: "--cache=no".
+    constexpr Field boolean_value() const { return with(&Field::takes_boolean, true); }
+    // A path field whose word must name, when it is read, an existing file
+    // (not a directory), an existing directory, or nothing yet.
+    constexpr Field existing_file() const { return checked_path(ValueKind::existing_file()); }
+    constexpr Field existing_directory() const { return checked_path(ValueKind::existing_directory()); }
+    constexpr Field nonexistent_path() const { return checked_path(ValueKind::nonexistent_path()); }
+    // Narrows a floating-point field's accepted values to minimum..=maximum.
+    constexpr Field in_range(double minimum, double maximum) const {
+        static_assert(FieldType<Type>::kind.type == ValueType::floating,
+                      "cmdline: in_range(minimum, maximum) narrows a floating-point field");
+        return with(&Field::narrowed, std::optional{ValueKind::ranged_floating(minimum, maximum)});
+    }
     // Accepted by every command below this record's, read here.
     constexpr Field global() const { return with(&Field::is_global, true); }
     // A std::vector option's values split on `separator` too.
@@ -420,8 +504,14 @@ struct Field {
         static_assert(kind.minimum <= Minimum && Minimum <= Maximum && Maximum <= kind.maximum,
                       "cmdline: in_range() must lie within the field type's range");
         Field copy = *this;
-        copy.range = ValueKind::ranged(Minimum, Maximum);
+        copy.narrowed = ValueKind::ranged(Minimum, Maximum);
         return copy;
+    }
+
+    constexpr Field checked_path(ValueKind kind) const {
+        static_assert(FieldType<Type>::kind.type == ValueType::path,
+                      "cmdline: existing_file(), existing_directory() and nonexistent_path() check a path field");
+        return with(&Field::narrowed, std::optional{kind});
     }
 
     template <class Setting, class Value>
@@ -446,10 +536,10 @@ struct Field {
             .help = help,
             .required = form != detail::Form::flag && Reading::required && !default_value,
             .default_value = default_value,
-            .kind = counted ? ValueKind::flag() : range.value_or(Reading::kind),
+            .kind = counted ? ValueKind::flag() : narrowed.value_or(Reading::kind),
             .arity = repeated ? Arity::repeated : Reading::arity,
             .hidden = hidden,
-            .choices = choices,
+            .choices = choices.empty() ? detail::choices_of<Type>() : choices,
             .delimiter = delimiter,
             .count = counted,
             .global = is_global,
@@ -460,6 +550,11 @@ struct Field {
             .requires_arguments = requires_arguments,
             .conflicts_with = conflicts_with,
             .required_unless = required_unless,
+            .aliases = aliases,
+            .visible_aliases = visible_aliases,
+            .short_aliases = short_aliases,
+            .visible_short_aliases = visible_short_aliases,
+            .boolean_value = takes_boolean,
         };
     }
 };
@@ -492,6 +587,15 @@ struct Unreadable {
     constexpr Unreadable requiring(std::span<const std::string_view>) const { return *this; }
     constexpr Unreadable conflicting_with(std::span<const std::string_view>) const { return *this; }
     constexpr Unreadable required_unless_given(std::span<const std::string_view>) const { return *this; }
+    constexpr Unreadable with_aliases(std::span<const std::string_view>) const { return *this; }
+    constexpr Unreadable with_visible_aliases(std::span<const std::string_view>) const { return *this; }
+    constexpr Unreadable with_short_aliases(std::string_view) const { return *this; }
+    constexpr Unreadable with_visible_short_aliases(std::string_view) const { return *this; }
+    constexpr Unreadable boolean_value() const { return *this; }
+    constexpr Unreadable existing_file() const { return *this; }
+    constexpr Unreadable existing_directory() const { return *this; }
+    constexpr Unreadable nonexistent_path() const { return *this; }
+    constexpr Unreadable in_range(double, double) const { return *this; }
     template <std::int64_t, std::int64_t>
     constexpr Unreadable in_range() const {
         return *this;
@@ -544,6 +648,21 @@ constexpr Field<Record, Type, Id> flag(Type Record::*member) {
     return {member, detail::Form::flag};
 }
 
+// The words the command does not know, in order and as written: unknown
+// options and surplus words (see Command::keep_unknown).
+template <detail::Name Id, class Record>
+constexpr detail::KeptWords<Record, Id, detail::Kept::unknown> unknown(std::vector<std::string> Record::*member) {
+    return {member};
+}
+
+// The words after "--", as written: "--" ends the command's own words (see
+// Command::keep_after_escape).
+template <detail::Name Id, class Record>
+constexpr detail::KeptWords<Record, Id, detail::Kept::after_escape> after_escape(
+    std::vector<std::string> Record::*member) {
+    return {member};
+}
+
 // The subcommands of a command: one of them must be chosen, unless the
 // field is a std::optional, which stays empty when none is.
 template <detail::Name Id, class Record, class Type>
@@ -562,7 +681,25 @@ template <Record T>
 inline constexpr std::size_t field_count = std::tuple_size_v<decltype(T::fields())>;
 
 template <class F>
-inline constexpr bool fills_argument = !NestedCommands<typename F::value_type>;
+inline constexpr bool is_nested = !is_kept_words<F> && NestedCommands<typename F::value_type>;
+
+template <class F>
+inline constexpr bool fills_argument = !is_nested<F> && !is_kept_words<F>;
+
+// Whether a record has a field that keeps these words.
+template <Record T, Kept Which>
+inline constexpr bool keeps = std::apply(
+    [](const auto&... field) {
+        return ([&]<class F>(const F&) {
+            if constexpr (is_kept_words<F>) {
+                return F::which == Which;
+            } else {
+                return false;
+            }
+        }(field) ||
+                ... || false);
+    },
+    T::fields());
 
 // The arguments of a record, one per field that the command line fills.
 template <Record T>
@@ -612,9 +749,9 @@ struct FirstNested {
 };
 template <class F, class... Rest>
 struct FirstNested<F, Rest...> {
-    static_assert(fills_argument<F> || std::is_void_v<typename FirstNested<Rest...>::type>,
+    static_assert(!is_nested<F> || std::is_void_v<typename FirstNested<Rest...>::type>,
                   "cmdline: a record holds at most one field of subcommands");
-    using type = std::conditional_t<fills_argument<F>, typename FirstNested<Rest...>::type, typename F::value_type>;
+    using type = std::conditional_t<is_nested<F>, typename F::value_type, typename FirstNested<Rest...>::type>;
 };
 template <class Tuple>
 struct NestedIn;
@@ -664,6 +801,12 @@ consteval Command definition_of() {
             .aliases = info.aliases,
             .arguments = arguments_of<T>,
             .help_on_empty = info.help_on_empty,
+            .visible_aliases = info.visible_aliases,
+            .builtins = info.builtins,
+            .subcommand_prefixes = info.subcommand_prefixes,
+            .subcommand_ignore_case = info.subcommand_ignore_case,
+            .keep_unknown = keeps<T, Kept::unknown>,
+            .keep_after_escape = keeps<T, Kept::after_escape>,
         };
         if constexpr (!std::is_void_v<NestedOf<T>>) {
             using Nested = Subcommands<NestedOf<T>>;
@@ -702,7 +845,10 @@ void read_subcommands(Holder& target, MatchedValues& matches);
 template <class Field, class Record>
 void read_field(const Field& field, Record& record, MatchedValues& values) {
     auto& target = record.*field.member;
-    if constexpr (fills_argument<Field>) {
+    if constexpr (is_kept_words<Field>) {
+        const auto words = Field::which == Kept::unknown ? values.unknown() : values.after_escape();
+        target.assign(words.begin(), words.end());
+    } else if constexpr (fills_argument<Field>) {
         read_field_value(target, values, Field::id);
     } else {
         read_subcommands(target, values);
