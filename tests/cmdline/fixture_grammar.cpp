@@ -1,7 +1,10 @@
 #include "fixture_grammar.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "cmdline/parser.hpp"
 
@@ -99,6 +102,18 @@ cmdline::Result<cmdline::MatchedValues> parse(std::vector<std::string_view> word
     return cmdline::parse(definition, words);
 }
 
+cmdline::Result<cmdline::MatchedValues> parse_words(const Command& command, std::vector<std::string_view> words,
+                                                    const Environment& environment) {
+    // The values view the words' literals and the environment's strings, not this vector.
+    words.insert(words.begin(), "tool");
+    const cmdline::EnvironmentLookup lookup = [&environment](std::string_view name) -> std::optional<std::string_view> {
+        const auto found = environment.find(name);
+        if (found == environment.end()) return std::nullopt;
+        return std::string_view(found->second);
+    };
+    return cmdline::parse(command, words, lookup);
+}
+
 std::string describe(const cmdline::MatchedValues& values, std::string_view name) {
     std::string out(name);
     out += '(';
@@ -128,6 +143,27 @@ std::string describe(const cmdline::MatchedValues& values, std::string_view name
     }
     out += ')';
     return out;
+}
+
+std::string described(cmdline::MatchedValues& values, const Command& command) { return describe(values, command.name); }
+
+std::string outcome(const Command& command, std::vector<std::string_view> words, const Environment& environment,
+                    Describe describe_values) {
+    auto result = parse_words(command, std::move(words), environment);
+    if (result) return describe_values(*result, command);
+    const std::string& message = result.error().message;
+    return message.substr(0, message.find('\n'));
+}
+
+void check_rows(const Command& command, const std::vector<Row>& rows, const Environment& environment,
+                Describe describe_values) {
+    ASSERT_EQ(cmdline::check_definition(command), std::nullopt);
+    for (const Row& row : rows) {
+        std::string line;
+        for (const std::string_view word : row.words) line += "[" + std::string(word) + "]";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(outcome(command, row.words, environment, describe_values), row.expected);
+    }
 }
 
 }  // namespace fixture
