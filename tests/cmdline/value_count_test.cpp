@@ -421,14 +421,22 @@ TEST(Definition, CountsOfValuesAreChecked) {
         const Command command{.name = "root", .arguments = arguments};
         EXPECT_EQ(cmdline::check_definition(command), "root argument 'a' " + std::string(row.problem));
     }
-    // Sound: a delimited default whose pieces are choices, with a delimiter at the end.
-    static constexpr Argument chosen[] = {{.id = "a",
-                                           .long_name = "a",
-                                           .default_value = "x,y,",
-                                           .arity = Arity::repeated,
-                                           .choices = choices,
-                                           .delimiter = ','}};
-    EXPECT_EQ(cmdline::check_definition(Command{.name = "root", .arguments = chosen}), std::nullopt);
+    // Sound: delimited defaults whose pieces are numbers, or choices, with a delimiter at the end.
+    static constexpr Argument pieces[] = {
+        {.id = "a",
+         .long_name = "a",
+         .default_value = "x,y,",
+         .arity = Arity::repeated,
+         .choices = choices,
+         .delimiter = ','},
+        {.id = "b",
+         .long_name = "b",
+         .default_value = "1,2",
+         .kind = ValueKind::unsigned64(),
+         .arity = Arity::repeated,
+         .delimiter = ','},
+    };
+    EXPECT_EQ(cmdline::check_definition(Command{.name = "root", .arguments = pieces}), std::nullopt);
 }
 
 TEST(Definition, PositionalsAfterAListMustFollowFromTheNumberOfWords) {
