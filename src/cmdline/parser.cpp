@@ -46,23 +46,6 @@ const Argument* find_option(const Command& command, char short_name) {
     return found == command.arguments.end() ? nullptr : &*found;
 }
 
-// How a level gives its positional words to its positionals.
-enum class Sharing : std::uint8_t {
-    unknown,  // not asked yet: no positional word so far
-    direct,   // each positional takes one word as it comes (a trailing list the rest)
-    deferred  // a positional takes several: the words are shared out when the level ends
-};
-
-// Whether the positionals of `command` are shared out at the end: one takes
-// a count of values other than one, so that only the number of words tells
-// which positional a word belongs to.
-Sharing sharing_of(const Command& command) {
-    const bool several = std::any_of(command.arguments.begin(), command.arguments.end(), [](const Argument& argument) {
-        return argument.is_positional() && !argument.value_count.is_single();
-    });
-    return several ? Sharing::deferred : Sharing::direct;
-}
-
 // The parse state of one command level.
 struct Level {
     const Command& command;
@@ -75,21 +58,20 @@ struct Level {
     std::size_t room = 0;                // the most values this level can take
     std::uint32_t occurrences = 0;       // the number of the next occurrence of any argument here
     std::uint32_t trailing_occurrence = 0;
-    Sharing sharing = Sharing::unknown;
-    // Deferred sharing: where each positional word's stand-in is among the
-    // values, in order, until the level's end gives it its argument.
+    // Each positional takes its word as it comes, until one that takes a
+    // count of values other than one: from it on, the words are kept and
+    // shared out when the level ends, since only their number tells which
+    // positional each belongs to. `kept` holds where each word's stand-in is
+    // among the values.
+    const Argument* first_kept = nullptr;
     std::vector<std::size_t> kept{};
 
     // Reserves at the first value only: a level that takes none, such as
-    // one that only leads to a subcommand, allocates nothing.
-    void record(MatchedValue value) {
+    // one that only leads to a subcommand, allocates nothing. Inlined: every
+    // value passes here, and a call would cost a parse more than the rest.
+    [[gnu::always_inline]] void record(const MatchedValue& value) {
         if (values.values().empty()) Filler::reserve(values, room);
         Filler::add(values, value);
-    }
-
-    Sharing positional_sharing() {
-        if (sharing == Sharing::unknown) sharing = sharing_of(command);
-        return sharing;
     }
 };
 
@@ -161,7 +143,7 @@ private:
         while (next_ < args_.size()) {
             const std::string_view word = args_[next_];
             if (level.trailing != nullptr) {
-                if (level.sharing == Sharing::deferred) {
+                if (level.first_kept != nullptr) {
                     keep_positional(level, word);
                 } else if (auto error = add_value(level, *level.trailing, word, level.trailing_occurrence)) {
                     return error;
@@ -211,7 +193,8 @@ private:
     Outcome take_positional(Level& level, std::string_view word) {
         const Argument* argument = positional_at(level.command, level.positionals_taken);
         if (argument == nullptr) return unexpected_word(path_, word);
-        if (level.positional_sharing() == Sharing::deferred) {
+        if (level.first_kept == nullptr && !argument->value_count.is_single()) level.first_kept = argument;
+        if (level.first_kept != nullptr) {
             // Once the positionals before a trailing list have all the words they can take, it takes the rest.
             if (argument->arity == Arity::trailing_list) level.trailing = argument;
             keep_positional(level, word);
@@ -275,7 +258,7 @@ private:
     bool positional_takes_negative(Level& level) const {
         bool found = false;
         const Argument* next = positional_at(level.command, level.positionals_taken);
-        const bool any_later = level.positional_sharing() == Sharing::deferred;
+        const bool any_later = level.first_kept != nullptr || (next != nullptr && !next->value_count.is_single());
         for (const Argument& argument : level.command.arguments) {
             found = found || &argument == next;
             if (found && argument.is_positional() && argument.allow_negative_numbers) return true;

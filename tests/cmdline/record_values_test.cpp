@@ -37,7 +37,7 @@ struct Draw {
     static constexpr auto fields() {
         return std::tuple{
             fields::option<"size">(&Draw::size).with_short('s').with_value_names(size_names),
-            fields::option<"label">(&Draw::label),
+            fields::option<"label">(&Draw::label).negative_numbers(),
             fields::option<"point">(&Draw::point).negative_numbers(),
             fields::option<"files">(&Draw::files).with_value_count(ValueCount::at_least(1)),
             fields::option<"group">(&Draw::group).with_value_count(ValueCount::between(1, 2)),
@@ -89,13 +89,13 @@ TEST(RecordValues, FieldsOfSeveralValuesGiveTheirCounts) {
 
 TEST(RecordValues, EveryOccurrenceFillsItsGroup) {
     const auto draw =
-        cmdline::parse_record<Draw>({"draw",    "-s", "800",       "600", "--label", "tip", "12", "0.5",     "--point",
+        cmdline::parse_record<Draw>({"draw",    "-s", "800",       "600", "--label", "tip", "12", "-.5",     "--point",
                                      "1",       "-2", "--point=3", "4",   "--files", "a",   "b",  "--files", "c",
                                      "--group", "x",  "--group",   "y",   "z",       "0",   "-1", "2"});
     ASSERT_TRUE(draw) << draw.error().message;
     const Draw expected{
         .size = {800, 600},
-        .label = std::tuple{"tip", std::uint16_t{12}, 0.5},
+        .label = std::tuple{"tip", std::uint16_t{12}, -0.5},
         .point = {{1, -2}, {3, 4}},
         .files = {"a", "b", "c"},
         .group = {{"x"}, {"y", "z"}},
