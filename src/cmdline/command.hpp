@@ -163,9 +163,27 @@ struct ValueKind {
 };
 
 enum class Arity : std::uint8_t {
-    one,            // exactly one value per occurrence
+    one,            // given once (its value_count says how many values that takes)
     trailing_list,  // a last positional that takes every remaining word, one or more
     repeated,       // an option given any number of times, every value kept in order
+};
+
+// How many values one occurrence of an argument takes: `--size 800 600` is
+// exactly two, `--files a b c` at least one. The default, exactly one, is how
+// every argument reads unless it says otherwise.
+struct ValueCount {
+    static constexpr std::uint32_t unbounded = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t minimum = 1;
+    std::uint32_t maximum = 1;  // `unbounded`: no limit
+
+    static constexpr ValueCount exactly(std::uint32_t count) { return {count, count}; }
+    static constexpr ValueCount at_least(std::uint32_t minimum) { return {minimum, unbounded}; }
+    static constexpr ValueCount between(std::uint32_t minimum, std::uint32_t maximum) { return {minimum, maximum}; }
+
+    [[nodiscard]] constexpr bool is_single() const { return minimum == 1 && maximum == 1; }
+    [[nodiscard]] constexpr bool is_fixed() const { return minimum == maximum; }
+    [[nodiscard]] constexpr bool is_bounded() const { return maximum != unbounded; }
+    constexpr bool operator==(const ValueCount&) const = default;
 };
 
 // A default taken only when another argument has a given value: the first
@@ -218,9 +236,29 @@ struct Argument {
     // A flag that also takes a yes-or-no word, attached to its long name:
     // "--cache=no" sets it to false (see boolean_words in value_reading.hpp).
     bool boolean_value = false;
+    // Several values for one occurrence ("--size 800 600", "cp SRC... DEST"),
+    // each field off by default. An option takes the words after it up to
+    // the next option, "--" or the count's maximum; a positional, the words
+    // that the positionals after it leave. The values of each occurrence stay
+    // together (MatchedValues::take_occurrences).
+    ValueCount value_count{};
+    // A name per value, as many as value_count's maximum ("W", "H"); when
+    // empty, every value is called value_name.
+    std::span<const std::string_view> value_names{};
+    // A kind per value, as many as a fixed value_count (a number and a
+    // name, say); when empty, `kind` reads every value.
+    std::span<const ValueKind> value_kinds{};
 
     [[nodiscard]] constexpr bool is_positional() const { return long_name.empty() && short_name == '\0'; }
     [[nodiscard]] constexpr bool is_flag() const { return kind.type == ValueType::flag; }
+    // The kind of the value at `place` within one occurrence.
+    [[nodiscard]] constexpr const ValueKind& kind_at(std::size_t place) const {
+        return value_kinds.empty() ? kind : value_kinds[place];
+    }
+    // How many words one occurrence takes, a trailing list's included.
+    [[nodiscard]] constexpr ValueCount words() const {
+        return arity == Arity::trailing_list ? ValueCount::at_least(1) : value_count;
+    }
 };
 
 // A named set of arguments. With `multiple` false at most one member may be
@@ -450,6 +488,32 @@ constexpr bool same_word(std::string_view first, std::string_view second, bool i
     return true;
 }
 
+// The pieces of a word given to an argument with a delimiter, as the parser
+// reads every such word (typed, from the environment or a default): split
+// on the delimiter, where one delimiter at the end closes the list and adds
+// no piece ("1,2," is 1 and 2, as a trailing comma in a braced list is).
+// Without a delimiter the word is the one piece. `visit(piece, place)` sees
+// each piece in order, `place` counting from 1, and ends the walk by
+// returning false; the result is false when it did.
+template <class Visit>
+constexpr bool for_each_piece(std::string_view word, char delimiter, Visit visit) {
+    if (delimiter == '\0') return visit(word, std::size_t{1});
+    if (word.ends_with(delimiter)) word.remove_suffix(1);
+    for (std::size_t place = 1;; ++place) {
+        const std::size_t end = word.find(delimiter);
+        if (!visit(word.substr(0, end), place)) return false;
+        if (end == std::string_view::npos) return true;
+        word.remove_prefix(end + 1);
+    }
+}
+
+// Whether a default or a conditional default of `argument` reads as the same
+// word typed would: each piece by the argument's kind.
+constexpr bool reads_as_typed(const Argument& argument, std::string_view word) {
+    return for_each_piece(word, argument.delimiter,
+                          [&](std::string_view piece, std::size_t) { return reads(argument.kind, piece); });
+}
+
 // By identity rather than by address: a sanitizer build refuses to compare
 // addresses in a constant expression.
 constexpr bool has_argument(const Command& command, std::string_view id) {
@@ -497,7 +561,8 @@ constexpr std::optional<DefinitionFault> check_features(const Command& command, 
     if (argument.bare_value) {
         if (argument.is_flag() || argument.is_positional())
             return name + " has a bare value but takes no optional value";
-        if (argument.arity != Arity::one) return name + " has a bare value but is not single";
+        if (argument.arity != Arity::one || !argument.value_count.is_single())
+            return name + " has a bare value but is not single";
         if (!reads(argument.kind, *argument.bare_value)) return name + " has a bare value that its kind refuses";
     }
     if (argument.negatable) {
@@ -539,7 +604,47 @@ constexpr std::optional<DefinitionFault> check_features(const Command& command, 
                 return problem;
             if (rule.equals && !reads(kind_of(command, rule.other), *rule.equals))
                 return name + " has a default that depends on a value that the kind of '" + rule.other + "' refuses";
-            if (!reads(argument.kind, rule.value)) return name + " has a conditional default that its kind refuses";
+            if (!reads_as_typed(argument, rule.value)) return name + " has a conditional default that its kind refuses";
+        }
+    }
+    return std::nullopt;
+}
+
+// Several values for one occurrence: a count that can be met, names and
+// kinds for as many values as it takes, and none of the features that give
+// one word to an argument (a default, an environment value, a delimiter),
+// which could not say where its values part.
+constexpr std::optional<DefinitionFault> check_value_count(const Argument& argument, const DefinitionFault& name) {
+    const ValueCount count = argument.value_count;
+    if (count.is_single() && argument.value_names.empty() && argument.value_kinds.empty()) return std::nullopt;
+    if (count.minimum == 0) return name + " may take no values (a count of values starts at 1)";
+    if (count.minimum > count.maximum) return name + " takes at least more values than at most";
+    if (!count.is_single()) {
+        if (argument.is_flag()) return name + " is a flag that takes values";
+        if (argument.arity == Arity::trailing_list) return name + " is a trailing list with a count of values";
+        if (argument.delimiter != '\0') return name + " has a delimiter and takes several values at once";
+        if (argument.default_value || !argument.default_if.empty())
+            return name + " takes several values at once and has a default";
+        if (!argument.env.empty()) return name + " takes several values at once and has an environment variable";
+    }
+    if (!argument.value_names.empty()) {
+        if (!count.is_bounded()) return name + " has value names but takes any number of values";
+        if (argument.value_names.size() != count.maximum)
+            return name + " has another number of value names than it takes values";
+        for (const std::string_view value_name : argument.value_names) {
+            if (value_name.empty()) return name + " has an empty value name";
+        }
+    }
+    if (!argument.value_kinds.empty()) {
+        if (!count.is_fixed()) return name + " has kinds per value but no fixed count of values";
+        if (argument.value_kinds.size() != count.maximum)
+            return name + " has another number of kinds per value than it takes values";
+        if (!argument.choices.empty()) return name + " has choices and kinds per value";
+        for (const ValueKind& kind : argument.value_kinds) {
+            if (kind.type == ValueType::flag) return name + " has a flag among its kinds per value";
+            // A function's address is no constant to a sanitizer build: checked at run time.
+            if (!std::is_constant_evaluated() && kind.type == ValueType::custom && kind.check == nullptr)
+                return name + " has a custom kind without a check";
         }
     }
     return std::nullopt;
@@ -559,8 +664,13 @@ constexpr std::optional<DefinitionFault> check_choices(const Argument& argument,
         if (!reads(argument.kind, value)) return name + " has the choice '" + value + "' that its kind refuses";
     }
     if (argument.default_value) {
-        bool chosen = false;
-        for (const Choice& choice : argument.choices) chosen = chosen || choice.value == *argument.default_value;
+        const bool chosen =
+            for_each_piece(*argument.default_value, argument.delimiter, [&](std::string_view piece, std::size_t) {
+                for (const Choice& choice : argument.choices) {
+                    if (choice.value == piece) return true;
+                }
+                return false;
+            });
         if (!chosen) return name + " has a default that is none of its choices";
     }
     return std::nullopt;
@@ -636,26 +746,37 @@ constexpr std::optional<DefinitionFault> check_names(const Command& command, std
 constexpr std::optional<DefinitionFault> check_arguments(const Command& command, const DefinitionFault& where,
                                                          const BuiltinNames& builtins) {
     bool seen_trailing = false;
-    bool seen_optional_positional = false;
+    bool seen_optional_single = false;  // an optional positional of one value
+    bool seen_any_length = false;       // a positional of no greatest count of words
     for (std::size_t i = 0; i < command.arguments.size(); ++i) {
         const Argument& argument = command.arguments[i];
         const DefinitionFault name = where + " argument '" + argument.id + "'";
         if (argument.id.empty()) return where + ": an argument has no identifier";
         if (auto problem = check_names(command, i, name, builtins)) return problem;
+        if (auto problem = check_value_count(argument, name)) return problem;
         if (argument.is_positional()) {
+            // The positionals after a list take the last words, so what each
+            // takes must follow from the number of words alone.
             if (argument.is_flag()) return name + " is a positional flag";
             if (seen_trailing) return name + " follows a trailing list";
-            if (argument.required && seen_optional_positional)
-                return name + " is required after an optional positional";
-            if (!argument.required) seen_optional_positional = true;
+            const ValueCount words = argument.words();
+            if (seen_any_length) {
+                if (!words.is_bounded()) return name + " is a second list of any length among the positionals";
+                if (!argument.required) return name + " is optional after a list of any length";
+                if (!words.is_fixed()) return name + " takes a varying count of values after a list of any length";
+            }
+            if (argument.required && seen_optional_single) return name + " is required after an optional positional";
+            if (!argument.required && words.is_single()) seen_optional_single = true;
             if (argument.arity == Arity::trailing_list) seen_trailing = true;
+            if (!words.is_bounded()) seen_any_length = true;
         } else if (argument.arity == Arity::trailing_list) {
             return name + " is a trailing list but not positional";
         }
         if (argument.default_value) {
             if (argument.is_flag()) return name + " is a flag with a default";
             if (argument.required) return name + " is required and has a default";
-            if (!reads(argument.kind, *argument.default_value)) return name + " has a default that its kind refuses";
+            if (!reads_as_typed(argument, *argument.default_value))
+                return name + " has a default that its kind refuses";
         }
         if (auto problem = check_features(command, argument, name)) return problem;
         if (auto problem = check_choices(argument, name)) return problem;
@@ -699,7 +820,6 @@ struct Enclosing {
 };
 
 // The global options of the commands above are accepted here too, so no
-// argument here may take one of their names.
 // argument here may take one of their names, and neither may the built-in
 // flags here, which may be spelled otherwise than above.
 constexpr std::optional<DefinitionFault> check_globals(const Command& command, const DefinitionFault& where,

@@ -1,6 +1,8 @@
 #include "cmdline/error.hpp"
 
+#include <cstddef>
 #include <optional>
+#include <string>
 
 #include "cmdline/internal/builtin.hpp"
 #include "utf8/internal/utf8.hpp"
@@ -23,6 +25,27 @@ std::string joined(const std::vector<std::string>& names, std::string_view separ
         out += name;
     }
     return out;
+}
+
+// "2 values", "at least 1 value", "2 to 3 values": how many an occurrence takes.
+std::string value_count_text(const ErrorDetails& details) {
+    const std::size_t least = details.least_values;
+    std::string text;
+    if (!details.most_values) {
+        text = "at least " + std::to_string(least);
+    } else if (*details.most_values != least) {
+        text = std::to_string(least) + " to " + std::to_string(*details.most_values);
+    } else {
+        text = std::to_string(least);
+    }
+    const std::size_t last = details.most_values.value_or(least);
+    return text + (last == 1 ? " value" : " values");
+}
+
+// "none was supplied", "1 was supplied", "2 were supplied".
+std::string given_text(const ErrorDetails& details) {
+    if (details.given_values == 0) return "none was supplied";
+    return std::to_string(details.given_values) + (details.given_values == 1 ? " was supplied" : " were supplied");
 }
 
 // A line under the first line of a problem or a tip, indented by two.
@@ -105,6 +128,15 @@ ParseError ParseError::unexpected_value(std::string_view flag, std::string_view 
 
 ParseError ParseError::missing_value(std::string_view argument) {
     return failure(ErrorKind::invalid_value, {.problem = Problem::missing_value, .argument = std::string(argument)});
+}
+
+ParseError ParseError::too_few_values(std::string_view argument, std::size_t least, std::optional<std::size_t> most,
+                                      std::size_t given) {
+    return failure(ErrorKind::invalid_value, {.problem = Problem::too_few_values,
+                                              .argument = std::string(argument),
+                                              .least_values = least,
+                                              .most_values = most,
+                                              .given_values = given});
 }
 
 ParseError ParseError::repeated_argument(std::string_view argument) {
@@ -207,6 +239,9 @@ Document problem_lines(const ErrorDetails& details) {
         case Problem::missing_value:
             return {{.spans = {plain("a value is required for "), quoted_name(details.argument),
                                plain(" but none was supplied")}}};
+        case Problem::too_few_values:
+            return {{.spans = {plain("the argument "), quoted_name(details.argument),
+                               plain(" takes " + value_count_text(details) + " but " + given_text(details))}}};
         case Problem::repeated_argument:
             return {{.spans = {plain("the argument "), quoted_name(details.argument),
                                plain(" cannot be used multiple times")}}};

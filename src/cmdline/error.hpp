@@ -6,6 +6,7 @@
 // argument concerned and the tip. The named constructors of ParseError build
 // it, and error.cpp alone turns it into the words a person reads.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,7 +26,7 @@ enum class ErrorKind : std::uint8_t {
     unknown_subcommand,         // a word where a subcommand is expected that names none
     unexpected_argument,        // an undefined option, a surplus word or a value a flag cannot take
     missing_required_argument,  // a required argument (or group) was not given
-    invalid_value,              // an option without its value, or an empty path
+    invalid_value,              // an option without its value (or fewer than it takes), or an empty path
     value_validation,           // a word that the argument's value kind refuses
     invalid_encoding,           // a word that is not UTF-8 where text is expected
     missing_subcommand,         // a command that requires a subcommand got none
@@ -42,6 +43,7 @@ enum class Problem : std::uint8_t {
     unexpected_argument,      // `word`
     unexpected_value,         // `word` given to the flag `argument`
     missing_value,            // `argument` got no value
+    too_few_values,           // an occurrence of `argument` got `given_values` of the `least_values` it takes
     repeated_argument,        // `argument` given twice
     conflicting_arguments,    // `argument` and `other_argument` exclude each other
     refused_value,            // `word` refused for `argument`, because of `detail`
@@ -78,6 +80,10 @@ struct ErrorDetails {
     Tip tip = Tip::none;
     std::string suggestion{};
     std::string variable{};  // the environment variable a refused value came from
+    // How many values an occurrence takes (at most: nothing, any number) and how many it got.
+    std::size_t least_values = 0;
+    std::optional<std::size_t> most_values{};
+    std::size_t given_values = 0;
 
     bool operator==(const ErrorDetails&) const = default;
 };
@@ -115,6 +121,10 @@ struct ParseError {
     [[nodiscard]] static ParseError unexpected_option_like_value(std::string_view word);
     [[nodiscard]] static ParseError unexpected_value(std::string_view flag, std::string_view value);
     [[nodiscard]] static ParseError missing_value(std::string_view argument);
+    // An occurrence of an argument that takes `least`..=`most` values (`most`
+    // nothing: no limit) got `given`, fewer.
+    [[nodiscard]] static ParseError too_few_values(std::string_view argument, std::size_t least,
+                                                   std::optional<std::size_t> most, std::size_t given);
     [[nodiscard]] static ParseError repeated_argument(std::string_view argument);
     [[nodiscard]] static ParseError conflicting_arguments(std::string_view first, std::string_view second);
     [[nodiscard]] static ParseError refused_value(std::string_view word, std::string_view argument,

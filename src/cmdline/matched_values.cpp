@@ -57,6 +57,23 @@ std::vector<Value> MatchedValues::take_all(std::string_view id) {
     return taken;
 }
 
+std::vector<std::vector<Value>> MatchedValues::take_occurrences(std::string_view id) {
+    std::vector<std::vector<Value>> taken;
+    std::uint32_t current = 0;
+    for (const MatchedValue& value : values_) {
+        if (value.id != id) continue;
+        if (taken.empty() || value.occurrence != current) taken.emplace_back();
+        current = value.occurrence;
+        taken.back().push_back(value.value);
+    }
+    if (taken.empty()) {
+        check_known(id);
+        return taken;
+    }
+    std::erase_if(values_, [id](const MatchedValue& value) { return value.id == id; });
+    return taken;
+}
+
 bool MatchedValues::contains(std::string_view id) const { return source(id).has_value(); }
 
 std::optional<ValueSource> MatchedValues::source(std::string_view id) const {

@@ -1,6 +1,7 @@
 #include "cmdline/parser.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -20,9 +21,13 @@ using Filler = detail::MatchedValuesFiller;
 
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
 
-// "-5", "-0.25": a value for an argument that allows negative numbers. Only
-// asked of a word that looks like an option.
-bool is_negative_number(std::string_view word) { return word[1] >= '0' && word[1] <= '9'; }
+bool is_digit(char character) { return character >= '0' && character <= '9'; }
+
+// "-5", "-0.25", "-.5": a value for an argument that allows negative numbers.
+// Only asked of a word that looks like an option.
+bool is_negative_number(std::string_view word) {
+    return is_digit(word[1]) || (word[1] == '.' && word.size() > 2 && is_digit(word[2]));
+}
 
 // The option that a long name or a short letter names, or nullptr. Positionals
 // have neither, so an empty name or the letter '\0' names nothing here.
@@ -145,14 +150,58 @@ struct Level {
     bool escape_kept = false;            // the "--" is among the unknown words kept
     bool given = false;                  // something was given explicitly
     std::size_t room = 0;                // the most values this level can take
+    std::uint32_t occurrences = 0;       // the number of the next occurrence of any argument here
+    std::uint32_t trailing_occurrence = 0;
+    // Each positional takes its word as it comes, until one that takes a
+    // count of values other than one: from it on, the words are kept and
+    // shared out when the level ends, since only their number tells which
+    // positional each belongs to. `kept` holds where each word's stand-in is
+    // among the values.
+    const Argument* first_kept = nullptr;
+    std::vector<std::size_t> kept{};
 
     // Reserves at the first value only: a level that takes none, such as
-    // one that only leads to a subcommand, allocates nothing.
-    void record(MatchedValue value) {
+    // one that only leads to a subcommand, allocates nothing. Inlined: every
+    // value passes here, and a call would cost a parse more than the rest.
+    [[gnu::always_inline]] void record(const MatchedValue& value) {
         if (values.values().empty()) Filler::reserve(values, room);
         Filler::add(values, value);
     }
 };
+
+// The failure detail of an empty piece of a delimited word, which the
+// piece alone ('') would not show.
+std::string empty_piece(std::size_t place) { return "value " + std::to_string(place) + " of the list is empty"; }
+
+// A piece of a word that was refused: the word to name (the piece, or the
+// whole word for an empty piece of a list) and why.
+struct PieceRefusal {
+    std::string_view word;
+    ValueRefusal refusal;
+};
+
+// Reads each piece of a word given to `argument` (see detail::for_each_piece)
+// with `read`, handing each value to `keep` in order, up to the first piece
+// refused.
+template <class Read, class Keep>
+std::optional<PieceRefusal> read_pieces(const Argument& argument, std::string_view word, Read read, Keep keep) {
+    std::optional<PieceRefusal> refused;
+    const bool list = argument.delimiter != '\0' && word.find(argument.delimiter) != std::string_view::npos;
+    detail::for_each_piece(word, argument.delimiter, [&](std::string_view piece, std::size_t place) {
+        auto value = read(piece);
+        if (auto* refusal = std::get_if<ValueRefusal>(&value)) {
+            if (list && piece.empty()) {
+                refused = PieceRefusal{word, {ErrorKind::value_validation, empty_piece(place)}};
+            } else {
+                refused = PieceRefusal{piece, std::move(*refusal)};
+            }
+            return false;
+        }
+        keep(std::get<Value>(value));
+        return true;
+    });
+    return refused;
+}
 
 class Parser {
 public:
@@ -190,7 +239,11 @@ private:
             const std::string_view word = args_[next_];
             // A trailing list takes every word, "--" too, unless "--" ends the command's words.
             if (level.trailing != nullptr && !(word == "--" && level.command.keep_after_escape)) {
-                if (auto error = add_value(level, *level.trailing, word)) return error;
+                if (level.first_kept != nullptr) {
+                    keep_positional(level, word);
+                } else if (auto error = add_value(level, *level.trailing, word, level.trailing_occurrence)) {
+                    return error;
+                }
                 ++next_;
                 continue;
             }
@@ -226,27 +279,11 @@ private:
                         path_.pop_back();
                         break;  // the subcommand took every remaining word
                     }
-                    if (positional(level.command, 0) == nullptr)
+                    if (positional_at(level.command, 0) == nullptr)
                         return unknown_subcommand(path_, *level.builtins, word);
                 }
             }
-            const Argument* argument = positional(level.command, level.positionals_taken);
-            if (argument == nullptr) {
-                if (!level.command.keep_unknown) return unexpected_word(path_, word);
-                // Kept as written: after "--", with the "--", so that the word
-                // stays a value for whatever reads the kept words next.
-                if (level.escaped && !level.escape_kept) keep(level, "--");
-                level.escape_kept = level.escaped;
-                keep(level, word);
-                ++next_;
-                continue;
-            }
-            if (auto error = add_value(level, *argument, word)) return error;
-            if (argument->arity == Arity::trailing_list) {
-                level.trailing = argument;
-            } else {
-                ++level.positionals_taken;
-            }
+            if (auto error = take_positional(level, word)) return error;
             ++next_;
         }
         if (auto error = finish_level(level)) return error;
@@ -261,9 +298,91 @@ private:
         level.given = true;
     }
 
-    bool positional_takes_negative(const Level& level) const {
-        const Argument* argument = positional(level.command, level.positionals_taken);
-        return argument != nullptr && argument->allow_negative_numbers;
+    // A word for the positionals: given to the next one, or kept until the
+    // level ends when they are shared out then.
+    Outcome take_positional(Level& level, std::string_view word) {
+        const Argument* argument = positional_at(level.command, level.positionals_taken);
+        if (argument == nullptr) {
+            if (!level.command.keep_unknown) return unexpected_word(path_, word);
+            // Kept as written: after "--", with the "--", so that the word
+            // stays a value for whatever reads the kept words next.
+            if (level.escaped && !level.escape_kept) keep(level, "--");
+            level.escape_kept = level.escaped;
+            keep(level, word);
+            return std::nullopt;
+        }
+        if (level.first_kept == nullptr && !argument->value_count.is_single()) level.first_kept = argument;
+        if (level.first_kept != nullptr) {
+            // Once the positionals before a trailing list have all the words they can take, it takes the rest.
+            if (argument->arity == Arity::trailing_list) level.trailing = argument;
+            keep_positional(level, word);
+            return std::nullopt;
+        }
+        if (auto error = add_value(level, *argument, word)) return error;
+        if (argument->arity == Arity::trailing_list) {
+            level.trailing = argument;
+            level.trailing_occurrence = level.occurrences - 1;
+        } else {
+            ++level.positionals_taken;
+        }
+        return std::nullopt;
+    }
+
+    // Keeps a positional word in a stand-in value, so that the values stay in
+    // command-line order; share_positionals() gives it its argument.
+    static void keep_positional(Level& level, std::string_view word) {
+        level.kept.push_back(level.values.values().size());
+        level.record({{}, Value{word}, ValueSource::command_line});
+        level.given = true;
+        ++level.positionals_taken;
+    }
+
+    // Gives each kept word to its positional: from the left, each takes as
+    // many as it can while leaving the required ones after it their least
+    // count, so that the last positionals take the last words. No word is
+    // left over: take_positional refuses one beyond what all can take.
+    Outcome share_positionals(Level& level) const {
+        const auto& arguments = level.command.arguments;
+        std::size_t reserved = 0;
+        for (const Argument& argument : arguments) {
+            if (argument.is_positional() && argument.required) reserved += argument.words().minimum;
+        }
+        std::size_t left = level.kept.size();
+        std::size_t next = 0;
+        for (const Argument& argument : arguments) {
+            if (!argument.is_positional()) continue;
+            const ValueCount words = argument.words();
+            if (argument.required) reserved -= words.minimum;
+            const std::size_t take = std::min<std::size_t>(words.maximum, left > reserved ? left - reserved : 0);
+            if (take == 0) continue;  // a required one is then missing, which finish_level tells
+            if (take < words.minimum) return too_few_values(argument, take);
+            const std::uint32_t occurrence = level.occurrences++;
+            for (std::size_t place = 0; place < take; ++place) {
+                MatchedValue& held = Filler::at(level.values, level.kept[next + place]);
+                const std::string_view word = std::get<std::string_view>(held.value);
+                auto read = read_value(argument, word, argument.arity == Arity::trailing_list ? 0 : place);
+                if (auto* refusal = std::get_if<ValueRefusal>(&read)) return refused(argument, word, *refusal);
+                held = {argument.id, std::get<Value>(read), ValueSource::command_line, occurrence};
+            }
+            next += take;
+            left -= take;
+        }
+        return std::nullopt;
+    }
+
+    // Whether the word is a negative number that the positional it would
+    // fill takes: when they are shared out at the end, any positional from
+    // the next one on may get it.
+    bool positional_takes_negative(Level& level) const {
+        bool found = false;
+        const Argument* next = positional_at(level.command, level.positionals_taken);
+        const bool any_later = level.first_kept != nullptr || (next != nullptr && !next->value_count.is_single());
+        for (const Argument& argument : level.command.arguments) {
+            found = found || &argument == next;
+            if (found && argument.is_positional() && argument.allow_negative_numbers) return true;
+            if (found && !any_later) return false;
+        }
+        return false;
     }
 
     // The option that `matches` picks at this level, or else a global one of
@@ -281,18 +400,21 @@ private:
         return nullptr;
     }
 
-    static const Argument* positional(const Command& command, std::size_t place) {
+    // The positional that fills after `taken` positional words, each taking
+    // as many as it can from the left, or nullptr when all are full.
+    static const Argument* positional_at(const Command& command, std::size_t taken) {
         for (const Argument& argument : command.arguments) {
             if (!argument.is_positional()) continue;
-            if (place == 0) return &argument;
-            --place;
+            const std::size_t most = argument.words().maximum;
+            if (taken < most) return &argument;
+            taken -= most;
         }
         return nullptr;
     }
 
     // Whether the word, given after "--", would fill the next positional slot.
     static bool positional_takes(const Level& level, std::string_view word) {
-        const Argument* argument = positional(level.command, level.positionals_taken);
+        const Argument* argument = positional_at(level.command, level.positionals_taken);
         return argument != nullptr && std::holds_alternative<Value>(read_value(*argument, word));
     }
 
@@ -346,7 +468,7 @@ private:
             owner->given = true;
             return std::nullopt;
         }
-        return take_option(*owner, *found, attached);
+        return take_option(*owner, level, *found, attached);
     }
 
     // The long names a mistyped one may be meant for: the visible options of
@@ -420,7 +542,7 @@ private:
                 return unexpected_word(path_, word);
             }
             if (found->is_flag()) {
-                if (auto error = take_option(*owner, *found, std::nullopt)) return error;
+                if (auto error = take_option(*owner, level, *found, std::nullopt)) return error;
                 continue;
             }
             // An option ends the cluster: the rest of the word, or else the next word, is its value.
@@ -428,14 +550,17 @@ private:
             if (rest.starts_with('=')) rest.remove_prefix(1);
             const bool value_attached = place + 1 < word.size();
             ++next_;
-            return take_option(*owner, *found, value_attached ? std::optional{rest} : std::nullopt);
+            return take_option(*owner, level, *found, value_attached ? std::optional{rest} : std::nullopt);
         }
         ++next_;
         return std::nullopt;
     }
 
-    // Records an option or flag; `next_` already points past the option's own word.
-    Outcome take_option(Level& level, const Argument& argument, std::optional<std::string_view> attached) {
+    // Records an option or flag of `level`, met while parsing `here` (a
+    // level below, for a global option); `next_` already points past the
+    // option's own word.
+    Outcome take_option(Level& level, const Level& here, const Argument& argument,
+                        std::optional<std::string_view> attached) {
         // Refused before its value is looked at, so that the repetition is the fault named.
         if (auto error = refuse_refill(level, argument)) return error;
         if (argument.is_flag()) {
@@ -453,12 +578,13 @@ private:
                     counted->value = std::get<std::uint64_t>(counted->value) + 1;
                     return std::nullopt;
                 }
-                level.record({argument.id, Value{std::uint64_t{1}}, ValueSource::command_line});
+                level.record({argument.id, Value{std::uint64_t{1}}, ValueSource::command_line, level.occurrences++});
                 return std::nullopt;
             }
-            level.record({argument.id, Value{set}, ValueSource::command_line});
+            level.record({argument.id, Value{set}, ValueSource::command_line, level.occurrences++});
             return std::nullopt;
         }
+        if (!argument.value_count.is_single()) return take_values(level, here, argument, attached);
         std::string_view value;
         if (attached) {
             value = *attached;
@@ -473,6 +599,31 @@ private:
         return add_value(level, argument, value);
     }
 
+    // One occurrence of an option of several values: the attached value
+    // first, then the words after it up to the count's most, ending early at
+    // an option, "--" or the name of a subcommand.
+    Outcome take_values(Level& level, const Level& here, const Argument& argument,
+                        std::optional<std::string_view> attached) {
+        const std::uint32_t occurrence = level.occurrences++;
+        std::size_t taken = 0;
+        if (attached) {
+            if (auto error = add_one(level, argument, *attached, taken++, occurrence)) return error;
+        }
+        while (taken < argument.value_count.maximum && next_ < args_.size() &&
+               is_further_value(here, argument, args_[next_])) {
+            if (auto error = add_one(level, argument, args_[next_++], taken++, occurrence)) return error;
+        }
+        if (taken < argument.value_count.minimum) return too_few_values(argument, taken);
+        return std::nullopt;
+    }
+
+    // Whether a word after an option of several values is one more of them.
+    static bool is_further_value(const Level& here, const Argument& argument, std::string_view word) {
+        if (looks_like_option(word)) return argument.allow_negative_numbers && is_negative_number(word);
+        if (here.command.subcommands.empty() || here.positionals_taken > 0) return true;
+        return word != help_subcommand_name && here.command.find_subcommand(word) == nullptr;
+    }
+
     // A single-value argument that has a value already is a fault, whatever
     // path the second word took: one of the two would otherwise be lost.
     Outcome refuse_refill(const Level& level, const Argument& argument) const {
@@ -482,38 +633,51 @@ private:
         return std::nullopt;
     }
 
-    // Every value of a positional or option is recorded here.
+    // Every value of a positional or option of one value per occurrence is
+    // recorded here, as an occurrence of its own unless it adds to one (a
+    // trailing list's).
     Outcome add_value(Level& level, const Argument& argument, std::string_view word) {
+        return add_value(level, argument, word, level.occurrences++);
+    }
+
+    Outcome add_value(Level& level, const Argument& argument, std::string_view word, std::uint32_t occurrence) {
         if (auto error = refuse_refill(level, argument)) return error;
-        if (argument.delimiter != '\0') return add_split(level, argument, word);
-        return add_one(level, argument, word);
+        if (argument.delimiter != '\0') return add_split(level, argument, word, occurrence);
+        return add_one(level, argument, word, 0, occurrence);
     }
 
-    Outcome add_split(Level& level, const Argument& argument, std::string_view word) {
-        for (std::string_view rest = word;;) {
-            const std::size_t end = rest.find(argument.delimiter);
-            if (auto error = add_one(level, argument, rest.substr(0, end))) return error;
-            if (end == std::string_view::npos) return std::nullopt;
-            rest.remove_prefix(end + 1);
-        }
-    }
-
-    Outcome add_one(Level& level, const Argument& argument, std::string_view word) {
-        auto read = read_value(argument, word);
-        if (auto* refusal = std::get_if<ValueRefusal>(&read)) {
-            switch (refusal->kind) {
-                case ErrorKind::value_validation:
-                    if (refusal->not_a_choice) return failure(not_a_choice(argument, word));
-                    return failure(ParseError::refused_value(word, display_name(argument), refusal->detail));
-                case ErrorKind::invalid_encoding:
-                    return failure(ParseError::invalid_encoding(word, display_name(argument)));
-                default:
-                    return missing_value(argument);
-            }
-        }
-        level.record({argument.id, std::get<Value>(read), ValueSource::command_line});
+    Outcome add_split(Level& level, const Argument& argument, std::string_view word, std::uint32_t occurrence) {
+        const auto refusal = read_pieces(
+            argument, word, [&argument](std::string_view piece) { return read_value(argument, piece); },
+            [&](const Value& value) {
+                level.record({argument.id, value, ValueSource::command_line, occurrence});
+            });
+        if (refusal) return refused(argument, refusal->word, refusal->refusal);
         level.given = true;
         return std::nullopt;
+    }
+
+    // The value at `place` of an occurrence.
+    Outcome add_one(Level& level, const Argument& argument, std::string_view word, std::size_t place,
+                    std::uint32_t occurrence) {
+        auto read = read_value(argument, word, place);
+        if (auto* refusal = std::get_if<ValueRefusal>(&read)) return refused(argument, word, *refusal);
+        level.record({argument.id, std::get<Value>(read), ValueSource::command_line, occurrence});
+        level.given = true;
+        return std::nullopt;
+    }
+
+    // The failure for a word of the command line that `argument` refused.
+    ParseError refused(const Argument& argument, std::string_view word, const ValueRefusal& refusal) const {
+        switch (refusal.kind) {
+            case ErrorKind::value_validation:
+                if (refusal.not_a_choice) return failure(not_a_choice(argument, word));
+                return failure(ParseError::refused_value(word, display_name(argument), refusal.detail));
+            case ErrorKind::invalid_encoding:
+                return failure(ParseError::invalid_encoding(word, display_name(argument)));
+            default:
+                return missing_value(argument);
+        }
     }
 
     Outcome finish_level(Level& level) {
@@ -529,6 +693,9 @@ private:
             }
             if (!level.builtins->help_subcommand.empty()) names.emplace_back(level.builtins->help_subcommand);
             return failure(ParseError::missing_subcommand(command_path(), std::move(names)));
+        }
+        if (!level.kept.empty()) {
+            if (auto error = share_positionals(level)) return error;
         }
         // One look at the arguments tells whether any names a variable or a
         // rule, so that a level without them pays for no more.
@@ -599,11 +766,15 @@ private:
                 if (const auto chosen = conditional_default(level, argument)) default_value = chosen;
             }
             if (default_value) {
-                auto read = read_value(argument.kind, *default_value);
-                if (std::holds_alternative<ValueRefusal>(read)) {
-                    return failure(ParseError::refused_default(*default_value, display_name(argument)));
-                }
-                level.record({argument.id, std::get<Value>(read), ValueSource::default_value});
+                // Read as the same word typed is: a delimited default gives each of its pieces.
+                const std::uint32_t occurrence = level.occurrences++;
+                const auto refusal = read_pieces(
+                    argument, *default_value,
+                    [&argument](std::string_view piece) { return read_value(argument.kind, piece); },
+                    [&](const Value& value) {
+                        level.record({argument.id, value, ValueSource::default_value, occurrence});
+                    });
+                if (refusal) return failure(ParseError::refused_default(*default_value, display_name(argument)));
             }
         }
         return std::nullopt;
@@ -624,22 +795,19 @@ private:
         const std::optional<std::string_view> found =
             environment_ != nullptr ? (*environment_)(argument.env) : process_environment(argument.env);
         if (!found || found->empty()) return std::nullopt;
-        std::string_view rest = *found;
-        for (;;) {
-            const std::size_t end = argument.delimiter == '\0' ? std::string_view::npos : rest.find(argument.delimiter);
-            const std::string_view word = rest.substr(0, end);
-            auto read = read_value(argument, word);
-            if (auto* refusal = std::get_if<ValueRefusal>(&read)) {
-                const bool encoding = refusal->kind == ErrorKind::invalid_encoding;
-                if (refusal->not_a_choice) refusal->detail = choices_detail(argument);
-                return failure(ParseError::invalid_environment_value(
-                    encoding ? ErrorKind::invalid_encoding : ErrorKind::value_validation, word, display_name(argument),
-                    argument.env, encoding ? "invalid UTF-8" : std::string_view(refusal->detail)));
-            }
-            level.record({argument.id, std::get<Value>(read), ValueSource::environment});
-            if (end == std::string_view::npos) return std::nullopt;
-            rest.remove_prefix(end + 1);
-        }
+        const std::uint32_t occurrence = level.occurrences++;
+        auto refused = read_pieces(
+            argument, *found, [&argument](std::string_view piece) { return read_value(argument, piece); },
+            [&](const Value& value) {
+                level.record({argument.id, value, ValueSource::environment, occurrence});
+            });
+        if (!refused) return std::nullopt;
+        ValueRefusal& refusal = refused->refusal;
+        const bool encoding = refusal.kind == ErrorKind::invalid_encoding;
+        if (refusal.not_a_choice) refusal.detail = choices_detail(argument);
+        return failure(ParseError::invalid_environment_value(
+            encoding ? ErrorKind::invalid_encoding : ErrorKind::value_validation, refused->word, display_name(argument),
+            argument.env, encoding ? "invalid UTF-8" : std::string_view(refusal.detail)));
     }
 
     // requires_arguments and required_unless; before defaults, so "given"
@@ -751,6 +919,13 @@ private:
 
     ParseError missing_value(const Argument& argument) const {
         return failure(ParseError::missing_value(display_name(argument)));
+    }
+
+    ParseError too_few_values(const Argument& argument, std::size_t given) const {
+        const ValueCount count = argument.words();
+        const std::optional<std::size_t> most =
+            count.is_bounded() ? std::optional<std::size_t>(count.maximum) : std::nullopt;
+        return failure(ParseError::too_few_values(display_name(argument), count.minimum, most, given));
     }
 
     ParseError help_requested(std::span<const Command* const> path) const {

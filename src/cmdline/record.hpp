@@ -198,8 +198,64 @@ concept HasReading = requires {
     { FieldType<T>::arity } -> std::convertible_to<Arity>;
 };
 
+// How many values one occurrence of a field's type takes: its FieldType's
+// `count`, or one.
 template <class T>
-concept SingleValue = HasReading<T> && FieldType<T>::arity == Arity::one&& FieldType<T>::kind.type != ValueType::flag;
+constexpr ValueCount count_of() {
+    if constexpr (requires { FieldType<T>::count; }) {
+        return FieldType<T>::count;
+    } else {
+        return ValueCount{};
+    }
+}
+
+template <class T>
+concept SingleValue = HasReading<T> && FieldType<T>::arity == Arity::one&& FieldType<T>::kind.type !=
+                      ValueType::flag&& count_of<T>().is_single();
+
+// The tuple-like types whose one occurrence is a value per element.
+template <class T>
+inline constexpr bool is_group = false;
+template <class First, class Second>
+inline constexpr bool is_group<std::pair<First, Second>> = true;
+template <class... Elements>
+inline constexpr bool is_group<std::tuple<Elements...>> = true;
+template <class Element, std::size_t Size>
+inline constexpr bool is_group<std::array<Element, Size>> = true;
+
+template <class T, std::size_t... I>
+constexpr bool elements_are_single(std::index_sequence<I...>) {
+    return (SingleValue<std::tuple_element_t<I, T>> && ...);
+}
+
+// A std::pair, std::tuple or std::array of two or more single-value types.
+template <class T>
+concept GroupOfValues = is_group<T> &&(std::tuple_size_v<T> >= 2) &&
+                        elements_are_single<T>(std::make_index_sequence<std::tuple_size_v<T>>{});
+
+template <class T, std::size_t... I>
+constexpr std::array<ValueKind, sizeof...(I)> element_kinds(std::index_sequence<I...>) {
+    return {FieldType<std::tuple_element_t<I, T>>::kind...};
+}
+
+template <class T, std::size_t... I>
+constexpr bool elements_alike(std::index_sequence<I...>) {
+    return (std::is_same_v<std::tuple_element_t<0, T>, std::tuple_element_t<I, T>> && ...);
+}
+
+// Puts a held value into one element, or says that it does not fit it.
+template <class Element>
+bool store_element(Element& element, const Value& value) {
+    const auto* held = std::get_if<typename FieldType<Element>::Held>(&value);
+    if (held == nullptr) return false;
+    FieldType<Element>::store(element, *held);
+    return true;
+}
+
+template <class T, std::size_t... I>
+bool store_elements(T& group, std::span<const Value> values, std::index_sequence<I...>) {
+    return (store_element(std::get<I>(group), values[I]) && ...);
+}
 
 }  // namespace detail
 
@@ -224,6 +280,109 @@ struct FieldType<std::vector<T>> {
     using Held = typename Inner::Held;
     static void store(std::vector<T>& field, Held held) { Inner::store(field.emplace_back(), held); }
 };
+
+// Several values for one occurrence, one per element, each read as its
+// element's type: "--size 800 600" for a std::pair<int, int>. The types
+// below have, instead of Held and store:
+//
+//   count             how many values one occurrence takes
+//   kinds             the reading of each value, in order (a fixed count)
+//   alike             whether the values are all of one type, which `kind`
+//                     then reads (and in_range() narrows)
+//   store_occurrence  puts one occurrence's values into the field, false
+//                     when they do not fit it
+template <detail::GroupOfValues T>
+struct FieldType<T> {
+    static constexpr std::size_t size = std::tuple_size_v<T>;
+    static constexpr std::array<ValueKind, size> kinds = detail::element_kinds<T>(std::make_index_sequence<size>{});
+    static constexpr bool alike = detail::elements_alike<T>(std::make_index_sequence<size>{});
+    static constexpr ValueKind kind = kinds[0];
+    static constexpr Arity arity = Arity::one;
+    static constexpr ValueCount count = ValueCount::exactly(size);
+    static constexpr bool required = true;
+    [[nodiscard]] static bool store_occurrence(T& field, std::span<const Value> values) {
+        return values.size() == size && detail::store_elements(field, values, std::make_index_sequence<size>{});
+    }
+};
+
+namespace detail {
+
+// The reading of a field that holds a group T and need not be given.
+template <class T, Arity Holding>
+struct GroupHolder {
+    using Inner = FieldType<T>;
+    static constexpr auto kinds = Inner::kinds;
+    static constexpr bool alike = Inner::alike;
+    static constexpr ValueKind kind = Inner::kind;
+    static constexpr Arity arity = Holding;
+    static constexpr ValueCount count = Inner::count;
+    static constexpr bool required = false;
+};
+
+}  // namespace detail
+
+// A group that need not be given.
+template <detail::GroupOfValues T>
+struct FieldType<std::optional<T>> : detail::GroupHolder<T, Arity::one> {
+    [[nodiscard]] static bool store_occurrence(std::optional<T>& field, std::span<const Value> values) {
+        return FieldType<T>::store_occurrence(field.emplace(), values);
+    }
+};
+
+// An option given any number of times, a group each time: "--point 1 2 --point 3 4".
+template <detail::GroupOfValues T>
+struct FieldType<std::vector<T>> : detail::GroupHolder<T, Arity::trailing_list> {
+    [[nodiscard]] static bool store_occurrence(std::vector<T>& field, std::span<const Value> values) {
+        return FieldType<T>::store_occurrence(field.emplace_back(), values);
+    }
+};
+
+// An option given any number of times, each time with one or more values
+// (or the count its with_value_count() setting says), kept apart:
+// "--files a b --files c" gives {a, b} and {c}.
+template <detail::SingleValue T>
+struct FieldType<std::vector<std::vector<T>>> {
+    using Inner = FieldType<T>;
+    static constexpr ValueKind kind = Inner::kind;
+    static constexpr Arity arity = Arity::trailing_list;
+    static constexpr ValueCount count = ValueCount::at_least(1);
+    static constexpr bool required = false;
+    [[nodiscard]] static bool store_occurrence(std::vector<std::vector<T>>& field, std::span<const Value> values) {
+        std::vector<T>& group = field.emplace_back();
+        for (const Value& value : values) {
+            if (!detail::store_element(group.emplace_back(), value)) return false;
+        }
+        return true;
+    }
+};
+
+namespace detail {
+
+// The kind of each value, when a group's values differ in type; else
+// nothing, and the argument's kind reads them all.
+template <class T>
+constexpr std::span<const ValueKind> value_kinds_of() {
+    if constexpr (requires { FieldType<T>::kinds; }) {
+        if constexpr (!FieldType<T>::alike) return FieldType<T>::kinds;
+    }
+    return {};
+}
+
+// The types whose count of values a with_value_count() setting gives: a
+// std::vector of single values or of std::vector.
+template <class T>
+concept CountedByField = requires {
+    FieldType<T>::arity;
+}
+&&FieldType<T>::arity == Arity::trailing_list && !requires { FieldType<T>::kinds; };
+
+// Reads the occurrences of a field of several values per occurrence.
+template <class T>
+concept ReadsOccurrences = requires(T& field, std::span<const Value> values) {
+    { FieldType<T>::store_occurrence(field, values) } -> std::same_as<bool>;
+};
+
+}  // namespace detail
 
 // How a record's command appears: its name (a subcommand's name, or the
 // program's for a top-level record), its help and the rest of its settings.
@@ -410,6 +569,8 @@ struct Field {
     std::string_view short_aliases{};
     std::string_view visible_short_aliases{};
     bool takes_boolean = false;
+    std::optional<ValueCount> value_count{};
+    std::span<const std::string_view> value_names{};
 
     constexpr Field with_help(std::string_view text) const {
         Field copy = *this;
@@ -496,11 +657,26 @@ struct Field {
     constexpr Field required_unless_given(std::span<const std::string_view> ids) const {
         return with(&Field::required_unless, ids);
     }
+    // A name for each value of an occurrence ("W", "H" for a std::pair),
+    // as many as it takes at most.
+    constexpr Field with_value_names(std::span<const std::string_view> names) const {
+        return with(&Field::value_names, names);
+    }
+    // How many values one occurrence of a std::vector field takes: an option
+    // "--files a b c" (each occurrence adds its values), or a positional
+    // that takes that many words instead of every remaining word.
+    constexpr Field with_value_count(ValueCount count) const {
+        static_assert(detail::CountedByField<Type>,
+                      "cmdline: with_value_count() is for a std::vector field (a group's type has its count)");
+        return with(&Field::value_count, std::optional<ValueCount>(count));
+    }
     // Narrows an integer field's accepted values to Minimum..=Maximum.
     template <std::int64_t Minimum, std::int64_t Maximum>
     constexpr Field in_range() const {
         constexpr ValueKind kind = FieldType<Type>::kind;
         static_assert(kind.type == ValueType::ranged_signed64, "cmdline: in_range() narrows an integer field");
+        static_assert(detail::value_kinds_of<Type>().empty(),
+                      "cmdline: in_range() narrows a field whose values are all of one type");
         static_assert(kind.minimum <= Minimum && Minimum <= Maximum && Maximum <= kind.maximum,
                       "cmdline: in_range() must lie within the field type's range");
         Field copy = *this;
@@ -528,6 +704,8 @@ struct Field {
         const bool counted = form == detail::Form::flag && Reading::kind.type != ValueType::flag;
         // Every value of an option whose field holds several.
         const bool repeated = form == detail::Form::option && Reading::arity == Arity::trailing_list;
+        // A positional std::vector of a given count takes that many words, not every remaining one.
+        const bool counted_list = positional && value_count.has_value();
         return Argument{
             .id = id,
             .long_name = positional ? std::string_view() : long_name.value_or(detail::DerivedNames<Id>::long_name),
@@ -537,7 +715,9 @@ struct Field {
             .required = form != detail::Form::flag && Reading::required && !default_value,
             .default_value = default_value,
             .kind = counted ? ValueKind::flag() : narrowed.value_or(Reading::kind),
-            .arity = repeated ? Arity::repeated : Reading::arity,
+            .arity = repeated       ? Arity::repeated
+                     : counted_list ? Arity::one
+                                    : Reading::arity,
             .hidden = hidden,
             .choices = choices.empty() ? detail::choices_of<Type>() : choices,
             .delimiter = delimiter,
@@ -555,6 +735,9 @@ struct Field {
             .short_aliases = short_aliases,
             .visible_short_aliases = visible_short_aliases,
             .boolean_value = takes_boolean,
+            .value_count = value_count.value_or(detail::count_of<Type>()),
+            .value_names = value_names,
+            .value_kinds = detail::value_kinds_of<Type>(),
         };
     }
 };
@@ -596,6 +779,8 @@ struct Unreadable {
     constexpr Unreadable existing_directory() const { return *this; }
     constexpr Unreadable nonexistent_path() const { return *this; }
     constexpr Unreadable in_range(double, double) const { return *this; }
+    constexpr Unreadable with_value_names(std::span<const std::string_view>) const { return *this; }
+    constexpr Unreadable with_value_count(ValueCount) const { return *this; }
     template <std::int64_t, std::int64_t>
     constexpr Unreadable in_range() const {
         return *this;
@@ -622,6 +807,8 @@ template <detail::Name Id, class Record, class Type>
 constexpr detail::FieldOf<Id, Record, Type> positional(Type Record::*member) {
     if constexpr (detail::has_reading<Type>()) {
         static_assert(FieldType<Type>::kind.type != ValueType::flag, "cmdline: a flag cannot be positional");
+        static_assert(FieldType<Type>::arity == Arity::one || !detail::ReadsOccurrences<Type>,
+                      "cmdline: a positional cannot repeat a group of values (an option can)");
         return {member, detail::Form::positional};
     } else {
         return {};
@@ -713,6 +900,17 @@ inline constexpr auto arguments_of = std::apply(
                 if constexpr (fills_argument<F>) arguments[next++] = one.argument();
             }(field),
             ...);
+        // A std::vector positional followed by others takes the words they
+        // leave, options read between them, rather than every remaining word.
+        for (std::size_t i = 0; i < count; ++i) {
+            if (arguments[i].arity != Arity::trailing_list) continue;
+            for (std::size_t j = i + 1; j < count; ++j) {
+                if (!arguments[j].is_positional()) continue;
+                arguments[i].arity = Arity::one;
+                arguments[i].value_count = ValueCount::at_least(1);
+                break;
+            }
+        }
         return arguments;
     },
     T::fields());
@@ -824,7 +1022,19 @@ consteval Command definition_of() {
 template <class T>
 void read_field_value(T& field, MatchedValues& values, std::string_view id) {
     using Type = FieldType<T>;
-    if constexpr (Type::arity == Arity::trailing_list) {
+    if constexpr (ReadsOccurrences<T>) {
+        std::vector<std::vector<Value>> occurrences = values.take_occurrences(id);
+        if (occurrences.empty()) {
+            if (Type::required) throw RecordMismatch(RecordMismatch::Reason::missing_value, id);
+            return;
+        }
+        if constexpr (Type::arity == Arity::one) occurrences.resize(1);
+        for (const std::vector<Value>& occurrence : occurrences) {
+            if (!Type::store_occurrence(field, occurrence)) {
+                throw RecordMismatch(RecordMismatch::Reason::missing_value, id);
+            }
+        }
+    } else if constexpr (Type::arity == Arity::trailing_list) {
         for (const Value& value : values.take_all(id)) {
             if (const auto* held = std::get_if<typename Type::Held>(&value)) Type::store(field, *held);
         }

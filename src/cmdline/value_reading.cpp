@@ -169,8 +169,8 @@ std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_
     return ValueRefusal{ErrorKind::invalid_value, {}};
 }
 
-std::variant<Value, ValueRefusal> read_value(const Argument& argument, std::string_view word) {
-    auto read = read_value(argument.kind, word);
+std::variant<Value, ValueRefusal> read_value(const Argument& argument, std::string_view word, std::size_t place) {
+    auto read = read_value(argument.kind_at(place), word);
     if (argument.choices.empty() || std::holds_alternative<ValueRefusal>(read)) return read;
     const bool chosen =
         std::ranges::any_of(argument.choices, [word](const Choice& choice) { return choice.value == word; });

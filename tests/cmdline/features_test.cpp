@@ -79,7 +79,8 @@ TEST(Repeated, OptionsCollectEveryOccurrenceAndFlagsCount) {
             {{"-I", "a", "-I", "b", "--include=c", "-Id"},
              "tool(include=a include=b include=c include=d verbose=0* quiet=false*)"},
             {{"--tag=a,b", "--tag", "c"}, "tool(tag=a tag=b tag=c verbose=0* quiet=false*)"},
-            {{"--tag", "a,,b,"}, "tool(tag=a tag= tag=b tag= verbose=0* quiet=false*)"},
+            // Pieces are read as typed words, so text may be empty; a delimiter at the end adds none.
+            {{"--tag", "a,,b,"}, "tool(tag=a tag= tag=b verbose=0* quiet=false*)"},
             {{"-vvv"}, "tool(verbose=3 quiet=false*)"},
             {{"-v", "--verbose", "-qv"}, "tool(verbose=3 quiet=true)"},
             // Not declared to repeat: the second occurrence is refused as before.

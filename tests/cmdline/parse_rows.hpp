@@ -23,9 +23,15 @@ cmdline::Result<cmdline::MatchedValues> parse_words(const cmdline::Command& comm
                                                     std::vector<std::string_view> words,
                                                     const Environment& environment = {});
 
-// The outcome as the fixture describes it, or the failure's first line.
+// A one-line description of the values that a parse with `command` gave.
+using Describe = std::string (*)(cmdline::MatchedValues& values, const cmdline::Command& command);
+
+// The fixture's description under the command's name.
+std::string described(cmdline::MatchedValues& values, const cmdline::Command& command);
+
+// The outcome as `describe_values` tells it, or the failure's first line.
 std::string outcome(const cmdline::Command& command, std::vector<std::string_view> words,
-                    const Environment& environment = {});
+                    const Environment& environment = {}, Describe describe_values = described);
 
 struct Row {
     std::vector<std::string_view> words;
@@ -33,6 +39,7 @@ struct Row {
 };
 
 // Checks that the command is sound, then each row's outcome.
-void check_rows(const cmdline::Command& command, const std::vector<Row>& rows, const Environment& environment = {});
+void check_rows(const cmdline::Command& command, const std::vector<Row>& rows, const Environment& environment = {},
+                Describe describe_values = described);
 
 }  // namespace rows

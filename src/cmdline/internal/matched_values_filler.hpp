@@ -30,6 +30,8 @@ struct MatchedValuesFiller {
         values.command_ = command;
         values.defined_ = true;
     }
+    // The value at `index` in command-line order, to change in place.
+    [[nodiscard]] static MatchedValue& at(MatchedValues& values, std::size_t index) { return values.values_[index]; }
     // A value to add to, such as a counted flag's count, or nullptr.
     [[nodiscard]] static MatchedValue* find(MatchedValues& values, std::string_view id) {
         const auto found = std::find_if(values.values_.begin(), values.values_.end(),
