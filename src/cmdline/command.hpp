@@ -136,6 +136,10 @@ struct Argument {
     std::span<const std::string_view> required_unless{};     // required unless one of these is given
     std::span<const DefaultIf> default_if{};
 
+    // How help and the manual page present the argument; each off by default.
+    std::string_view heading{};  // listed in a section of this name instead of "Arguments" or "Options"
+    bool show_range = false;     // help shows the range of a ranged kind: "[range: 1..=4]"
+
     [[nodiscard]] constexpr bool is_positional() const { return long_name.empty() && short_name == '\0'; }
     [[nodiscard]] constexpr bool is_flag() const { return kind.type == ValueType::flag; }
 };
@@ -160,6 +164,9 @@ struct Command {
     std::span<const Command> subcommands{};  // in the order help lists them
     bool subcommand_required = false;
     bool help_on_empty = false;  // nothing given: answer with the help instead of a parse
+
+    // How help and the manual page present the command; off by default.
+    std::string_view footer{};  // a text that help shows after everything else
 
     [[nodiscard]] const Command* find_subcommand(std::string_view name_or_alias) const;
     [[nodiscard]] const Argument* find_argument(std::string_view argument_id) const;
@@ -317,6 +324,8 @@ constexpr std::optional<DefinitionFault> check_features(const Command& command, 
     if (argument.global && argument.is_positional()) return name + " is global but positional";
     if (!argument.env.empty() && argument.is_flag()) return name + " is a flag with an environment variable";
     if (argument.allow_negative_numbers && argument.is_flag()) return name + " is a flag that allows negative numbers";
+    if (argument.show_range && argument.kind.type != ValueType::ranged_signed64)
+        return name + " shows a range but its kind has none";
     if (argument.bare_value) {
         if (argument.is_flag() || argument.is_positional())
             return name + " has a bare value but takes no optional value";

@@ -209,6 +209,7 @@ struct CommandInfo {
     bool hidden = false;
     std::span<const std::string_view> aliases{};
     bool help_on_empty = false;  // see Command; a record that requires a subcommand always has it
+    std::string_view footer{};   // see Command
 };
 
 // Where a record's CommandInfo is found: its static `command_info`, unless a
@@ -353,6 +354,8 @@ struct Field {
     std::span<const std::string_view> requires_arguments{};
     std::span<const std::string_view> conflicts_with{};
     std::span<const std::string_view> required_unless{};
+    // How help presents it.
+    std::string_view heading{};
 
     constexpr Field with_help(std::string_view text) const {
         Field copy = *this;
@@ -412,7 +415,11 @@ struct Field {
     constexpr Field required_unless_given(std::span<const std::string_view> ids) const {
         return with(&Field::required_unless, ids);
     }
-    // Narrows an integer field's accepted values to Minimum..=Maximum.
+    // Listed in help under a section of this name.
+    constexpr Field with_heading(std::string_view name) const { return with(&Field::heading, name); }
+    // Narrows an integer field's accepted values to Minimum..=Maximum, which
+    // help shows ("[range: 20..=200]"); the range of the field's own type
+    // goes without saying.
     template <std::int64_t Minimum, std::int64_t Maximum>
     constexpr Field in_range() const {
         constexpr ValueKind kind = FieldType<Type>::kind;
@@ -460,6 +467,8 @@ struct Field {
             .requires_arguments = requires_arguments,
             .conflicts_with = conflicts_with,
             .required_unless = required_unless,
+            .heading = heading,
+            .show_range = range.has_value(),
         };
     }
 };
@@ -492,6 +501,7 @@ struct Unreadable {
     constexpr Unreadable requiring(std::span<const std::string_view>) const { return *this; }
     constexpr Unreadable conflicting_with(std::span<const std::string_view>) const { return *this; }
     constexpr Unreadable required_unless_given(std::span<const std::string_view>) const { return *this; }
+    constexpr Unreadable with_heading(std::string_view) const { return *this; }
     template <std::int64_t, std::int64_t>
     constexpr Unreadable in_range() const {
         return *this;
@@ -664,6 +674,7 @@ consteval Command definition_of() {
             .aliases = info.aliases,
             .arguments = arguments_of<T>,
             .help_on_empty = info.help_on_empty,
+            .footer = info.footer,
         };
         if constexpr (!std::is_void_v<NestedOf<T>>) {
             using Nested = Subcommands<NestedOf<T>>;
