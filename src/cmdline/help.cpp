@@ -83,21 +83,30 @@ void add_choice_lines(Document& help, std::span<const Choice> choices, std::size
     }
 }
 
+// One span, moved in: a list made from braces would copy its text.
+std::vector<Span> one_span(Role role, std::string text) {
+    std::vector<Span> spans;
+    spans.reserve(1);
+    spans.push_back({role, std::move(text)});
+    return spans;
+}
+
 // Each line of a text given by the definition, as a line of its own that
 // wraps under its own indent.
 void add_text_lines(Document& document, std::string_view text) {
-    for (Line& line : plain_document(text)) {
-        std::string& words = line.spans.front().text;
-        const std::size_t indent = std::min(words.find_first_not_of(' '), words.size());
-        words.erase(0, indent);
-        line.indent = line.hang = indent;
-        document.push_back(std::move(line));
+    while (true) {
+        const std::string_view line = text.substr(0, text.find('\n'));
+        const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+        document.push_back(
+            {.indent = indent, .spans = one_span(Role::plain, std::string(line.substr(indent))), .hang = indent});
+        if (line.size() == text.size()) return;
+        text.remove_prefix(line.size() + 1);
     }
 }
 
 Line row(std::vector<Span> label, std::string text, std::size_t column) {
     Line line{.indent = row_indent, .spans = std::move(label), .hang = column, .column = column};
-    if (!text.empty()) line.text = {{Role::plain, std::move(text)}};
+    if (!text.empty()) line.text = one_span(Role::plain, std::move(text));
     return line;
 }
 
@@ -107,7 +116,7 @@ void add_heading(Document& help, std::string_view heading) {
     text.reserve(heading.size() + 1);
     text += heading;
     text += ':';
-    help.push_back({.spans = {{Role::heading, std::move(text)}}});
+    help.push_back({.spans = one_span(Role::heading, std::move(text))});
 }
 
 bool pads_label(const listing::Entry& entry) {
@@ -199,10 +208,11 @@ Document help_document(std::span<const Command* const> path, std::string_view pr
         add_heading(help, "Commands");
         for (const Command& subcommand : command.subcommands) {
             if (subcommand.hidden) continue;
-            help.push_back(row({{Role::literal, std::string(subcommand.name)}}, std::string(subcommand.about), column));
+            help.push_back(
+                row(one_span(Role::literal, std::string(subcommand.name)), std::string(subcommand.about), column));
         }
-        help.push_back(
-            row({{Role::literal, std::string(help_subcommand_name)}}, std::string(help_subcommand_about), column));
+        help.push_back(row(one_span(Role::literal, std::string(help_subcommand_name)),
+                           std::string(help_subcommand_about), column));
     }
     for (listing::Section& section : sections) {
         add_heading(help, section.heading);

@@ -28,6 +28,15 @@ void add_entry(std::vector<Section>& sections, const Argument& argument, const C
     section_of(sections, heading).entries.push_back(std::move(entry));
 }
 
+// "-h, --help", as the labels of options with both names.
+void add_builtin(Section& options, const BuiltinFlag& flag) {
+    Entry& entry = options.entries.emplace_back(Entry{.builtin = &flag, .text = std::string(flag.help)});
+    entry.label.reserve(3);
+    entry.label.push_back({Role::literal, flag.short_form()});
+    entry.label.push_back({Role::plain, ", "});
+    entry.label.push_back({Role::literal, flag.long_form()});
+}
+
 // " [NAME: " after a text, "[NAME: " at its start.
 void open_note(std::string& text, std::string_view name) {
     if (!text.empty()) text += ' ';
@@ -125,19 +134,8 @@ std::vector<Section> argument_sections(std::span<const Command* const> path) {
             }
         }
     }
-    Section& options = sections[1];
-    options.entries.push_back({.builtin = &help_flag,
-                               .label = {{Role::literal, help_flag.short_form()},
-                                         {Role::plain, ", "},
-                                         {Role::literal, help_flag.long_form()}},
-                               .text = std::string(help_flag.help)});
-    if (command.version) {
-        options.entries.push_back({.builtin = &version_flag,
-                                   .label = {{Role::literal, version_flag.short_form()},
-                                             {Role::plain, ", "},
-                                             {Role::literal, version_flag.long_form()}},
-                                   .text = std::string(version_flag.help)});
-    }
+    add_builtin(sections[1], help_flag);
+    if (command.version) add_builtin(sections[1], version_flag);
     if (sections.front().entries.empty()) sections.erase(sections.begin());
     return sections;
 }

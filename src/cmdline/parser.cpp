@@ -9,6 +9,7 @@
 
 #include "cmdline/help.hpp"
 #include "cmdline/internal/builtin.hpp"
+#include "cmdline/internal/failure.hpp"
 #include "cmdline/internal/matched_values_filler.hpp"
 #include "cmdline/internal/text.hpp"
 #include "cmdline/internal/value_reading.hpp"
@@ -576,8 +577,9 @@ private:
     // A failure told against the usage of the command being parsed, or of `path`.
     ParseError failure(ParseError error) const { return failure(path_, std::move(error)); }
 
+    // `error` is always one that a named constructor of ParseError has just made.
     ParseError failure(std::span<const Command* const> path, ParseError error) const {
-        error.complete(usage_line(path, program_));
+        detail::complete_made(error, usage_line(path, program_));
         return error;
     }
 };
