@@ -26,12 +26,16 @@ std::string joined(const std::vector<std::string>& names, std::string_view separ
     return out;
 }
 
+// The pieces that the first line of a problem takes in front: "error:" and a space.
+constexpr std::size_t lead_pieces = 2;
+
 // A line of pieces, each moved in: a list in braces would copy every piece,
-// and a failure is told for every refused command line.
+// and a failure is told for every refused command line. It has room for the
+// lead, so that a first line takes it without being moved.
 template <class... Pieces>
 Line line_of(Pieces... pieces) {
     Line made;
-    made.spans.reserve(sizeof...(pieces));
+    made.spans.reserve(sizeof...(pieces) + lead_pieces);
     (made.spans.push_back(std::move(pieces)), ...);
     return made;
 }

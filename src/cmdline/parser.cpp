@@ -206,7 +206,9 @@ private:
             negated = found != nullptr;
         }
         if (found == nullptr) {
-            std::vector<std::string_view> names{help_flag.long_name};
+            std::vector<std::string_view> names;
+            names.reserve(level.command.arguments.size() + 2);
+            names.push_back(help_flag.long_name);
             if (level.command.version) names.push_back(version_flag.long_name);
             for (const Argument& argument : level.command.arguments) {
                 if (!argument.long_name.empty() && !argument.hidden) names.push_back(argument.long_name);
@@ -547,6 +549,7 @@ private:
 
     ParseError unknown_subcommand(std::span<const Command* const> path, std::string_view word) const {
         std::vector<std::string_view> names;
+        names.reserve(path.back()->subcommands.size() + 1);
         for (const Command& subcommand : path.back()->subcommands) {
             if (!subcommand.hidden) names.push_back(subcommand.name);
         }
