@@ -190,14 +190,16 @@ constexpr std::array tool_arguments{
                       .env = "NOTES_DIR"},
 };
 
-// The whole definition is a constant: it views the tables above.
+// The whole definition is a constant: it views the tables above. Help ends
+// with the footer.
 constexpr cmdline::Command definition{.name = "notes",
                                       .about = "Keeps short notes",
                                       .version = "1.0.0",
                                       .arguments = tool_arguments,
                                       .subcommands = subcommands,
                                       .subcommand_required = true,
-                                      .help_on_empty = true};
+                                      .help_on_empty = true,
+                                      .footer = "See 'notes help COMMAND' for the options of each command."};
 
 // A mistake in the tables (a default that is not a choice, a rule naming an
 // unknown id, ...) stops the build here.

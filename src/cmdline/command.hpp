@@ -248,6 +248,9 @@ struct Argument {
     // A kind per value, as many as a fixed value_count (a number and a
     // name, say); when empty, `kind` reads every value.
     std::span<const ValueKind> value_kinds{};
+    // How help and the manual page present the argument; each off by default.
+    std::string_view heading{};  // listed in a section of this name instead of "Arguments" or "Options"
+    bool show_range = false;     // help shows the range of a ranged kind: "[range: 1..=4]"
 
     [[nodiscard]] constexpr bool is_positional() const { return long_name.empty() && short_name == '\0'; }
     [[nodiscard]] constexpr bool is_flag() const { return kind.type == ValueType::flag; }
@@ -297,6 +300,9 @@ struct Command {
     bool keep_after_escape = false;
 
     // The subcommand whose name or alias (hidden or visible) is `name_or_alias`, exactly.
+    // How help and the manual page present the command; off by default.
+    std::string_view footer{};  // a text that help shows after everything else
+
     [[nodiscard]] const Command* find_subcommand(std::string_view name_or_alias) const;
     [[nodiscard]] const Argument* find_argument(std::string_view argument_id) const;
 };
@@ -558,6 +564,8 @@ constexpr std::optional<DefinitionFault> check_features(const Command& command, 
     if (argument.global && argument.is_positional()) return name + " is global but positional";
     if (!argument.env.empty() && argument.is_flag()) return name + " is a flag with an environment variable";
     if (argument.allow_negative_numbers && argument.is_flag()) return name + " is a flag that allows negative numbers";
+    if (argument.show_range && argument.kind.type != ValueType::ranged_signed64)
+        return name + " shows a range but its kind has none";
     if (argument.bare_value) {
         if (argument.is_flag() || argument.is_positional())
             return name + " has a bare value but takes no optional value";

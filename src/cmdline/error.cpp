@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cmdline/internal/builtin.hpp"
+#include "cmdline/internal/failure.hpp"
 #include "utf8/internal/utf8.hpp"
 
 namespace cmdline {
@@ -48,8 +49,43 @@ std::string given_text(const ErrorDetails& details) {
     return std::to_string(details.given_values) + (details.given_values == 1 ? " was supplied" : " were supplied");
 }
 
+// The pieces that the first line of a problem takes in front: "error:" and a space.
+constexpr std::size_t lead_pieces = 2;
+
+// A line of pieces, each moved in: a list in braces would copy every piece,
+// and a failure is told for every refused command line. It has room for the
+// lead, so that a first line takes it without being moved.
+template <class... Pieces>
+Line line_of(Pieces... pieces) {
+    Line made;
+    made.spans.reserve(sizeof...(pieces) + lead_pieces);
+    (made.spans.push_back(std::move(pieces)), ...);
+    return made;
+}
+
 // A line under the first line of a problem or a tip, indented by two.
-Line indented(std::vector<Span> spans) { return {.indent = 2, .spans = std::move(spans), .hang = 2}; }
+template <class... Pieces>
+Line indented(Pieces... pieces) {
+    Line made = line_of(std::move(pieces)...);
+    made.indent = made.hang = 2;
+    return made;
+}
+
+template <class... Lines>
+Document document_of(Lines... lines) {
+    Document made;
+    made.reserve(sizeof...(lines));
+    (made.push_back(std::move(lines)), ...);
+    return made;
+}
+
+// The whole message of `error`, from its problem as told.
+void make_whole(ParseError& error, Document problem, Line usage, std::string_view help_hint) {
+    std::optional<Line> tip = tip_line(error.details);
+    error.document = failure_document(std::move(problem), std::move(usage),
+                                      tip ? document_of(std::move(*tip)) : Document{}, help_hint);
+    error.message = plain_text(error.document);
+}
 
 ParseError failure(ErrorKind kind, ErrorDetails details) {
     Document problem = problem_lines(details);
@@ -218,11 +254,12 @@ ParseError ParseError::custom(ErrorKind kind, std::string_view sentence) {
 ParseError& ParseError::complete(Line usage) { return complete(std::move(usage), help_flag.long_form()); }
 
 ParseError& ParseError::complete(Line usage, std::string_view help_hint) {
-    std::optional<Line> tip = tip_line(details);
-    document = failure_document(problem_lines(details), std::move(usage), tip ? Document{std::move(*tip)} : Document{},
-                                help_hint);
-    message = plain_text(document);
+    make_whole(*this, problem_lines(details), std::move(usage), help_hint);
     return *this;
+}
+
+void detail::complete_made(ParseError& error, Line usage, std::string_view help_hint) {
+    make_whole(error, std::move(error.document), std::move(usage), help_hint);
 }
 
 Document problem_lines(const ErrorDetails& details) {
@@ -230,62 +267,64 @@ Document problem_lines(const ErrorDetails& details) {
         case Problem::answer:
             return {};
         case Problem::unrecognized_subcommand:
-            return {{.spans = {plain("unrecognized subcommand "), quoted(details.word)}}};
+            return document_of(line_of(plain("unrecognized subcommand "), quoted(details.word)));
         case Problem::unexpected_argument:
-            return {{.spans = {plain("unexpected argument "), quoted(details.word), plain(" found")}}};
+            return document_of(line_of(plain("unexpected argument "), quoted(details.word), plain(" found")));
         case Problem::unexpected_value:
-            return {{.spans = {plain("unexpected value "), quoted(details.word), plain(" for "),
-                               quoted_name(details.argument), plain(" found; no more were expected")}}};
+            return document_of(line_of(plain("unexpected value "), quoted(details.word), plain(" for "),
+                                       quoted_name(details.argument), plain(" found; no more were expected")));
         case Problem::missing_value:
-            return {{.spans = {plain("a value is required for "), quoted_name(details.argument),
-                               plain(" but none was supplied")}}};
+            return document_of(line_of(plain("a value is required for "), quoted_name(details.argument),
+                                       plain(" but none was supplied")));
         case Problem::too_few_values:
-            return {{.spans = {plain("the argument "), quoted_name(details.argument),
-                               plain(" takes " + value_count_text(details) + " but " + given_text(details))}}};
+            return document_of(line_of(plain("the argument "), quoted_name(details.argument),
+                                       plain(" takes " + value_count_text(details) + " but " + given_text(details))));
         case Problem::repeated_argument:
-            return {{.spans = {plain("the argument "), quoted_name(details.argument),
-                               plain(" cannot be used multiple times")}}};
+            return document_of(line_of(plain("the argument "), quoted_name(details.argument),
+                                       plain(" cannot be used multiple times")));
         case Problem::conflicting_arguments:
-            return {{.spans = {plain("the argument "), quoted_name(details.argument), plain(" cannot be used with "),
-                               quoted_name(details.other_argument)}}};
+            return document_of(line_of(plain("the argument "), quoted_name(details.argument),
+                                       plain(" cannot be used with "), quoted_name(details.other_argument)));
         case Problem::refused_value:
-            return {{.spans = {plain("invalid value "), quoted(details.word), plain(" for "),
-                               quoted_name(details.argument), plain(": " + details.detail)}}};
+            return document_of(line_of(plain("invalid value "), quoted(details.word), plain(" for "),
+                                       quoted_name(details.argument), plain(": " + details.detail)));
         case Problem::ambiguous_subcommand:
-            return {{.spans = {plain("ambiguous subcommand "), quoted(details.word)}},
-                    indented({plain("[matching subcommands: " + joined(details.names, ", ") + "]")})};
+            return document_of(line_of(plain("ambiguous subcommand "), quoted(details.word)),
+                               indented(plain("[matching subcommands: " + joined(details.names, ", ") + "]")));
         case Problem::not_a_choice:
-            return {{.spans = {plain("invalid value "), quoted(details.word), plain(" for "),
-                               quoted_name(details.argument)}},
-                    indented({plain("[possible values: " + joined(details.names, ", ") + "]")})};
+            return document_of(
+                line_of(plain("invalid value "), quoted(details.word), plain(" for "), quoted_name(details.argument)),
+                indented(plain("[possible values: " + joined(details.names, ", ") + "]")));
         case Problem::invalid_encoding:
-            return {{.spans = {plain("invalid UTF-8 in the value "), quoted(details.word), plain(" for "),
-                               quoted_name(details.argument)}}};
+            return document_of(line_of(plain("invalid UTF-8 in the value "), quoted(details.word), plain(" for "),
+                                       quoted_name(details.argument)));
         case Problem::missing_subcommand:
-            return {{.spans = {quoted(details.command), plain(" requires a subcommand but one was not provided")}},
-                    indented({plain("[subcommands: " + joined(details.names, ", ") + "]")})};
+            return document_of(
+                line_of(quoted(details.command), plain(" requires a subcommand but one was not provided")),
+                indented(plain("[subcommands: " + joined(details.names, ", ") + "]")));
         case Problem::missing_required: {
-            Document lines{{.spans = {plain("the following required arguments were not provided:")}}};
+            Document lines = document_of(line_of(plain("the following required arguments were not provided:")));
             for (const std::vector<std::string>& either : details.missing) {
-                lines.push_back(indented({plain(joined(either, "|"))}));
+                lines.push_back(indented(plain(joined(either, "|"))));
             }
             return lines;
         }
         case Problem::refused_default:
-            return {{.spans = {plain("the default "), quoted(details.word), plain(" of "),
-                               quoted_name(details.argument), plain(" is not a valid value")}}};
+            return document_of(line_of(plain("the default "), quoted(details.word), plain(" of "),
+                                       quoted_name(details.argument), plain(" is not a valid value")));
         case Problem::missing_requirement:
-            return {{.spans = {plain("the argument "), quoted_name(details.argument), plain(" cannot be used without "),
-                               quoted_name(details.other_argument)}}};
+            return document_of(line_of(plain("the argument "), quoted_name(details.argument),
+                                       plain(" cannot be used without "), quoted_name(details.other_argument)));
         case Problem::required_unless:
-            return {{.spans = {plain("the argument "), quoted_name(details.argument), plain(" is required unless "),
-                               quoted_name(details.other_argument), plain(" is used")}}};
+            return document_of(line_of(plain("the argument "), quoted_name(details.argument),
+                                       plain(" is required unless "), quoted_name(details.other_argument),
+                                       plain(" is used")));
         case Problem::refused_environment:
-            return {{.spans = {plain("invalid value "), quoted(details.word), plain(" in the environment variable "),
-                               quoted_name(details.variable), plain(" for "), quoted_name(details.argument),
-                               plain(": " + details.detail)}}};
+            return document_of(line_of(plain("invalid value "), quoted(details.word),
+                                       plain(" in the environment variable "), quoted_name(details.variable),
+                                       plain(" for "), quoted_name(details.argument), plain(": " + details.detail)));
         case Problem::custom:
-            return {{.spans = {plain(details.detail)}}};
+            return document_of(line_of(plain(details.detail)));
     }
     return {};
 }
@@ -295,14 +334,14 @@ std::optional<Line> tip_line(const ErrorDetails& details) {
         case Tip::none:
             return std::nullopt;
         case Tip::similar_subcommand:
-            return indented({plain("tip: a similar subcommand exists: "), quoted_name(details.suggestion)});
+            return indented(plain("tip: a similar subcommand exists: "), quoted_name(details.suggestion));
         case Tip::similar_option:
-            return indented({plain("tip: a similar argument exists: "), quoted_name("--" + details.suggestion)});
+            return indented(plain("tip: a similar argument exists: "), quoted_name("--" + details.suggestion));
         case Tip::similar_choice:
-            return indented({plain("tip: a similar value exists: "), quoted_name(details.suggestion)});
+            return indented(plain("tip: a similar value exists: "), quoted_name(details.suggestion));
         case Tip::pass_after_escape:
-            return indented({plain("tip: to pass "), quoted(details.word), plain(" as a value, use "),
-                             quoted("-- " + details.word)});
+            return indented(plain("tip: to pass "), quoted(details.word), plain(" as a value, use "),
+                            quoted("-- " + details.word));
     }
     return std::nullopt;
 }
@@ -328,7 +367,7 @@ Document failure_document(Document problem, Line usage, Document tips, std::stri
     message.push_back(std::move(usage));
     if (!help_hint.empty()) {
         message.emplace_back();
-        message.push_back({.spans = {plain("For more information, try "), quoted_name(help_hint), plain(".")}});
+        message.push_back(line_of(plain("For more information, try "), quoted_name(help_hint), plain(".")));
     }
     message.emplace_back();  // the message ends with a line break
     return message;

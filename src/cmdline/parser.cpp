@@ -10,6 +10,7 @@
 
 #include "cmdline/help.hpp"
 #include "cmdline/internal/builtin.hpp"
+#include "cmdline/internal/failure.hpp"
 #include "cmdline/internal/matched_values_filler.hpp"
 #include "cmdline/internal/text.hpp"
 #include "cmdline/internal/value_reading.hpp"
@@ -464,7 +465,7 @@ private:
         if (negated) {
             if (attached) return surplus_value(word.substr(0, name.size() + 2), *attached);
             if (auto error = refuse_refill(*owner, *found)) return error;
-            owner->record({found->id, Value{false}, ValueSource::command_line});
+            owner->record({found->id, Value{false}, ValueSource::command_line, owner->occurrences++});
             owner->given = true;
             return std::nullopt;
         }
@@ -475,6 +476,7 @@ private:
     // the level and the globals above, their visible aliases, the built-ins.
     static std::vector<std::string_view> offered_long_names(const Level& level) {
         std::vector<std::string_view> names;
+        names.reserve(level.command.arguments.size() + 2);
         if (!level.builtins->help.long_name.empty()) names.push_back(level.builtins->help.long_name);
         if (level.command.version && !level.builtins->version.long_name.empty())
             names.push_back(level.builtins->version.long_name);
@@ -895,6 +897,7 @@ private:
     ParseError unknown_subcommand(std::span<const Command* const> path, const BuiltinNames& builtins,
                                   std::string_view word) const {
         std::vector<std::string_view> names;
+        names.reserve(path.back()->subcommands.size() + 1);
         for (const Command& subcommand : path.back()->subcommands) {
             if (subcommand.hidden) continue;
             names.push_back(subcommand.name);
@@ -939,8 +942,9 @@ private:
     // A failure told against the usage of the command being parsed, or of `path`.
     ParseError failure(ParseError error) const { return failure(path_, std::move(error)); }
 
+    // `error` is always one that a named constructor of ParseError has just made.
     ParseError failure(std::span<const Command* const> path, ParseError error) const {
-        error.complete(usage_line(path, program_), builtin_names(path).help_hint());
+        detail::complete_made(error, usage_line(path, program_), builtin_names(path).help_hint());
         return error;
     }
 };

@@ -399,6 +399,7 @@ struct CommandInfo {
     std::optional<BuiltinNames> builtins{};
     bool subcommand_prefixes = false;
     bool subcommand_ignore_case = false;
+    std::string_view footer{};   // see Command
 };
 
 // Where a record's CommandInfo is found: its static `command_info`, unless a
@@ -571,6 +572,8 @@ struct Field {
     bool takes_boolean = false;
     std::optional<ValueCount> value_count{};
     std::span<const std::string_view> value_names{};
+    // How help presents it.
+    std::string_view heading{};
 
     constexpr Field with_help(std::string_view text) const {
         Field copy = *this;
@@ -670,7 +673,11 @@ struct Field {
                       "cmdline: with_value_count() is for a std::vector field (a group's type has its count)");
         return with(&Field::value_count, std::optional<ValueCount>(count));
     }
-    // Narrows an integer field's accepted values to Minimum..=Maximum.
+    // Listed in help under a section of this name.
+    constexpr Field with_heading(std::string_view name) const { return with(&Field::heading, name); }
+    // Narrows an integer field's accepted values to Minimum..=Maximum, which
+    // help shows ("[range: 20..=200]"); the range of the field's own type
+    // goes without saying.
     template <std::int64_t Minimum, std::int64_t Maximum>
     constexpr Field in_range() const {
         constexpr ValueKind kind = FieldType<Type>::kind;
@@ -738,6 +745,8 @@ struct Field {
             .value_count = value_count.value_or(detail::count_of<Type>()),
             .value_names = value_names,
             .value_kinds = detail::value_kinds_of<Type>(),
+            .heading = heading,
+            .show_range = narrowed.has_value() && narrowed->type == ValueType::ranged_signed64,
         };
     }
 };
@@ -781,6 +790,7 @@ struct Unreadable {
     constexpr Unreadable in_range(double, double) const { return *this; }
     constexpr Unreadable with_value_names(std::span<const std::string_view>) const { return *this; }
     constexpr Unreadable with_value_count(ValueCount) const { return *this; }
+    constexpr Unreadable with_heading(std::string_view) const { return *this; }
     template <std::int64_t, std::int64_t>
     constexpr Unreadable in_range() const {
         return *this;
@@ -1005,6 +1015,7 @@ consteval Command definition_of() {
             .subcommand_ignore_case = info.subcommand_ignore_case,
             .keep_unknown = keeps<T, Kept::unknown>,
             .keep_after_escape = keeps<T, Kept::after_escape>,
+            .footer = info.footer,
         };
         if constexpr (!std::is_void_v<NestedOf<T>>) {
             using Nested = Subcommands<NestedOf<T>>;

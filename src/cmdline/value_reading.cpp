@@ -137,8 +137,15 @@ std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_
             if (const auto* number = std::get_if<Value>(&read)) {
                 const std::int64_t value = std::get<std::int64_t>(*number);
                 if (value < kind.minimum || value > kind.maximum) {
-                    return validation(std::to_string(value) + " is not in " + std::to_string(kind.minimum) +
-                                      "..=" + std::to_string(kind.maximum));
+                    // One buffer for the whole sentence: a refusal is made for every such word.
+                    std::string detail;
+                    detail.reserve(80);
+                    detail += std::to_string(value);
+                    detail += " is not in ";
+                    detail += std::to_string(kind.minimum);
+                    detail += "..=";
+                    detail += std::to_string(kind.maximum);
+                    return ValueRefusal{ErrorKind::value_validation, std::move(detail)};
                 }
             }
             return read;

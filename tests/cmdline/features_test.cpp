@@ -274,7 +274,7 @@ TEST(Environment, SourceTellsTheCommandLineTheEnvironmentAndDefaultsApart) {
 TEST(Environment, HelpShowsTheVariable) {
     EXPECT_EQ(options_of(cmdline::render_help(environment_tool)),
               "Options:\n"
-              "      --port <PORT>   Where to listen [env: TOOL_PORT]\n"
+              "      --port <PORT>   Where to listen [required] [env: TOOL_PORT]\n"
               "      --name <NAME>   [default: anon] [env: TOOL_NAME]\n"
               "      --tag <TAG>...  [env: TOOL_TAGS]\n"
               "  -h, --help          Print help\n");
@@ -459,6 +459,8 @@ TEST(Definition, FeatureInconsistenciesAreFound) {
          "has a conditional default that its kind refuses"},
         {{.id = "a", .long_name = "a", .value_name = "A", .kind = {cmdline::ValueType::custom}},
          "has a custom kind without a check"},
+        {{.id = "a", .long_name = "a", .value_name = "A", .kind = ValueKind::unsigned64(), .show_range = true},
+         "shows a range but its kind has none"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.problem);
