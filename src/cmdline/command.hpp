@@ -42,12 +42,17 @@ struct Reader;
 // Checks a word through a Reader: the refusal's detail, or nothing.
 using WordCheck = std::optional<std::string> (*)(std::string_view word);
 
+namespace detail {
+
+// The WordCheck of ValueKind::read_as<T>().
 template <class T>
 std::optional<std::string> check_with_reader(std::string_view word) {
     auto read = Reader<T>::read(word);
     if (read.index() == 1) return std::get<1>(std::move(read));  // by index: T may itself be std::string
     return std::nullopt;
 }
+
+}  // namespace detail
 
 // One of the words that an argument with choices accepts, with what it means.
 struct Choice {
@@ -157,7 +162,7 @@ struct ValueKind {
     // A user's own type, read through its Reader<T> specialisation.
     template <class T>
     static constexpr ValueKind read_as() {
-        return {ValueType::custom, 0, 0, &check_with_reader<T>};
+        return {ValueType::custom, 0, 0, &detail::check_with_reader<T>};
     }
     constexpr bool operator==(const ValueKind&) const = default;
 };
