@@ -29,9 +29,14 @@ std::error_code touch(const std::string& path) {
     return {};
 }
 
-bool contains_any(std::string_view name, std::span<const std::string_view> filters, bool exact) {
+// Under --exact a filter names a whole case, or a case or section whose
+// leaves it selects: `case` and `case/section` select `case/section/leaf`.
+bool contains_any(const CaseEntry& entry, std::span<const std::string_view> filters, bool exact) {
+    const std::string_view name = entry.name;
     return std::any_of(filters.begin(), filters.end(), [&](std::string_view filter) {
-        return exact ? name == filter : name.find(filter) != name.npos;
+        if (!exact) return name.find(filter) != name.npos;
+        return name == filter || (entry.section != nullptr && name.size() > filter.size() && name.starts_with(filter) &&
+                                  name[filter.size()] == '/');
     });
 }
 
@@ -114,8 +119,8 @@ Selection select_cases(const Options& options, Registry registry) {
     for (std::size_t i = 0; i < registry.size(); ++i) {
         const auto& entry = registry[i];
         const bool kept = options.run_cases &&
-                          (options.filters.empty() || contains_any(entry.name, options.filters, options.exact)) &&
-                          !contains_any(entry.name, options.skips, options.exact) &&
+                          (options.filters.empty() || contains_any(entry, options.filters, options.exact)) &&
+                          !contains_any(entry, options.skips, options.exact) &&
                           !(options.exclude_expects_failure && entry.expects_failure) &&
                           !(options.ignored == IgnoredChoice::only && !entry.ignored);
         if (kept) selection.kept.push_back(i);

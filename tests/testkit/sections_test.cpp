@@ -1,0 +1,296 @@
+// End-to-end: sections and typed cases, run as the suite in
+// sections_cases.cpp, and a case with sections in a fixed registry.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support.hpp"
+#include "testkit/case.hpp"
+#include "testkit/check.hpp"
+#include "testkit/internal/runner.hpp"
+
+namespace fixed_sections {
+
+// In a fixed registry the case's own entry runs every leaf in turn: the
+// first leaf's fatal failure must not keep the second from running.
+TESTKIT_CASE(counts, unit) {
+    int count = 1;
+    TESTKIT_SECTION("doubled") {
+        count *= 2;
+        TESTKIT_CHECK_EQ(count, 3);
+    }
+    TESTKIT_SECTION("fivefold") {
+        count *= 5;
+        TESTKIT_CHECK_EQ(count, 5);
+    }
+}
+
+}  // namespace fixed_sections
+
+namespace testkit_tests {
+namespace {
+
+constexpr std::string_view sections_program = TESTKIT_SECTIONS_PROGRAM;
+
+Finished run_sections(const std::vector<std::string>& args) { return run_program(std::string(sections_program), args); }
+
+// `LINE:COLUMN` of the name of the section written `TESTKIT_SECTION(NAME`
+// in `source`, as the harness records it under either compiler.
+std::string section_place(std::string_view name, std::string_view source = "sections_cases.cpp") {
+    const std::string opening = "TESTKIT_SECTION(\"" + std::string(name) + "\"";
+    const auto lines = lines_of(read_file(std::string(tests_source_dir) + "/" + std::string(source)));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (const auto at = lines[i].find(opening); at != std::string::npos) {
+            return std::to_string(i + 1) + ":" + std::to_string(at + 17);
+        }
+    }
+    return "(no section " + std::string(name) + ")";
+}
+
+std::string check_at(std::string_view invocation) { return fixture_position(invocation, "sections_cases.cpp"); }
+
+TEST(Sections, EachLeafIsListedAsACaseBeforeAnythingRuns) {
+    const auto listed = run_sections({"--list", "stack_grows", "parse", "plain"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "parse/empty input/with spaces: test\n"
+              "parse/empty input/with tabs: test\n"
+              "parse/sign: -1 * x: test\n"
+              "plain: test\n"
+              "stack_grows/pop: test\n"
+              "stack_grows/push/then clear: test\n"
+              "stack_grows/push/then pop: test\n"
+              "\n7 tests, 0 benchmarks\n");
+
+    // A leaf's place is its section's name.
+    const auto json = run_sections({"--list", "--format", "json", "--exact", "parse/sign: -1 * x"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    const auto place = section_place("sign: -1 * x");
+    const auto colon = place.find(':');
+    const auto line = place.substr(0, colon);
+    const auto column = std::stoi(place.substr(colon + 1));
+    EXPECT_EQ(json.out, R"({ "type": "test", "event": "discovered", "name": "parse/sign: -1 * x", "kind": "unit", )"
+                        R"("ignored": false, "source": "tests/testkit/sections_cases.cpp", "first_line": )" +
+                            line + R"(, "first_column": )" + std::to_string(column) + R"(, "last_line": )" + line +
+                            R"(, "last_column": )" + std::to_string(column + 14) + " }\n" +
+                            R"({ "type": "suite", "event": "discovered", "test_count": 1 })" + "\n");
+}
+
+// --exact takes a case's or a section's name for all the leaves below it,
+// and a leaf's whole name for that leaf; never part of a name.
+TEST(Sections, ExactNamesACaseOrASectionOrALeaf) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> table{
+        {{"--exact", "stack_grows"}, "stack_grows/pop\nstack_grows/push/then clear\nstack_grows/push/then pop\n"},
+        {{"--exact", "stack_grows/push"}, "stack_grows/push/then clear\nstack_grows/push/then pop\n"},
+        {{"--exact", "stack_grows/push/then pop"}, "stack_grows/push/then pop\n"},
+        {{"--exact", "stack_grows/pu"}, ""},
+        {{"--exact", "stack_grows/"}, ""},
+        {{"--exact", "stack_grows", "--skip", "stack_grows/push"}, "stack_grows/pop\n"},
+        {{"then"}, "stack_grows/push/then clear\nstack_grows/push/then pop\n"},
+        {{"--skip", "stack_grows", "--skip", "parse", "--skip", "defaults", "--skip", "plain"},
+         "unreached/hidden\nunreached/shown\n"},
+        // A table's row is a name of its own, not a path of sections.
+        {{"--exact", "defaults"}, ""},
+    };
+    for (const auto& [args, names] : table) {
+        auto listing = args;
+        listing.insert(listing.begin(), "--list");
+        const auto listed = run_sections(listing);
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        std::string found;
+        for (const auto& line : lines_of(listed.out)) {
+            if (line.ends_with(": test")) found += line.substr(0, line.size() - 6) + "\n";
+        }
+        EXPECT_EQ(found, names) << ::testing::PrintToString(args);
+    }
+}
+
+// Each leaf runs from the top: a leaf that saw another's changes would find
+// the stack's size wrong. A failure names its leaf's path, and a leaf's
+// fatal failure leaves the other leaves to run.
+TEST(Sections, EachLeafRunsFromTheTopAndFailsAlone) {
+    const auto run = run_sections({"--test-threads", "1", "--exact", "stack_grows", "parse"});
+    EXPECT_EQ(run.status, 101) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(masked(run.out),
+              "\nrunning 6 tests\n"
+              "test parse/empty input/with spaces ... FAILED\n"
+              "test parse/empty input/with tabs ... FAILED\n"
+              "test parse/sign: -1 * x ... ok\n"
+              "test stack_grows/pop ... ok\n"
+              "test stack_grows/push/then clear ... ok\n"
+              "test stack_grows/push/then pop ... ok\n"
+              "\nfailures:\n\n"
+              "---- parse/empty input/with spaces stdout ----\n\n"
+              "thread 'parse/empty input/with spaces' (TID) failed at " +
+                  check_at("TESTKIT_CHECK_EQ(parsed, 8)") +
+                  ":\n"
+                  "assertion `left == right` failed\n  left: 7\n right: 8\n"
+                  "note: run with `--backtrace` to print a stack trace of the failure\n\n"
+                  "---- parse/empty input/with tabs stdout ----\n\n"
+                  "thread 'parse/empty input/with tabs' (TID) failed at " +
+                  check_at("TESTKIT_SOFT_CHECK_EQ(parsed, 9)") +
+                  ":\n"
+                  "assertion `left == right` failed\n  left: 7\n right: 9\n\n"
+                  "\nfailures:\n    parse/empty input/with spaces\n    parse/empty input/with tabs\n\n"
+                  "test result: FAILED. 4 passed; 2 failed; 0 ignored; 0 measured; 7 filtered out; "
+                  "finished in T\n\n");
+}
+
+// A leaf behind a condition that never holds has tested nothing: it fails
+// where the section is written, and its sibling still passes.
+TEST(Sections, ALeafItsRunNeverReachesFails) {
+    const auto run = run_sections({"--test-threads", "1", "--exact", "unreached"});
+    EXPECT_EQ(run.status, 101) << run.err;
+    EXPECT_EQ(masked(run.out),
+              "\nrunning 2 tests\n"
+              "test unreached/hidden ... FAILED\n"
+              "test unreached/shown ... ok\n"
+              "\nfailures:\n\n"
+              "---- unreached/hidden stdout ----\n\n"
+              "thread 'unreached/hidden' (TID) failed at tests/testkit/sections_cases.cpp:" +
+                  section_place("hidden") +
+                  ":\n"
+                  "section 'hidden' was not reached in its run\n"
+                  "note: run with `--backtrace` to print a stack trace of the failure\n"
+                  "\n\nfailures:\n    unreached/hidden\n\n"
+                  "test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 11 filtered out; "
+                  "finished in T\n\n");
+}
+
+// The forms name each leaf by its path, escaped as any name.
+TEST(Sections, TheOutputFormsNameTheLeaves) {
+    const auto json = run_sections(
+        {"--format", "json", "--test-threads", "1", "--exact", "parse/sign: -1 * x", "parse/empty input/with tabs"});
+    EXPECT_EQ(json.status, 101) << json.err;
+    const auto lines = lines_of(masked(json.out));
+    ASSERT_EQ(lines.size(), 6U) << json.out;
+    EXPECT_EQ(lines[1], R"({ "type": "test", "event": "started", "name": "parse/empty input/with tabs" })");
+    EXPECT_TRUE(lines[2].starts_with(
+        R"({ "type": "test", "name": "parse/empty input/with tabs", "event": "failed", "stdout": "\u000athread 'parse/empty input/with tabs' (TID) failed at )"))
+        << lines[2];
+    EXPECT_EQ(lines[4], R"({ "type": "test", "name": "parse/sign: -1 * x", "event": "ok" })");
+
+    const auto junit =
+        run_sections({"--format", "junit", "--exact", "parse/sign: -1 * x", "defaults/std::map<int, unsigned char>"});
+    EXPECT_EQ(junit.status, 0) << junit.err;
+    EXPECT_NE(junit.out.find(R"(<testcase classname="testkit_sections" name="parse/sign: -1 * x" time=")"),
+              std::string::npos)
+        << junit.out;
+    EXPECT_NE(junit.out.find(R"(name="defaults/std::map&lt;int, unsigned char&gt;")"), std::string::npos) << junit.out;
+}
+
+// Under ctest: one test per leaf and per type, each run by its own name,
+// spaces, `:`, `*`, `-`, `<` and `>` included.
+TEST(Sections, CtestRunsEachLeafAndEachTypeAsATest) {
+    const auto directory =
+        std::filesystem::temp_directory_path() / ("testkit-sections-ctest-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    const auto cases = (directory / "cases.cmake").string();
+    const auto listed = run_program(std::string(cmake_command),
+                                    {"-D", "EXECUTABLE=" + std::string(sections_program), "-D", "PREFIX=sections.",
+                                     "-D", "OUTPUT=" + cases, "-P", std::string(discover_script)});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    {
+        std::ofstream ctest_file(directory / "CTestTestfile.cmake");
+        ctest_file << "include([=[" << cases << "]=])\n";
+    }
+    const auto run = run_program(std::string(ctest_command),
+                                 {"--test-dir", directory.string(), "-R", "^sections\\.(parse|defaults)/"});
+    std::filesystem::remove_all(directory);
+    EXPECT_NE(run.status, 0) << run.out;
+    const auto line_of = [&](std::string_view name) {
+        for (const auto& line : lines_of(run.out)) {
+            if (line.find(": " + std::string(name) + " .") != std::string::npos) return line;
+        }
+        return std::string("(no line for ") + std::string(name) + ")";
+    };
+    for (const auto& [name, verdict] : std::vector<std::pair<std::string, std::string>>{
+             {"sections.parse/empty input/with spaces", "Failed"},
+             {"sections.parse/empty input/with tabs", "Failed"},
+             {"sections.parse/sign: -1 * x", "Passed"},
+             {"sections.defaults/int", "Passed"},
+             {"sections.defaults/std::string", "Failed"},
+             {"sections.defaults/std::map<int, unsigned char>", "Passed"},
+             {"sections.defaults/widget", "Passed"},
+         }) {
+        EXPECT_NE(line_of(name).find(verdict), std::string::npos) << name << "\n" << run.out;
+    }
+    EXPECT_NE(run.out.find("57% tests passed, 3 tests failed out of 7"), std::string::npos) << run.out;
+}
+
+TEST(Sections, InAFixedRegistryTheCaseRunsEveryLeafNotingEach) {
+    constexpr std::array registry{fixed_sections::counts_case};
+    const int out = ::memfd_create("testkit-out", MFD_CLOEXEC);
+    const int err = ::memfd_create("testkit-err", MFD_CLOEXEC);
+    const std::array<std::string_view, 2> args{"suite", "--test-threads=1"};
+    const int status = testkit::detail::run_with(args, registry, {.out_fd = out, .err_fd = err});
+    std::string text(static_cast<std::size_t>(::lseek(out, 0, SEEK_CUR)), '\0');
+    EXPECT_EQ(::pread(out, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    ::close(out);
+    ::close(err);
+    EXPECT_EQ(status, 101);
+    EXPECT_NE(text.find("test counts ... FAILED\n"), std::string::npos) << text;
+    // The first leaf's failure, noted; the second leaf ran after it from
+    // the top, and passed.
+    EXPECT_NE(text.find("  left: 2\n right: 3\nnote: in section doubled\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("fivefold"), std::string::npos) << text;
+    EXPECT_NE(masked(text).find("test result: FAILED. 0 passed; 1 failed;"), std::string::npos) << text;
+}
+
+// Each type is a case named after it, as g++ and clang both name it; a
+// failure names the type.
+TEST(TypedCases, EachTypeIsACaseNamedAfterIt) {
+    const auto listed = run_sections({"--list", "defaults"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "defaults/int: test\ndefaults/std::map<int, unsigned char>: test\ndefaults/std::string: test\n"
+              "defaults/widget: test\n\n4 tests, 0 benchmarks\n");
+
+    const auto run = run_sections({"--test-threads", "1", "defaults/"});
+    EXPECT_EQ(run.status, 101) << run.err;
+    EXPECT_EQ(masked(run.out),
+              "\nrunning 4 tests\n"
+              "test defaults/int ... ok\n"
+              "test defaults/std::map<int, unsigned char> ... ok\n"
+              "test defaults/std::string ... FAILED\n"
+              "test defaults/widget ... ok\n"
+              "\nfailures:\n\n"
+              "---- defaults/std::string stdout ----\n\n"
+              "thread 'defaults/std::string' (TID) failed at " +
+                  check_at("TESTKIT_CHECK_EQ(made, \"not empty\")") +
+                  ":\n"
+                  "assertion `left == right` failed\n  left: \"\"\n right: \"not empty\"\n"
+                  "note: run with `--backtrace` to print a stack trace of the failure\n"
+                  "\n\nfailures:\n    defaults/std::string\n\n"
+                  "test result: FAILED. 3 passed; 1 failed; 0 ignored; 0 measured; 9 filtered out; "
+                  "finished in T\n\n");
+}
+
+TEST(TypedCases, TypeNamesAreTidiedAlikeUnderEitherCompiler) {
+    for (const auto& [written, tidied] : std::vector<std::pair<std::string, std::string>>{
+             {"std::__cxx11::basic_string<char>", "std::string"},
+             {"std::basic_string<char>", "std::string"},
+             {"std::__1::basic_string<char>", "std::string"},
+             {"std::basic_string_view<char>", "std::string_view"},
+             {"std::basic_string<char32_t>", "std::u32string"},
+             {"std::vector<std::__cxx11::basic_string<char> >", "std::vector<std::string>"},
+             {"std::vector<std::vector<std::basic_string<char>>>", "std::vector<std::vector<std::string>>"},
+             {"std::vector<std::vector<int> > >", "std::vector<std::vector<int>>>"},
+             {"std::map<int, unsigned char>", "std::map<int, unsigned char>"},
+             {"my::basic_string<char>", "my::basic_string<char>"},
+         }) {
+        EXPECT_EQ(testkit::detail::tidy_type_name(written), tidied) << written;
+    }
+}
+
+}  // namespace
+}  // namespace testkit_tests
