@@ -1,7 +1,6 @@
 // End-to-end: sections and typed cases, run as the suite in
 // sections_cases.cpp, and a case with sections in a fixed registry.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,7 +13,6 @@
 #include "support.hpp"
 #include "testkit/case.hpp"
 #include "testkit/check.hpp"
-#include "testkit/internal/runner.hpp"
 
 namespace fixed_sections {
 
@@ -229,15 +227,9 @@ TEST(Sections, CtestRunsEachLeafAndEachTypeAsATest) {
 
 TEST(Sections, InAFixedRegistryTheCaseRunsEveryLeafNotingEach) {
     constexpr std::array registry{fixed_sections::counts_case};
-    const int out = ::memfd_create("testkit-out", MFD_CLOEXEC);
-    const int err = ::memfd_create("testkit-err", MFD_CLOEXEC);
-    const std::array<std::string_view, 2> args{"suite", "--test-threads=1"};
-    const int status = testkit::detail::run_with(args, registry, {.out_fd = out, .err_fd = err});
-    std::string text(static_cast<std::size_t>(::lseek(out, 0, SEEK_CUR)), '\0');
-    EXPECT_EQ(::pread(out, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
-    ::close(out);
-    ::close(err);
-    EXPECT_EQ(status, 101);
+    const auto run = run_in_process(registry, {"suite", "--test-threads=1"});
+    const std::string& text = run.out;
+    EXPECT_EQ(run.status, 101);
     EXPECT_NE(text.find("test counts ... FAILED\n"), std::string::npos) << text;
     // The first leaf's failure, noted; the second leaf ran after it from
     // the top, and passed.

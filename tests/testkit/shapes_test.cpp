@@ -1,7 +1,6 @@
 // End-to-end: the case shapes (table cases, fixtures, skips at run time,
 // expected process ends, rounds), run as the suite in shapes_cases.cpp.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
@@ -13,7 +12,6 @@
 #include "support.hpp"
 #include "testkit/case.hpp"
 #include "testkit/check.hpp"
-#include "testkit/internal/runner.hpp"
 
 namespace fixed_table {
 
@@ -72,15 +70,9 @@ TEST(TableCases, EachRowIsACaseOfItsOwnWhereverCasesAreNamed) {
 // runs every row: here the second fails it.
 TEST(TableCases, InAFixedRegistryTheTablesEntryRunsEveryRow) {
     constexpr std::array registry{fixed_table::halves_evenly_case};
-    const int out = ::memfd_create("testkit-out", MFD_CLOEXEC);
-    const int err = ::memfd_create("testkit-err", MFD_CLOEXEC);
-    const std::array<std::string_view, 2> args{"suite", "--test-threads=1"};
-    const int status = testkit::detail::run_with(args, registry, {.out_fd = out, .err_fd = err});
-    std::string text(static_cast<std::size_t>(::lseek(out, 0, SEEK_CUR)), '\0');
-    EXPECT_EQ(::pread(out, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
-    ::close(out);
-    ::close(err);
-    EXPECT_EQ(status, 101);
+    const auto run = run_in_process(registry, {"suite", "--test-threads=1"});
+    const std::string& text = run.out;
+    EXPECT_EQ(run.status, 101);
     EXPECT_NE(text.find("test halves_evenly ... FAILED\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  left: 1\n right: 0\n"), std::string::npos) << text;
     EXPECT_NE(masked(text).find("test result: FAILED. 0 passed; 1 failed;"), std::string::npos) << text;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "process.hpp"
+#include "testkit/case.hpp"
 
 namespace testkit_tests {
 
@@ -51,6 +52,10 @@ constexpr std::string_view ctest_command = TESTKIT_CTEST_COMMAND;
 Finished run_fixture(const std::vector<std::string>& args, StdoutTo stdout_to = StdoutTo::pipe);
 Finished run_stress(const std::vector<std::string>& args);
 Finished run_hostile(const std::vector<std::string>& args);
+
+// `registry` run in this process by the harness with `args` (the program
+// name first); its standard output and error kept apart.
+Finished run_in_process(testkit::Registry registry, const std::vector<std::string_view>& args);
 
 std::string read_file(const std::string& path);
 
