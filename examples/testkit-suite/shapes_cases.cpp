@@ -69,3 +69,11 @@ TESTKIT_TYPED_CASE(counts_any_text, unit, (std::string, std::string_view)) {
     const TestType text("one two three");
     TESTKIT_CHECK_EQ(words::count(text), 3U);
 }
+
+// A description, a suite and tags: `--suite counting`, `--tag fast` and
+// `--skip-tag fast` select by them, and ctest labels the case with them.
+constexpr auto counting = testkit::suite("counting");
+
+TESTKIT_CASE(counts_tabs, unit, testkit::description("Tabs separate words"), counting, testkit::tags("fast")) {
+    TESTKIT_CHECK_EQ(words::count("one\ttwo"), 2U);
+}

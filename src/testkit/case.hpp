@@ -35,6 +35,15 @@ struct ExpectedEnd {
     int value;  // the exit status or the signal
 };
 
+// A case's tags, as testkit::tags("fast", "net") gives them.
+struct CaseTags {
+    static constexpr std::size_t most = 8;
+    std::array<std::string_view, most> names{};
+    std::size_t count = 0;
+
+    [[nodiscard]] constexpr std::span<const std::string_view> list() const noexcept { return {names.data(), count}; }
+};
+
 // The rows of a table case (TESTKIT_TABLE_CASE), as the harness sees them.
 struct TableRows {
     std::size_t (*count)();
@@ -70,6 +79,13 @@ struct CaseEntry {
     // entries registered_cases() makes of it; null for the case's own
     // entry, which runs every leaf in turn.
     const detail::SectionRecord* section = nullptr;
+    // What the case checks, in words, shown in listings and reports; empty
+    // for none.
+    std::string_view description{};
+    // The suite the case belongs to (empty for none) and its tags, which
+    // --suite, --tag and their --skip- kin select by.
+    std::string_view suite{};
+    CaseTags tags{};
 
     static constexpr std::size_t all_rows = static_cast<std::size_t>(-1);
 };
@@ -97,6 +113,26 @@ struct Ignored {
 constexpr Ignored ignored() noexcept { return {}; }
 // The same, with the reason shown beside it.
 constexpr Ignored ignored(std::string_view reason) noexcept { return {reason}; }
+
+// What the case checks, in words: `testkit::description("Parse a decimal
+// integer argument")`.
+struct Description {
+    std::string_view text;
+};
+constexpr Description description(std::string_view text) noexcept { return {text}; }
+
+// The suite the case belongs to: `testkit::suite("parsing")`.
+struct Suite {
+    std::string_view name;
+};
+constexpr Suite suite(std::string_view name) noexcept { return {name}; }
+
+// The case's tags: `testkit::tags("fast", "net")`, at most CaseTags::most.
+template <class... Names>
+requires(sizeof...(Names) > 0 && sizeof...(Names) <= CaseTags::most &&
+         (std::is_convertible_v<Names, std::string_view> && ...)) constexpr CaseTags tags(Names... names) noexcept {
+    return {{std::string_view(names)...}, sizeof...(Names)};
+}
 
 // The case passes only if it fails.
 struct ExpectsFailure {};
@@ -169,6 +205,12 @@ constexpr void apply_modifier(CaseEntry& entry, ExpectedEnd modifier) noexcept {
 
 constexpr void apply_modifier(CaseEntry& entry, const TableRows* table) noexcept { entry.table = table; }
 
+constexpr void apply_modifier(CaseEntry& entry, Description modifier) noexcept { entry.description = modifier.text; }
+
+constexpr void apply_modifier(CaseEntry& entry, Suite modifier) noexcept { entry.suite = modifier.name; }
+
+constexpr void apply_modifier(CaseEntry& entry, CaseTags modifier) noexcept { entry.tags = modifier; }
+
 // Under clang the macro's position is its closing parenthesis, so the name's
 // column is found by walking back over the canonical spelling
 // `TESTKIT_CASE(name, kind)` (or `TESTKIT_CASE(name, kind, modifiers)`)
@@ -198,6 +240,9 @@ constexpr CaseEntry make_case_entry(std::string_view macro_opening, std::string_
         .table = nullptr,
         .row = CaseEntry::all_rows,
         .section = nullptr,
+        .description = {},
+        .suite = {},
+        .tags = {},
     };
     (apply_modifier(entry, modifiers), ...);
     return entry;
@@ -398,8 +443,9 @@ struct RegistrationError {
 //
 // declares `void parse_setup()` and `inline constexpr testkit::CaseEntry
 // parse_setup_case`, whose position points at the name. Modifiers follow the
-// kind: `testkit::ignored()`, `testkit::ignored("reason")` and
-// `testkit::expects_failure`. Write the name right after the opening
+// kind: `testkit::ignored()`, `testkit::ignored("reason")`,
+// `testkit::expects_failure`, `testkit::description("...")`,
+// `testkit::suite("name")` and `testkit::tags("tag", ...)`. Write the name right after the opening
 // parenthesis (and, for clang builds, the whole invocation on one line with
 // one space after each comma) so the recorded columns are exact.
 #define TESTKIT_CASE(name, kind, ...)                                      \

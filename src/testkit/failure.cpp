@@ -118,6 +118,8 @@ std::string failure_reports(const CaseEntry& entry, const CaseFailures& failures
         entry.row != CaseEntry::all_rows) {
         reports += "row: " + entry.table->shown(entry.row) + "\n";
     }
+    if (!reports.empty() && !entry.description.empty())
+        reports += "description: " + std::string(entry.description) + "\n";
     return reports;
 }
 

@@ -40,6 +40,22 @@ bool contains_any(const CaseEntry& entry, std::span<const std::string_view> filt
     });
 }
 
+bool has_tag(const CaseEntry& entry, std::span<const std::string_view> tags) {
+    const auto own = entry.tags.list();
+    return std::any_of(own.begin(), own.end(),
+                       [&](std::string_view tag) { return std::find(tags.begin(), tags.end(), tag) != tags.end(); });
+}
+
+bool in_suite(const CaseEntry& entry, std::span<const std::string_view> suites) {
+    return std::find(suites.begin(), suites.end(), entry.suite) != suites.end();
+}
+
+// Whether the case's suite and tags are among those the options select.
+bool grouped_as_asked(const Options& options, const CaseEntry& entry) {
+    return (options.tags.empty() || has_tag(entry, options.tags)) && !has_tag(entry, options.skip_tags) &&
+           (options.suites.empty() || in_suite(entry, options.suites)) && !in_suite(entry, options.skip_suites);
+}
+
 // Each case defined but left out of the registry, said; whether any was.
 bool refuse_unregistered(Registry registry, RunReporter& reporter) {
     const auto missing = unregistered_cases(registry);
@@ -120,7 +136,7 @@ Selection select_cases(const Options& options, Registry registry) {
         const auto& entry = registry[i];
         const bool kept = options.run_cases &&
                           (options.filters.empty() || contains_any(entry, options.filters, options.exact)) &&
-                          !contains_any(entry, options.skips, options.exact) &&
+                          !contains_any(entry, options.skips, options.exact) && grouped_as_asked(options, entry) &&
                           !(options.exclude_expects_failure && entry.expects_failure) &&
                           !(options.ignored == IgnoredChoice::only && !entry.ignored);
         if (kept) selection.kept.push_back(i);

@@ -1,7 +1,7 @@
 // A suite of cases with sections (nested leaves run each from the top, a
 // leaf that fails beside leaves that pass, a leaf never reached, names with
-// the characters that filters and ctest treat specially) and typed cases.
-// Its cases register themselves.
+// the characters that filters and ctest treat specially), typed cases, and
+// cases with descriptions, suites and tags. Its cases register themselves.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -84,6 +84,22 @@ TESTKIT_TYPED_CASE(defaults, unit, (int, std::string, std::map<int, std::uint8_t
         TESTKIT_CHECK(sizeof(made) > 0);
     }
 }
+
+// Grouped by suite and tags; the first fails, to show its description.
+constexpr auto parsing = testkit::suite("parsing");
+constexpr auto decimal = testkit::description("Parse a decimal integer argument");
+
+TESTKIT_CASE(grouped_decimal, unit, decimal, parsing, testkit::tags("fast")) { TESTKIT_CHECK_EQ(std::stoi("12"), 13); }
+
+TESTKIT_CASE(grouped_hex, unit, parsing, testkit::tags("fast", "hex")) {
+    TESTKIT_CHECK_EQ(std::stoi("ff", nullptr, 16), 255);
+}
+
+TESTKIT_CASE(grouped_fetch, unit, testkit::suite("network"), testkit::tags("slow", "net; \"remote\"")) {
+    TESTKIT_CHECK(true);
+}
+
+TESTKIT_CASE(grouped_alone, unit) { TESTKIT_CHECK(true); }
 
 }  // namespace sections
 

@@ -92,7 +92,7 @@ TEST(Sections, ExactNamesACaseOrASectionOrALeaf) {
         {{"--exact", "stack_grows/"}, ""},
         {{"--exact", "stack_grows", "--skip", "stack_grows/push"}, "stack_grows/pop\n"},
         {{"then"}, "stack_grows/push/then clear\nstack_grows/push/then pop\n"},
-        {{"--skip", "stack_grows", "--skip", "parse", "--skip", "defaults", "--skip", "plain"},
+        {{"--skip", "stack_grows", "--skip", "parse", "--skip", "defaults", "--skip", "plain", "--skip", "grouped"},
          "unreached/hidden\nunreached/shown\n"},
         // A table's row is a name of its own, not a path of sections.
         {{"--exact", "defaults"}, ""},
@@ -138,7 +138,7 @@ TEST(Sections, EachLeafRunsFromTheTopAndFailsAlone) {
                   ":\n"
                   "assertion `left == right` failed\n  left: 7\n right: 9\n\n"
                   "\nfailures:\n    parse/empty input/with spaces\n    parse/empty input/with tabs\n\n"
-                  "test result: FAILED. 4 passed; 2 failed; 0 ignored; 0 measured; 7 filtered out; "
+                  "test result: FAILED. 4 passed; 2 failed; 0 ignored; 0 measured; 11 filtered out; "
                   "finished in T\n\n");
 }
 
@@ -159,7 +159,7 @@ TEST(Sections, ALeafItsRunNeverReachesFails) {
                   "section 'hidden' was not reached in its run\n"
                   "note: run with `--backtrace` to print a stack trace of the failure\n"
                   "\n\nfailures:\n    unreached/hidden\n\n"
-                  "test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 11 filtered out; "
+                  "test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 15 filtered out; "
                   "finished in T\n\n");
 }
 
@@ -238,6 +238,108 @@ TEST(Sections, InAFixedRegistryTheCaseRunsEveryLeafNotingEach) {
     EXPECT_NE(masked(text).find("test result: FAILED. 0 passed; 1 failed;"), std::string::npos) << text;
 }
 
+// The names of the cases `args` select, in the listing's order, a line each.
+std::string selected(std::vector<std::string> args) {
+    args.insert(args.begin(), "--list");
+    const auto listed = run_sections(args);
+    std::string names = listed.status == 0 ? "" : "status " + std::to_string(listed.status) + ": " + listed.err;
+    for (const auto& line : lines_of(listed.out)) {
+        if (const auto end = line.find(": test"); end != std::string::npos) names += line.substr(0, end) + "\n";
+    }
+    return names;
+}
+
+TEST(Groups, SuitesAndTagsSelectAndLeaveOut) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> table{
+        {{"--suite", "parsing"}, "grouped_decimal\ngrouped_hex\n"},
+        {{"--suite", "parsing", "--suite", "network"}, "grouped_decimal\ngrouped_fetch\ngrouped_hex\n"},
+        {{"--tag", "fast"}, "grouped_decimal\ngrouped_hex\n"},
+        {{"--tag", "hex", "--tag", "slow"}, "grouped_fetch\ngrouped_hex\n"},
+        {{"--tag", "net; \"remote\""}, "grouped_fetch\n"},
+        // Compared whole, not as parts.
+        {{"--tag", "fas"}, ""},
+        {{"--suite", "parse"}, ""},
+        {{"--skip-tag", "fast", "grouped"}, "grouped_alone\ngrouped_fetch\n"},
+        {{"--skip-suite", "parsing", "grouped"}, "grouped_alone\ngrouped_fetch\n"},
+        // Each kind of filter must let a case through.
+        {{"--suite", "parsing", "--tag", "hex"}, "grouped_hex\n"},
+        {{"--suite", "network", "--tag", "fast"}, ""},
+        {{"--tag", "fast", "--skip-tag", "hex"}, "grouped_decimal\n"},
+        {{"--tag", "fast", "decimal"}, "grouped_decimal\n"},
+        {{"--suite", "parsing", "--skip", "hex"}, "grouped_decimal\n"},
+        {{"--tag", "fast", "--tag"}, "status 101: error: option '--tag' needs a value\n"},
+    };
+    for (const auto& [args, names] : table) EXPECT_EQ(selected(args), names) << ::testing::PrintToString(args);
+}
+
+TEST(Groups, ListingsAndReportsShowTheDescriptionSuiteAndTags) {
+    const auto listed = run_sections({"--list", "grouped"});
+    EXPECT_EQ(listed.out,
+              "grouped_alone: test\ngrouped_decimal: test, Parse a decimal integer argument\n"
+              "grouped_fetch: test\ngrouped_hex: test\n\n4 tests, 0 benchmarks\n");
+    // The terse listing, which scripts count, stays a name a line.
+    EXPECT_EQ(run_sections({"--list", "--format", "terse", "grouped_decimal"}).out, "grouped_decimal: test\n");
+
+    const auto json = run_sections({"--list", "--format", "json", "grouped_decimal", "grouped_fetch", "grouped_alone"});
+    const auto lines = lines_of(json.out);
+    ASSERT_EQ(lines.size(), 4U) << json.out;
+    EXPECT_NE(lines[0].find(R"("ignored": false, "source": )"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(R"("ignored": false, "description": "Parse a decimal integer argument", )"
+                            R"("suite": "parsing", "tags": ["fast"], "source": )"),
+              std::string::npos)
+        << lines[1];
+    EXPECT_NE(lines[2].find(R"("ignored": false, "suite": "network", "tags": ["slow", "net; \"remote\""], )"),
+              std::string::npos)
+        << lines[2];
+
+    const auto run = run_sections({"--exact", "grouped_decimal"});
+    EXPECT_EQ(run.status, 101);
+    EXPECT_NE(masked(run.out).find("---- grouped_decimal stdout ----\n\nthread 'grouped_decimal' (TID) failed at " +
+                                   check_at("TESTKIT_CHECK_EQ(std::stoi(\"12\"), 13)") +
+                                   ":\nassertion `left == right` failed\n  left: 12\n right: 13\n"
+                                   "note: run with `--backtrace` to print a stack trace of the failure\n"
+                                   "description: Parse a decimal integer argument\n\n"),
+              std::string::npos)
+        << run.out;
+
+    // A case's suite is its JUnit class; without one, the suite's program is.
+    const auto junit = run_sections({"--format", "junit", "grouped_hex", "grouped_alone"});
+    EXPECT_EQ(junit.status, 0) << junit.err;
+    EXPECT_NE(junit.out.find(R"(<testcase classname="parsing" name="grouped_hex")"), std::string::npos) << junit.out;
+    EXPECT_NE(junit.out.find(R"(<testcase classname="testkit_sections" name="grouped_alone")"), std::string::npos)
+        << junit.out;
+}
+
+// Under ctest, the tags and the suite are labels, to select by.
+TEST(Groups, CtestLabelsAreTheTagsAndTheSuite) {
+    const auto directory =
+        std::filesystem::temp_directory_path() / ("testkit-groups-ctest-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    const auto cases = (directory / "cases.cmake").string();
+    const auto listed = run_program(std::string(cmake_command),
+                                    {"-D", "EXECUTABLE=" + std::string(sections_program), "-D", "PREFIX=sections.",
+                                     "-D", "OUTPUT=" + cases, "-P", std::string(discover_script)});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    {
+        std::ofstream ctest_file(directory / "CTestTestfile.cmake");
+        ctest_file << "include([=[" << cases << "]=])\n";
+    }
+    const auto tests_labelled = [&](const std::string& label) {
+        const auto run = run_program(std::string(ctest_command), {"--test-dir", directory.string(), "-N", "-L", label});
+        std::string names;
+        for (const auto& line : lines_of(run.out)) {
+            if (const auto at = line.find("sections."); at != std::string::npos) names += line.substr(at) + "\n";
+        }
+        return names;
+    };
+    EXPECT_EQ(tests_labelled("^fast$"), "sections.grouped_decimal\nsections.grouped_hex\n");
+    EXPECT_EQ(tests_labelled("^suite: network$"), "sections.grouped_fetch\n");
+    // A `;` would split a label in two.
+    EXPECT_EQ(tests_labelled("^net, \"remote\"$"), "sections.grouped_fetch\n");
+    std::filesystem::remove_all(directory);
+}
+
 // Each type is a case named after it, as g++ and clang both name it; a
 // failure names the type.
 TEST(TypedCases, EachTypeIsACaseNamedAfterIt) {
@@ -263,7 +365,7 @@ TEST(TypedCases, EachTypeIsACaseNamedAfterIt) {
                   "assertion `left == right` failed\n  left: \"\"\n right: \"not empty\"\n"
                   "note: run with `--backtrace` to print a stack trace of the failure\n"
                   "\n\nfailures:\n    defaults/std::string\n\n"
-                  "test result: FAILED. 3 passed; 1 failed; 0 ignored; 0 measured; 9 filtered out; "
+                  "test result: FAILED. 3 passed; 1 failed; 0 ignored; 0 measured; 13 filtered out; "
                   "finished in T\n\n");
 }
 
