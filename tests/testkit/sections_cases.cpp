@@ -101,6 +101,14 @@ TESTKIT_CASE(grouped_fetch, unit, testkit::suite("network"), testkit::tags("slow
 
 TESTKIT_CASE(grouped_alone, unit) { TESTKIT_CHECK(true); }
 
+#if defined(TWO_SECTIONS_OF_ONE_NAME)
+// Two leaves of one name would be one case run twice: the suite is refused.
+TESTKIT_CASE(twice, unit) {
+    TESTKIT_SECTION("same") { TESTKIT_CHECK(true); }
+    TESTKIT_SECTION("same") { TESTKIT_CHECK(true); }
+}
+#endif
+
 }  // namespace sections
 
 int main(int argc, char** argv) { return testkit::run_registered(testkit::arguments(argc, argv)); }

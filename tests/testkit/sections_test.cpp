@@ -225,6 +225,24 @@ TEST(Sections, CtestRunsEachLeafAndEachTypeAsATest) {
     EXPECT_NE(run.out.find("57% tests passed, 3 tests failed out of 7"), std::string::npos) << run.out;
 }
 
+// Two sections of one name under one parent would make two leaves of one
+// name: the suite refuses to run, naming both places.
+TEST(Sections, TwoLeavesOfOneNameAreRefused) {
+    const auto run = run_program(TESTKIT_SECTIONS_TWICE_PROGRAM, {"--list"});
+    EXPECT_EQ(run.status, 101);
+    EXPECT_EQ(run.out, "");
+    const auto lines = lines_of(read_file(std::string(tests_source_dir) + "/sections_cases.cpp"));
+    std::vector<std::string> places;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (const auto at = lines[i].find("TESTKIT_SECTION(\"same\")"); at != std::string::npos) {
+            places.push_back("tests/testkit/sections_cases.cpp:" + std::to_string(i + 1) + ":" +
+                             std::to_string(at + 17));
+        }
+    }
+    ASSERT_EQ(places.size(), 2U);
+    EXPECT_EQ(run.err, "error: test 'twice/same' is defined twice, at " + places[0] + " and at " + places[1] + "\n");
+}
+
 TEST(Sections, InAFixedRegistryTheCaseRunsEveryLeafNotingEach) {
     constexpr std::array registry{fixed_sections::counts_case};
     const auto run = run_in_process(registry, {"suite", "--test-threads=1"});
