@@ -94,6 +94,8 @@ TEST(Sections, ExactNamesACaseOrASectionOrALeaf) {
         {{"then"}, "stack_grows/push/then clear\nstack_grows/push/then pop\n"},
         {{"--skip", "stack_grows", "--skip", "parse", "--skip", "defaults", "--skip", "plain", "--skip", "grouped"},
          "unreached/hidden\nunreached/shown\n"},
+        // Leaves are shared out over shards as cases are: the second of two.
+        {{"--shard-count", "2", "--shard-index", "1", "--exact", "stack_grows"}, "stack_grows/push/then clear\n"},
         // A table's row is a name of its own, not a path of sections.
         {{"--exact", "defaults"}, ""},
     };
