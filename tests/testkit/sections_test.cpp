@@ -1,11 +1,8 @@
 // End-to-end: sections and typed cases, run as the suite in
 // sections_cases.cpp, and a case with sections in a fixed registry.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,22 +187,9 @@ TEST(Sections, TheOutputFormsNameTheLeaves) {
 // Under ctest: one test per leaf and per type, each run by its own name,
 // spaces, `:`, `*`, `-`, `<` and `>` included.
 TEST(Sections, CtestRunsEachLeafAndEachTypeAsATest) {
-    const auto directory =
-        std::filesystem::temp_directory_path() / ("testkit-sections-ctest-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
-    const auto cases = (directory / "cases.cmake").string();
-    const auto listed = run_program(std::string(cmake_command),
-                                    {"-D", "EXECUTABLE=" + std::string(sections_program), "-D", "PREFIX=sections.",
-                                     "-D", "OUTPUT=" + cases, "-P", std::string(discover_script)});
-    ASSERT_EQ(listed.status, 0) << listed.err;
-    {
-        std::ofstream ctest_file(directory / "CTestTestfile.cmake");
-        ctest_file << "include([=[" << cases << "]=])\n";
-    }
-    const auto run = run_program(std::string(ctest_command),
-                                 {"--test-dir", directory.string(), "-R", "^sections\\.(parse|defaults)/"});
-    std::filesystem::remove_all(directory);
+    const DiscoveredCases discovered(sections_program, "sections.");
+    ASSERT_EQ(discovered.discovery().status, 0) << discovered.discovery().err;
+    const auto run = discovered.ctest({"-R", "^sections\\.(parse|defaults)/"});
     EXPECT_NE(run.status, 0) << run.out;
     const auto line_of = [&](std::string_view name) {
         for (const auto& line : lines_of(run.out)) {
@@ -332,21 +316,10 @@ TEST(Groups, ListingsAndReportsShowTheDescriptionSuiteAndTags) {
 
 // Under ctest, the tags and the suite are labels, to select by.
 TEST(Groups, CtestLabelsAreTheTagsAndTheSuite) {
-    const auto directory =
-        std::filesystem::temp_directory_path() / ("testkit-groups-ctest-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
-    const auto cases = (directory / "cases.cmake").string();
-    const auto listed = run_program(std::string(cmake_command),
-                                    {"-D", "EXECUTABLE=" + std::string(sections_program), "-D", "PREFIX=sections.",
-                                     "-D", "OUTPUT=" + cases, "-P", std::string(discover_script)});
-    ASSERT_EQ(listed.status, 0) << listed.err;
-    {
-        std::ofstream ctest_file(directory / "CTestTestfile.cmake");
-        ctest_file << "include([=[" << cases << "]=])\n";
-    }
+    const DiscoveredCases discovered(sections_program, "sections.");
+    ASSERT_EQ(discovered.discovery().status, 0) << discovered.discovery().err;
     const auto tests_labelled = [&](const std::string& label) {
-        const auto run = run_program(std::string(ctest_command), {"--test-dir", directory.string(), "-N", "-L", label});
+        const auto run = discovered.ctest({"-N", "-L", label});
         std::string names;
         for (const auto& line : lines_of(run.out)) {
             if (const auto at = line.find("sections."); at != std::string::npos) names += line.substr(at) + "\n";
@@ -357,7 +330,6 @@ TEST(Groups, CtestLabelsAreTheTagsAndTheSuite) {
     EXPECT_EQ(tests_labelled("^suite: network$"), "sections.grouped_fetch\n");
     // A `;` would split a label in two.
     EXPECT_EQ(tests_labelled("^net, \"remote\"$"), "sections.grouped_fetch\n");
-    std::filesystem::remove_all(directory);
 }
 
 // Each type is a case named after it, as g++ and clang both name it; a

@@ -1,11 +1,8 @@
 // End-to-end: the case shapes (table cases, fixtures, skips at run time,
 // expected process ends, rounds), run as the suite in shapes_cases.cpp.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -306,22 +303,9 @@ TEST(Repeat, RoundsRunTheSelectionAgainAndTheSummaryCountsThem) {
 // Under ctest: one test per row, found by a filter with the `/`; a case
 // that skips itself comes out skipped.
 TEST(ShapesUnderCtest, RowsAreTestsAndARunTimeSkipIsSkipped) {
-    const auto directory =
-        std::filesystem::temp_directory_path() / ("testkit-shapes-ctest-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
-    const auto cases = (directory / "cases.cmake").string();
-    const auto listed = run_program(std::string(cmake_command),
-                                    {"-D", std::string("EXECUTABLE=") + TESTKIT_SHAPES_PROGRAM, "-D", "PREFIX=shapes.",
-                                     "-D", "OUTPUT=" + cases, "-P", std::string(discover_script)});
-    ASSERT_EQ(listed.status, 0) << listed.err;
-    {
-        std::ofstream ctest_file(directory / "CTestTestfile.cmake");
-        ctest_file << "include([=[" << cases << "]=])\n";
-    }
-    const auto run = run_program(std::string(ctest_command),
-                                 {"--test-dir", directory.string(), "-R", "^shapes\\.(adds/|skips_itself$)"});
-    std::filesystem::remove_all(directory);
+    const DiscoveredCases discovered(TESTKIT_SHAPES_PROGRAM, "shapes.");
+    ASSERT_EQ(discovered.discovery().status, 0) << discovered.discovery().err;
+    const auto run = discovered.ctest({"-R", "^shapes\\.(adds/|skips_itself$)"});
     EXPECT_NE(run.status, 0) << run.out;  // adds/wrong fails
     const auto line_of = [&](std::string_view name) {
         for (const auto& line : lines_of(run.out)) {

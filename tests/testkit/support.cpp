@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -40,6 +41,29 @@ Finished run_in_process(testkit::Registry registry, const std::vector<std::strin
         ::close(fd);
     }
     return finished;
+}
+
+DiscoveredCases::DiscoveredCases(std::string_view program, std::string_view prefix)
+    : directory_(
+          (std::filesystem::temp_directory_path() / ("testkit-discovered-" + std::to_string(::getpid()))).string()) {
+    std::filesystem::remove_all(directory_);
+    std::filesystem::create_directories(directory_);
+    const auto cases = directory_ + "/cases.cmake";
+    discovery_ = run_program(std::string(cmake_command),
+                             {"-D", "EXECUTABLE=" + std::string(program), "-D", "PREFIX=" + std::string(prefix), "-D",
+                              "OUTPUT=" + cases, "-P", std::string(discover_script)});
+    std::ofstream ctest_file(directory_ + "/CTestTestfile.cmake");
+    ctest_file << "include([=[" << cases << "]=])\n";
+}
+
+DiscoveredCases::~DiscoveredCases() {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+Finished DiscoveredCases::ctest(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--test-dir", directory_});
+    return run_program(std::string(ctest_command), args);
 }
 
 std::string read_file(const std::string& path) {

@@ -57,6 +57,26 @@ Finished run_hostile(const std::vector<std::string>& args);
 // name first); its standard output and error kept apart.
 Finished run_in_process(testkit::Registry registry, const std::vector<std::string_view>& args);
 
+// A ctest directory of the tests testkit_discover_cases makes of the cases
+// of `program`, each named `prefix` and the case's name; gone with the
+// object.
+class DiscoveredCases {
+public:
+    DiscoveredCases(std::string_view program, std::string_view prefix);
+    ~DiscoveredCases();
+    DiscoveredCases(const DiscoveredCases&) = delete;
+    DiscoveredCases& operator=(const DiscoveredCases&) = delete;
+
+    // The discovery script's run.
+    [[nodiscard]] const Finished& discovery() const noexcept { return discovery_; }
+    // ctest in the directory, with `args`.
+    [[nodiscard]] Finished ctest(std::vector<std::string> args) const;
+
+private:
+    std::string directory_;
+    Finished discovery_;
+};
+
 std::string read_file(const std::string& path);
 
 // Each `opening DIGITS[.DIGITS] closing` replaced with `replacement`.
