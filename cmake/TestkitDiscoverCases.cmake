@@ -6,7 +6,8 @@
 # for its listing (`--list --format json`), so the list never goes stale; each
 # row of a table case is a test of its own. An ignored case, or one that
 # skips itself as it runs, is reported by ctest as skipped, not passed; a
-# statically ignored case's reason is its label `ignored: REASON`. Include
+# statically ignored case's reason is its label `ignored: REASON`, and a
+# case's tags and its suite (`suite: NAME`) are labels too. Include
 # this file, then call the function where TARGET is defined.
 #
 # Run as a script, the same file writes the ctest file of one executable:
@@ -49,15 +50,35 @@ if(CMAKE_SCRIPT_MODE_FILE)
     # (` 0 failed`) matches a passing run: `.` stands for it.
     set(properties "FAIL_REGULAR_EXPRESSION [=[running 0 tests]=]")
     string(APPEND properties " SKIP_REGULAR_EXPRESSION [=[test result: ok\\. 0 passed. 0 failed. 1 ignored.]=]")
+    # Labels, which ctest shows in its label summary and in -N -V and
+    # selects by (-L, -LE): an ignored case's reason, the case's tags and its
+    # suite. A `;` would split one into two labels: `,` stands for it.
+    set(labels "")
     if(ignored)
       string(JSON reason ERROR_VARIABLE no_reason GET "${line}" ignore_message)
       if(NOT no_reason)
-        # The reason as a label, which ctest shows in its label summary and
-        # in -N -V; a `;` would split it into two labels.
         string(REPLACE ";" "," reason "${reason}")
-        string(REPLACE "]=]" "] =]" reason "${reason}")
-        string(APPEND properties " LABELS [=[ignored: ${reason}]=]")
+        list(APPEND labels "ignored: ${reason}")
       endif()
+    endif()
+    string(JSON tag_count ERROR_VARIABLE no_tags LENGTH "${line}" tags)
+    if(NOT no_tags AND tag_count GREATER 0)
+      math(EXPR last_tag "${tag_count} - 1")
+      foreach(tag_index RANGE 0 ${last_tag})
+        string(JSON tag GET "${line}" tags ${tag_index})
+        string(REPLACE ";" "," tag "${tag}")
+        list(APPEND labels "${tag}")
+      endforeach()
+    endif()
+    string(JSON suite ERROR_VARIABLE no_suite GET "${line}" suite)
+    if(NOT no_suite)
+      string(REPLACE ";" "," suite "${suite}")
+      list(APPEND labels "suite: ${suite}")
+    endif()
+    if(labels)
+      list(JOIN labels ";" label_text)
+      string(REPLACE "]=]" "] =]" label_text "${label_text}")
+      string(APPEND properties " LABELS [=[${label_text}]=]")
     endif()
     string(APPEND content "set_tests_properties([=[${test_name}]=] PROPERTIES ${properties})\n")
   endforeach()

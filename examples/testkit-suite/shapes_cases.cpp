@@ -43,3 +43,37 @@ TESTKIT_CASE(skips_without_a_dictionary, unit) { TESTKIT_SKIP("no dictionary on 
 TESTKIT_CASE(ends_its_process, unit, testkit::exits_with(3)) { std::exit(3); }
 
 TESTKIT_CASE(aborts_its_process, unit, testkit::killed_by(SIGABRT)) { std::abort(); }
+
+// Sections: the set-up at the top runs again before each leaf, and each leaf
+// is a case of its own: counts_sections/with a word added/at the end, ...
+TESTKIT_CASE(counts_sections, unit) {
+    std::string text = "two words";
+    TESTKIT_SECTION("with a word added") {
+        TESTKIT_SECTION("at the end") {
+            text += " more";
+            TESTKIT_CHECK_EQ(words::count(text), 3U);
+        }
+        TESTKIT_SECTION("at the start") {
+            text.insert(0, "now ");
+            TESTKIT_CHECK_EQ(words::count(text), 3U);
+        }
+    }
+    TESTKIT_SECTION("emptied") {
+        text.clear();
+        TESTKIT_CHECK_EQ(words::count(text), 0U);
+    }
+}
+
+// A typed case: one case per type, counts_any_text/std::string, ...
+TESTKIT_TYPED_CASE(counts_any_text, unit, (std::string, std::string_view)) {
+    const TestType text("one two three");
+    TESTKIT_CHECK_EQ(words::count(text), 3U);
+}
+
+// A description, a suite and tags: `--suite counting`, `--tag fast` and
+// `--skip-tag fast` select by them, and ctest labels the case with them.
+constexpr auto counting = testkit::suite("counting");
+
+TESTKIT_CASE(counts_tabs, unit, testkit::description("Tabs separate words"), counting, testkit::tags("fast")) {
+    TESTKIT_CHECK_EQ(words::count("one\ttwo"), 2U);
+}

@@ -2,8 +2,10 @@
 // every case the executable defines, gathered at run time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "testkit/check.hpp"
+#include "testkit/section.hpp"
 #include "testkit/source_position.hpp"
 
 namespace testkit {
@@ -32,12 +35,22 @@ struct ExpectedEnd {
     int value;  // the exit status or the signal
 };
 
+// A case's tags, as testkit::tags("fast", "net") gives them.
+struct CaseTags {
+    static constexpr std::size_t most = 8;
+    std::array<std::string_view, most> names{};
+    std::size_t count = 0;
+
+    [[nodiscard]] constexpr std::span<const std::string_view> list() const noexcept { return {names.data(), count}; }
+};
+
 // The rows of a table case (TESTKIT_TABLE_CASE), as the harness sees them.
 struct TableRows {
     std::size_t (*count)();
     // Each row's case name, `case/label` (or `case/index`), made once.
     std::span<const std::string> (*names)();
-    // The row's values as a failure report shows them.
+    // The row's values as a failure report shows them; null where the name
+    // says all (a typed case's type).
     std::string (*shown)(std::size_t row);
     void (*run)(std::size_t row);
 };
@@ -62,6 +75,17 @@ struct CaseEntry {
     // is one of the entries registered_cases() makes of it.
     const TableRows* table = nullptr;
     std::size_t row = all_rows;
+    // For a case with sections, the leaf this entry runs, as one of the
+    // entries registered_cases() makes of it; null for the case's own
+    // entry, which runs every leaf in turn.
+    const detail::SectionRecord* section = nullptr;
+    // What the case checks, in words, shown in listings and reports; empty
+    // for none.
+    std::string_view description{};
+    // The suite the case belongs to (empty for none) and its tags, which
+    // --suite, --tag and their --skip- kin select by.
+    std::string_view suite{};
+    CaseTags tags{};
 
     static constexpr std::size_t all_rows = static_cast<std::size_t>(-1);
 };
@@ -89,6 +113,26 @@ struct Ignored {
 constexpr Ignored ignored() noexcept { return {}; }
 // The same, with the reason shown beside it.
 constexpr Ignored ignored(std::string_view reason) noexcept { return {reason}; }
+
+// What the case checks, in words: `testkit::description("Parse a decimal
+// integer argument")`.
+struct Description {
+    std::string_view text;
+};
+constexpr Description description(std::string_view text) noexcept { return {text}; }
+
+// The suite the case belongs to: `testkit::suite("parsing")`.
+struct Suite {
+    std::string_view name;
+};
+constexpr Suite suite(std::string_view name) noexcept { return {name}; }
+
+// The case's tags: `testkit::tags("fast", "net")`, at most CaseTags::most.
+template <class... Names>
+requires(sizeof...(Names) > 0 && sizeof...(Names) <= CaseTags::most &&
+         (std::is_convertible_v<Names, std::string_view> && ...)) constexpr CaseTags tags(Names... names) noexcept {
+    return {{std::string_view(names)...}, sizeof...(Names)};
+}
 
 // The case passes only if it fails.
 struct ExpectsFailure {};
@@ -128,12 +172,27 @@ constexpr Row<Value> row(std::string_view label, Value value) {
     return {label, std::move(value)};
 }
 
+// The types of a typed case (TESTKIT_TYPED_CASE), each a case of its own.
+// A typed case's macro writes them in parentheses: `(int, std::string)`.
+template <class... Types>
+struct types {};
+
+// The name a type's case carries, `case/NAME`: empty for the name the
+// compiler gives it, tidied so that g++ and clang agree (`std::string`, not
+// `std::__cxx11::basic_string<char>`). Specialize it to name a type:
+//
+//     template <>
+//     inline constexpr std::string_view testkit::type_label<my::Widget> = "widget";
+template <class T>
+inline constexpr std::string_view type_label{};
+
 namespace detail {
 
 inline constexpr std::string_view case_macro_opening = "TESTKIT_CASE(";
 inline constexpr std::string_view status_case_macro_opening = "TESTKIT_STATUS_CASE(";
 inline constexpr std::string_view fixture_case_macro_opening = "TESTKIT_FIXTURE_CASE(";
 inline constexpr std::string_view table_case_macro_opening = "TESTKIT_TABLE_CASE(";
+inline constexpr std::string_view typed_case_macro_opening = "TESTKIT_TYPED_CASE(";
 
 constexpr void apply_modifier(CaseEntry& entry, Ignored modifier) noexcept {
     entry.ignored = true;
@@ -145,6 +204,12 @@ constexpr void apply_modifier(CaseEntry& entry, ExpectsFailure /*modifier*/) noe
 constexpr void apply_modifier(CaseEntry& entry, ExpectedEnd modifier) noexcept { entry.expected_end = modifier; }
 
 constexpr void apply_modifier(CaseEntry& entry, const TableRows* table) noexcept { entry.table = table; }
+
+constexpr void apply_modifier(CaseEntry& entry, Description modifier) noexcept { entry.description = modifier.text; }
+
+constexpr void apply_modifier(CaseEntry& entry, Suite modifier) noexcept { entry.suite = modifier.name; }
+
+constexpr void apply_modifier(CaseEntry& entry, CaseTags modifier) noexcept { entry.tags = modifier; }
 
 // Under clang the macro's position is its closing parenthesis, so the name's
 // column is found by walking back over the canonical spelling
@@ -174,6 +239,10 @@ constexpr CaseEntry make_case_entry(std::string_view macro_opening, std::string_
         .expected_end = std::nullopt,
         .table = nullptr,
         .row = CaseEntry::all_rows,
+        .section = nullptr,
+        .description = {},
+        .suite = {},
+        .tags = {},
     };
     (apply_modifier(entry, modifiers), ...);
     return entry;
@@ -301,6 +370,37 @@ struct TableOf {
     static constexpr TableRows table{&count, &names, &shown, &run};
 };
 
+// A type's name as the compiler writes it, tidied: the library's inline
+// namespaces dropped, `std::basic_string<char>` written `std::string`.
+[[nodiscard]] std::string tidy_type_name(std::string_view name);
+
+// The case names of a typed case's types, `case/type`.
+[[nodiscard]] std::vector<std::string> typed_case_names(std::string_view case_name,
+                                                        std::initializer_list<std::pair<std::string_view, bool>> types);
+
+// The types of a typed case as the rows of a table: `Body::body<T>` for
+// each type T of `List`.
+template <class List, class Body, const std::string_view& case_name>
+struct TypedOf;
+
+template <class... Types, class Body, const std::string_view& case_name>
+struct TypedOf<::testkit::types<Types...>, Body, case_name> {
+    static_assert(sizeof...(Types) > 0, "a typed case needs at least one type");
+    static std::size_t count() { return sizeof...(Types); }
+    static std::span<const std::string> names() {
+        // Made on first use and never changed: the entries' names view it.
+        static const std::vector<std::string> made = typed_case_names(
+            case_name, {std::pair{type_label<Types>.empty() ? pretty_type_name<Types>() : type_label<Types>,
+                                  !type_label<Types>.empty()}...});
+        return made;
+    }
+    static void run(std::size_t row) {
+        static constexpr std::array<void (*)(), sizeof...(Types)> bodies{&Body::template body<Types>...};
+        bodies.at(row)();
+    }
+    static constexpr TableRows table{&count, &names, nullptr, &run};
+};
+
 }  // namespace detail
 
 // The cases defined with TESTKIT_CASE in the source files that `registry`
@@ -319,10 +419,15 @@ struct RegistrationError {
 
 }  // namespace testkit
 
+// What the sections written straight in a case's body nest in; declared
+// again by every case, which a typedef of the same type may be.
+#define TESTKIT_DETAIL_SECTIONS_AT_TOP typedef ::testkit::detail::SectionLevel<nullptr> testkit_section_level;
+
 // The section `testkit_cases` gathers a pointer to every case defined in the
 // executable, so that a case left out of its suite's registry is found (see
 // `unregistered_cases`); case.cpp reads it through the linker's bounds of it.
 #define TESTKIT_DETAIL_CASE(return_type, opening, name, trailing, kind, ...)                                          \
+    TESTKIT_DETAIL_SECTIONS_AT_TOP                                                                                    \
     return_type name();                                                                                               \
     inline constexpr ::testkit::CaseEntry name##_case =                                                               \
         ::testkit::detail::make_case_entry(opening, #name, trailing, ::testkit::CaseKind::kind, &name,                \
@@ -338,8 +443,9 @@ struct RegistrationError {
 //
 // declares `void parse_setup()` and `inline constexpr testkit::CaseEntry
 // parse_setup_case`, whose position points at the name. Modifiers follow the
-// kind: `testkit::ignored()`, `testkit::ignored("reason")` and
-// `testkit::expects_failure`. Write the name right after the opening
+// kind: `testkit::ignored()`, `testkit::ignored("reason")`,
+// `testkit::expects_failure`, `testkit::description("...")`,
+// `testkit::suite("name")` and `testkit::tags("tag", ...)`. Write the name right after the opening
 // parenthesis (and, for clang builds, the whole invocation on one line with
 // one space after each comma) so the recorded columns are exact.
 #define TESTKIT_CASE(name, kind, ...)                                      \
@@ -390,6 +496,7 @@ struct RegistrationError {
 // registered_cases() (run_registered); in a fixed registry, `name_case` runs
 // every row in turn.
 #define TESTKIT_TABLE_CASE(name, kind, rows, ...)                                                                     \
+    TESTKIT_DETAIL_SECTIONS_AT_TOP                                                                                    \
     void name(const ::testkit::detail::row_value_t<decltype(rows)>& row);                                             \
     inline constexpr std::string_view name##_table_name = #name;                                                      \
     inline constexpr ::testkit::CaseEntry name##_case = ::testkit::detail::make_case_entry(                           \
@@ -399,3 +506,34 @@ struct RegistrationError {
         &::testkit::detail::TableOf<rows, &name, name##_table_name>::table __VA_OPT__(, ) __VA_ARGS__);               \
     [[gnu::used, gnu::section("testkit_cases")]] constexpr const ::testkit::CaseEntry* name##_defined = &name##_case; \
     void name([[maybe_unused]] const ::testkit::detail::row_value_t<decltype(rows)>& row)
+
+#define TESTKIT_DETAIL_UNPAREN(...) __VA_ARGS__
+
+// One body over a list of types, written in parentheses: each type runs, and is reported, as a case
+// of its own named `name/type` (`name/int`, `name/std::string`):
+//
+//     TESTKIT_TYPED_CASE(round_trips, unit, (int, long, std::string)) {
+//         TestType value{};
+//         TESTKIT_CHECK_EQ(parse<TestType>(print(value)), value);
+//     }
+//
+// The body sees the type as `TestType`. A type is named as the compiler
+// writes it, tidied, or by `testkit::type_label`. The types are cases of
+// registered_cases() (run_registered); in a fixed registry, `name_case` runs
+// every type in turn. A typed case holds no sections.
+#define TESTKIT_TYPED_CASE(name, kind, type_list, ...)                                                                \
+    struct name##_typed {                                                                                             \
+        typedef ::testkit::detail::NoSectionLevel testkit_section_level;                                              \
+        template <class TestType>                                                                                     \
+        static void body();                                                                                           \
+    };                                                                                                                \
+    inline constexpr std::string_view name##_table_name = #name;                                                      \
+    inline constexpr ::testkit::CaseEntry name##_case = ::testkit::detail::make_case_entry(                           \
+        ::testkit::detail::typed_case_macro_opening, #name,                                                           \
+        ::testkit::detail::spelled_after_name(#kind ", " #type_list, #__VA_ARGS__), ::testkit::CaseKind::kind,        \
+        static_cast<void (*)()>(nullptr), ::testkit::SourcePosition::current(),                                       \
+        &::testkit::detail::TypedOf<::testkit::types<TESTKIT_DETAIL_UNPAREN type_list>, name##_typed,                 \
+                                    name##_table_name>::table __VA_OPT__(, ) __VA_ARGS__);                            \
+    [[gnu::used, gnu::section("testkit_cases")]] constexpr const ::testkit::CaseEntry* name##_defined = &name##_case; \
+    template <class TestType>                                                                                         \
+    void name##_typed::body()

@@ -12,9 +12,11 @@
 #include <utility>
 
 #include "testkit/check.hpp"
+#include "testkit/context.hpp"
 #include "testkit/internal/backtrace.hpp"
 #include "testkit/internal/exit_guard.hpp"
 #include "testkit/internal/isolation.hpp"
+#include "testkit/internal/sections.hpp"
 #include "utf8/internal/utf8.hpp"
 
 namespace testkit::detail {
@@ -67,7 +69,7 @@ struct Invoked {
     std::optional<std::string> skipped;
 };
 
-void call(const CaseEntry& entry, int& status) {
+void call_function(const CaseEntry& entry, int& status) {
     if (entry.table != nullptr) {
         if (entry.row != CaseEntry::all_rows) {
             entry.table->run(entry.row);
@@ -79,6 +81,43 @@ void call(const CaseEntry& entry, int& status) {
         (*plain)();
     } else {
         status = std::get<int (*)()>(entry.run)();
+    }
+}
+
+// One run of the case from the top, entering the sections on the way to
+// `leaf`: a run that never gets there has tested nothing of the leaf's.
+void call_for_leaf(const CaseEntry& entry, const SectionRecord& leaf, int& status) {
+    const SectionRun run(leaf);
+    call_function(entry, status);
+    if (!run.reached()) {
+        record_failure("section '" + section_path(leaf, " / ") + "' was not reached in its run",
+                       {leaf.source, leaf.line, leaf.first_column});
+    }
+}
+
+void call(const CaseEntry& entry, int& status) {
+    if (entry.section != nullptr) {
+        call_for_leaf(entry, *entry.section, status);
+        return;
+    }
+    const auto leaves = section_leaves(entry);
+    if (leaves.empty()) {
+        call_function(entry, status);
+        return;
+    }
+    // The case's own entry, as a fixed registry holds it: every leaf in
+    // turn, each failure naming its leaf; a fatal check ends only its
+    // leaf's run.
+    for (const auto* leaf : leaves) {
+        const LazyNote note([leaf] { return "in section " + section_path(*leaf, " / "); });
+        try {
+            call_for_leaf(entry, *leaf, status);
+        } catch (CaseFailure& failure) {
+            auto* const sink = current_check_context().sink;
+            if (sink == nullptr) throw;
+            sink->add(std::move(failure));
+        }
+        if (status != 0) return;
     }
 }
 

@@ -114,9 +114,12 @@ std::string failure_reports(const CaseEntry& entry, const CaseFailures& failures
     for (const auto& check : failures.checks) add(check);
     if (failures.ending) add(*failures.ending);
     // A row of a table case: its values, as the checks show values.
-    if (!reports.empty() && entry.table != nullptr && entry.row != CaseEntry::all_rows) {
+    if (!reports.empty() && entry.table != nullptr && entry.table->shown != nullptr &&
+        entry.row != CaseEntry::all_rows) {
         reports += "row: " + entry.table->shown(entry.row) + "\n";
     }
+    if (!reports.empty() && !entry.description.empty())
+        reports += "description: " + std::string(entry.description) + "\n";
     return reports;
 }
 

@@ -138,6 +138,13 @@ public:
                 .text("kind", kinds.at(static_cast<std::size_t>(entry->kind)))
                 .boolean("ignored", entry->ignored);
             if (entry->ignore_reason) line.text("ignore_message", *entry->ignore_reason);
+            if (!entry->description.empty()) line.text("description", entry->description);
+            if (!entry->suite.empty()) line.text("suite", entry->suite);
+            if (entry->tags.count > 0) {
+                std::string tags = "[";
+                for (const auto tag : entry->tags.list()) tags += (tags.size() > 1 ? ", " : "") + quoted_json(tag);
+                line.raw("tags", tags + "]");
+            }
             line.text("source", entry->source)
                 .number("first_line", entry->first_line)
                 .number("first_column", entry->first_column)

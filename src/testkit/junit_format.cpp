@@ -66,8 +66,9 @@ private:
 
     void write_case(const CaseEntry& entry, const CaseResult& result) {
         const bool ignored = result.verdict == Verdict::ignored;
-        console_ << "    <testcase" << xml_attribute("classname", settings_.suite_name)
-                 << xml_attribute("name", entry.name)
+        // A case's own suite is its class, as GoogleTest's suite is.
+        const std::string_view classname = entry.suite.empty() ? std::string_view(settings_.suite_name) : entry.suite;
+        console_ << "    <testcase" << xml_attribute("classname", classname) << xml_attribute("name", entry.name)
                  << xml_attribute("time", ignored ? "0" : seconds_text(result.elapsed, 6));
         if (ignored) {
             console_ << "><skipped";

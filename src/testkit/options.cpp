@@ -66,6 +66,13 @@ Failure set_color(OptionsInProgress& in_progress, std::string_view value) {
     return std::nullopt;
 }
 
+// Adds the option's value to one list of the options.
+template <std::vector<std::string_view> Options::*member>
+Failure add_to(OptionsInProgress& in_progress, std::string_view value) {
+    (in_progress.options.*member).push_back(value);
+    return std::nullopt;
+}
+
 constexpr auto options = std::to_array<OptionSpec>({
     {"--exact", {}, 0, {}, false, "a filter must equal the whole name", &set_flag<&Options::exact>},
     {"--skip",
@@ -78,6 +85,22 @@ constexpr auto options = std::to_array<OptionSpec>({
          in_progress.options.skips.push_back(value);
          return std::nullopt;
      }},
+    {"--tag", {}, 0, "TAG", true, "run only cases with one of the tags given\n(repeatable)", &add_to<&Options::tags>},
+    {"--skip-tag", {}, 0, "TAG", true, "leave out cases with tag TAG (repeatable)", &add_to<&Options::skip_tags>},
+    {"--suite",
+     {},
+     0,
+     "SUITE",
+     true,
+     "run only cases of one of the suites given\n(repeatable)",
+     &add_to<&Options::suites>},
+    {"--skip-suite",
+     {},
+     0,
+     "SUITE",
+     true,
+     "leave out the cases of suite SUITE (repeatable)",
+     &add_to<&Options::skip_suites>},
     {"--test-threads",
      {},
      0,
@@ -417,8 +440,8 @@ Options:
     }
     text += R"(
 An option's value may also be given as --option=VALUE. Each option may be
-given once, except --skip. One-letter flags combine: -hq is -h -q. A FILTER
-that starts with '-' can follow '--'.
+given once, except --skip and the tag and suite options. One-letter flags
+combine: -hq is -h -q. A FILTER that starts with '-' can follow '--'.
 
 Environment: TEST_TOTAL_SHARDS and TEST_SHARD_INDEX, set together, do what
 --shard-count and --shard-index do (the options win). The harness creates or

@@ -72,7 +72,11 @@ void PrettyFormatter::case_still_running(const CaseEntry& entry, std::chrono::na
 void PrettyFormatter::run_finished(const RunTotals& totals) { write_end(totals, false); }
 
 void write_listing(Console& console, std::span<const CaseEntry* const> cases) {
-    for (const auto* entry : cases) console << entry->name << ": test\n";
+    for (const auto* entry : cases) {
+        console << entry->name << ": test";
+        if (!entry->description.empty()) console << ", " << entry->description;
+        console << "\n";
+    }
     if (!cases.empty()) console << "\n";
     console << count_of(cases.size(), "test") << ", 0 benchmarks\n";
 }

@@ -29,10 +29,31 @@ std::error_code touch(const std::string& path) {
     return {};
 }
 
-bool contains_any(std::string_view name, std::span<const std::string_view> filters, bool exact) {
+// Under --exact a filter names a whole case, or a case or section whose
+// leaves it selects: `case` and `case/section` select `case/section/leaf`.
+bool contains_any(const CaseEntry& entry, std::span<const std::string_view> filters, bool exact) {
+    const std::string_view name = entry.name;
     return std::any_of(filters.begin(), filters.end(), [&](std::string_view filter) {
-        return exact ? name == filter : name.find(filter) != name.npos;
+        if (!exact) return name.find(filter) != name.npos;
+        return name == filter || (entry.section != nullptr && name.size() > filter.size() && name.starts_with(filter) &&
+                                  name[filter.size()] == '/');
     });
+}
+
+bool has_tag(const CaseEntry& entry, std::span<const std::string_view> tags) {
+    const auto own = entry.tags.list();
+    return std::any_of(own.begin(), own.end(),
+                       [&](std::string_view tag) { return std::find(tags.begin(), tags.end(), tag) != tags.end(); });
+}
+
+bool in_suite(const CaseEntry& entry, std::span<const std::string_view> suites) {
+    return std::find(suites.begin(), suites.end(), entry.suite) != suites.end();
+}
+
+// Whether the case's suite and tags are among those the options select.
+bool grouped_as_asked(const Options& options, const CaseEntry& entry) {
+    return (options.tags.empty() || has_tag(entry, options.tags)) && !has_tag(entry, options.skip_tags) &&
+           (options.suites.empty() || in_suite(entry, options.suites)) && !in_suite(entry, options.skip_suites);
 }
 
 // Each case defined but left out of the registry, said; whether any was.
@@ -114,8 +135,8 @@ Selection select_cases(const Options& options, Registry registry) {
     for (std::size_t i = 0; i < registry.size(); ++i) {
         const auto& entry = registry[i];
         const bool kept = options.run_cases &&
-                          (options.filters.empty() || contains_any(entry.name, options.filters, options.exact)) &&
-                          !contains_any(entry.name, options.skips, options.exact) &&
+                          (options.filters.empty() || contains_any(entry, options.filters, options.exact)) &&
+                          !contains_any(entry, options.skips, options.exact) && grouped_as_asked(options, entry) &&
                           !(options.exclude_expects_failure && entry.expects_failure) &&
                           !(options.ignored == IgnoredChoice::only && !entry.ignored);
         if (kept) selection.kept.push_back(i);

@@ -1,19 +1,14 @@
 // End-to-end: the case shapes (table cases, fixtures, skips at run time,
 // expected process ends, rounds), run as the suite in shapes_cases.cpp.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support.hpp"
 #include "testkit/case.hpp"
 #include "testkit/check.hpp"
-#include "testkit/internal/runner.hpp"
 
 namespace fixed_table {
 
@@ -72,15 +67,9 @@ TEST(TableCases, EachRowIsACaseOfItsOwnWhereverCasesAreNamed) {
 // runs every row: here the second fails it.
 TEST(TableCases, InAFixedRegistryTheTablesEntryRunsEveryRow) {
     constexpr std::array registry{fixed_table::halves_evenly_case};
-    const int out = ::memfd_create("testkit-out", MFD_CLOEXEC);
-    const int err = ::memfd_create("testkit-err", MFD_CLOEXEC);
-    const std::array<std::string_view, 2> args{"suite", "--test-threads=1"};
-    const int status = testkit::detail::run_with(args, registry, {.out_fd = out, .err_fd = err});
-    std::string text(static_cast<std::size_t>(::lseek(out, 0, SEEK_CUR)), '\0');
-    EXPECT_EQ(::pread(out, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
-    ::close(out);
-    ::close(err);
-    EXPECT_EQ(status, 101);
+    const auto run = run_in_process(registry, {"suite", "--test-threads=1"});
+    const std::string& text = run.out;
+    EXPECT_EQ(run.status, 101);
     EXPECT_NE(text.find("test halves_evenly ... FAILED\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  left: 1\n right: 0\n"), std::string::npos) << text;
     EXPECT_NE(masked(text).find("test result: FAILED. 0 passed; 1 failed;"), std::string::npos) << text;
@@ -314,22 +303,9 @@ TEST(Repeat, RoundsRunTheSelectionAgainAndTheSummaryCountsThem) {
 // Under ctest: one test per row, found by a filter with the `/`; a case
 // that skips itself comes out skipped.
 TEST(ShapesUnderCtest, RowsAreTestsAndARunTimeSkipIsSkipped) {
-    const auto directory =
-        std::filesystem::temp_directory_path() / ("testkit-shapes-ctest-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
-    const auto cases = (directory / "cases.cmake").string();
-    const auto listed = run_program(std::string(cmake_command),
-                                    {"-D", std::string("EXECUTABLE=") + TESTKIT_SHAPES_PROGRAM, "-D", "PREFIX=shapes.",
-                                     "-D", "OUTPUT=" + cases, "-P", std::string(discover_script)});
-    ASSERT_EQ(listed.status, 0) << listed.err;
-    {
-        std::ofstream ctest_file(directory / "CTestTestfile.cmake");
-        ctest_file << "include([=[" << cases << "]=])\n";
-    }
-    const auto run = run_program(std::string(ctest_command),
-                                 {"--test-dir", directory.string(), "-R", "^shapes\\.(adds/|skips_itself$)"});
-    std::filesystem::remove_all(directory);
+    const DiscoveredCases discovered(TESTKIT_SHAPES_PROGRAM, "shapes.");
+    ASSERT_EQ(discovered.discovery().status, 0) << discovered.discovery().err;
+    const auto run = discovered.ctest({"-R", "^shapes\\.(adds/|skips_itself$)"});
     EXPECT_NE(run.status, 0) << run.out;  // adds/wrong fails
     const auto line_of = [&](std::string_view name) {
         for (const auto& line : lines_of(run.out)) {

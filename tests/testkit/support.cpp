@@ -1,10 +1,15 @@
 #include "support.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 
+#include "testkit/internal/runner.hpp"
 #include "testkit/source_position.hpp"
 
 namespace testkit_tests {
@@ -24,6 +29,42 @@ Finished run_fixture(const std::vector<std::string>& args, StdoutTo stdout_to) {
 Finished run_stress(const std::vector<std::string>& args) { return run_program(std::string(stress_program), args); }
 
 Finished run_hostile(const std::vector<std::string>& args) { return run_program(std::string(hostile_program), args); }
+
+Finished run_in_process(testkit::Registry registry, const std::vector<std::string_view>& args) {
+    const int out = ::memfd_create("testkit-out", MFD_CLOEXEC);
+    const int err = ::memfd_create("testkit-err", MFD_CLOEXEC);
+    Finished finished;
+    finished.status = testkit::detail::run_with(args, registry, {.out_fd = out, .err_fd = err});
+    for (const auto& [fd, text] : {std::pair{out, &finished.out}, std::pair{err, &finished.err}}) {
+        text->resize(static_cast<std::size_t>(::lseek(fd, 0, SEEK_CUR)));
+        if (::pread(fd, text->data(), text->size(), 0) != static_cast<ssize_t>(text->size())) text->clear();
+        ::close(fd);
+    }
+    return finished;
+}
+
+DiscoveredCases::DiscoveredCases(std::string_view program, std::string_view prefix)
+    : directory_(
+          (std::filesystem::temp_directory_path() / ("testkit-discovered-" + std::to_string(::getpid()))).string()) {
+    std::filesystem::remove_all(directory_);
+    std::filesystem::create_directories(directory_);
+    const auto cases = directory_ + "/cases.cmake";
+    discovery_ = run_program(std::string(cmake_command),
+                             {"-D", "EXECUTABLE=" + std::string(program), "-D", "PREFIX=" + std::string(prefix), "-D",
+                              "OUTPUT=" + cases, "-P", std::string(discover_script)});
+    std::ofstream ctest_file(directory_ + "/CTestTestfile.cmake");
+    ctest_file << "include([=[" << cases << "]=])\n";
+}
+
+DiscoveredCases::~DiscoveredCases() {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+Finished DiscoveredCases::ctest(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--test-dir", directory_});
+    return run_program(std::string(ctest_command), args);
+}
 
 std::string read_file(const std::string& path) {
     std::ifstream file(path, std::ios::binary);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "process.hpp"
+#include "testkit/case.hpp"
 
 namespace testkit_tests {
 
@@ -51,6 +52,30 @@ constexpr std::string_view ctest_command = TESTKIT_CTEST_COMMAND;
 Finished run_fixture(const std::vector<std::string>& args, StdoutTo stdout_to = StdoutTo::pipe);
 Finished run_stress(const std::vector<std::string>& args);
 Finished run_hostile(const std::vector<std::string>& args);
+
+// `registry` run in this process by the harness with `args` (the program
+// name first); its standard output and error kept apart.
+Finished run_in_process(testkit::Registry registry, const std::vector<std::string_view>& args);
+
+// A ctest directory of the tests testkit_discover_cases makes of the cases
+// of `program`, each named `prefix` and the case's name; gone with the
+// object.
+class DiscoveredCases {
+public:
+    DiscoveredCases(std::string_view program, std::string_view prefix);
+    ~DiscoveredCases();
+    DiscoveredCases(const DiscoveredCases&) = delete;
+    DiscoveredCases& operator=(const DiscoveredCases&) = delete;
+
+    // The discovery script's run.
+    [[nodiscard]] const Finished& discovery() const noexcept { return discovery_; }
+    // ctest in the directory, with `args`.
+    [[nodiscard]] Finished ctest(std::vector<std::string> args) const;
+
+private:
+    std::string directory_;
+    Finished discovery_;
+};
 
 std::string read_file(const std::string& path);
 

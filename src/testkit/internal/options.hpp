@@ -32,6 +32,13 @@ enum class IgnoredChoice { leave_out, only, include };
 struct Options {
     std::vector<std::string_view> filters;
     std::vector<std::string_view> skips;
+    // A case is kept if it has one of `tags` (when any is given), belongs to
+    // one of `suites` (when any is given), and has none of `skip_tags` nor
+    // belongs to any of `skip_suites`.
+    std::vector<std::string_view> tags;
+    std::vector<std::string_view> skip_tags;
+    std::vector<std::string_view> suites;
+    std::vector<std::string_view> skip_suites;
     bool exact = false;
     std::optional<std::size_t> threads;
     bool list = false;
