@@ -20,6 +20,17 @@ std::string comparison_message(std::string_view relation, std::string_view left,
            "\n right: " + std::string(right);
 }
 
+std::string operands_details(std::string_view left, std::string_view right) {
+    return " where: left is `" + std::string(left) + "`, right is `" + std::string(right) + "`";
+}
+
+std::string condition_failed(std::string_view condition) { return "assertion failed: " + std::string(condition); }
+
+std::string compared_values(std::string_view compared) {
+    const auto values = compared.find('\n');
+    return values == std::string_view::npos ? std::string() : std::string(compared.substr(values + 1));
+}
+
 int c_string_order(const char* pointer, std::string_view text) noexcept {
     if (pointer == nullptr) return -1;
     for (std::size_t i = 0;; ++i) {
@@ -160,8 +171,9 @@ CheckScope::~CheckScope() { current_context = outer_; }
 namespace testkit {
 
 // Kept out of line so that skipping one frame skips exactly this constructor.
-[[gnu::noinline]] CaseFailure::CaseFailure(std::string message, SourcePosition where)
+[[gnu::noinline]] CaseFailure::CaseFailure(std::string message, SourcePosition where, std::string details)
     : message_(std::move(message)),
+      details_(std::move(details)),
       file_(where.file),
       line_(where.line),
       column_(where.column),
@@ -171,11 +183,23 @@ namespace testkit {
 void fail(std::string message, SourcePosition where) { throw CaseFailure(std::move(message), where); }
 
 void record_failure(std::string message, SourcePosition where) {
-    CaseFailure failure(std::move(message), where);
-    auto* const sink = detail::current_check_context().sink;
+    detail::record_failure_with_details(std::move(message), {}, where);
+}
+
+namespace detail {
+
+void fail_with_details(std::string message, std::string details, SourcePosition where) {
+    throw CaseFailure(std::move(message), where, std::move(details));
+}
+
+void record_failure_with_details(std::string message, std::string details, SourcePosition where) {
+    CaseFailure failure(std::move(message), where, std::move(details));
+    auto* const sink = current_check_context().sink;
     if (sink == nullptr) throw failure;
     sink->add(std::move(failure));
 }
+
+}  // namespace detail
 
 }  // namespace testkit
 

@@ -431,7 +431,8 @@ private:
 
 }  // namespace
 
-int run_as_child(std::span<const std::string_view> args, Registry registry, const ResultChannel& channel, int err_fd) {
+int run_as_child(std::span<const std::string_view> args, Registry registry, const ResultChannel& channel, int err_fd,
+                 Messages messages) {
     const auto say = [err_fd](std::string_view text) { static_cast<void>(write_whole(err_fd, text)); };
     // Ended with the thread that started it, should the run itself end
     // first: the child is in a process group of its own, which a terminal's
@@ -454,7 +455,7 @@ int run_as_child(std::span<const std::string_view> args, Registry registry, cons
     pthread_sigmask(SIG_SETMASK, nullptr, &mask);
     StreamStates streams;
     CrashGuard crash_guard(err_fd, 1, options.full_backtrace);
-    const CaseContext context{streams, nullptr, mask, &crash_guard, nullptr, nullptr, nullptr, &sender};
+    const CaseContext context{streams, nullptr, mask, &crash_guard, nullptr, nullptr, nullptr, &sender, messages};
     CaseThread thread;
     thread.start(registry[selection.kept.front()], context, nullptr, 0);
     const CaseRun run = thread.join();

@@ -62,7 +62,10 @@ enum class Messages {
     standard,
     // As in earlier versions, for a suite whose contract fixes them: any
     // failure to write the console or the --logfile is `error: io error when
-    // listing tests: ...` (naming the log file, for that).
+    // listing tests: ...` (naming the log file, for that); a failed
+    // TESTKIT_CHECK(a == b) says `assertion failed: a == b` without the
+    // values, and a failed TESTKIT_CHECK_EQ and kin leave out the operands'
+    // expressions.
     classic,
 };
 

@@ -47,7 +47,7 @@ std::string full_run_text() {
            ":\n"
            "assertion `left == right` failed\n"
            "  left: 4\n"
-           " right: 5\n" +
+           " right: 5\n where: left is `2 + 2`, right is `5`\n" +
            hint +
            "\n"
            "---- check_fails stdout ----\n"
@@ -56,7 +56,7 @@ std::string full_run_text() {
            "thread 'check_fails' (TID) failed at " +
            fixture_position("TESTKIT_CHECK(1 + 1 == 3)") +
            ":\n"
-           "assertion failed: 1 + 1 == 3\n"
+           "assertion failed: 1 + 1 == 3\n  left: 2\n right: 3\n"
            "\n"
            "---- expected_failure_missing stdout ----\n"
            "note: test did not fail as expected at " +
@@ -221,7 +221,7 @@ TEST(Console, FailFastStartsNothingAfterTheFirstFailure) {
               "thread 'check_eq_fails' (TID) failed at " +
                   fixture_position("TESTKIT_CHECK_EQ(2 + 2, 5)") +
                   ":\n"
-                  "assertion `left == right` failed\n  left: 4\n right: 5\n" +
+                  "assertion `left == right` failed\n  left: 4\n right: 5\n where: left is `2 + 2`, right is `5`\n" +
                   hint +
                   "\n\nfailures:\n    check_eq_fails\n\n"
                   "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 0 filtered "
@@ -247,7 +247,8 @@ TEST(Console, ShowOutputAddsASuccessesSectionBeforeTheFailures) {
                   "---- check_fails stdout ----\n"
                   "before the check\n\n"
                   "thread 'check_fails' (TID) failed at " +
-                  fixture_position("TESTKIT_CHECK(1 + 1 == 3)") + ":\nassertion failed: 1 + 1 == 3\n" + hint +
+                  fixture_position("TESTKIT_CHECK(1 + 1 == 3)") +
+                  ":\nassertion failed: 1 + 1 == 3\n  left: 2\n right: 3\n" + hint +
                   "\n\nfailures:\n    check_fails\n\n"
                   "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 9 filtered "
                   "out; finished in T\n\n");
@@ -346,17 +347,18 @@ TEST(Console, NoCaptureLetsOutputThroughAndReportsFailuresOnStderr) {
                       "test result: FAILED. 1 passed; 4 failed; 0 ignored; 0 measured; 7 "
                       "filtered out; finished in T\n\n");
         // Every failure report, an expected one too, goes to stderr as it happens.
-        EXPECT_EQ(
-            masked(run.err),
-            "\nthread 'check_fails' (TID) failed at " + fixture_position("TESTKIT_CHECK(1 + 1 == 3)") +
-                ":\nassertion failed: 1 + 1 == 3\n" + hint + "\nthread 'expected_failure_happens' (TID) failed at " +
-                fixture_position(R"(TESTKIT_FAIL("this failure is expected"))") +
-                ":\nthis failure is expected\n"
-                "note: the test returned a termination value with a non-zero status code "
-                "(3) which indicates a failure\n"
-                "to stderr\t\x01 \xff end\nto clog"
-                "\nthread 'writes_output' (TID) failed at " +
-                fixture_position(R"(TESTKIT_FAIL("failing to show the output"))") + ":\nfailing to show the output\n");
+        EXPECT_EQ(masked(run.err), "\nthread 'check_fails' (TID) failed at " +
+                                       fixture_position("TESTKIT_CHECK(1 + 1 == 3)") +
+                                       ":\nassertion failed: 1 + 1 == 3\n  left: 2\n right: 3\n" + hint +
+                                       "\nthread 'expected_failure_happens' (TID) failed at " +
+                                       fixture_position(R"(TESTKIT_FAIL("this failure is expected"))") +
+                                       ":\nthis failure is expected\n"
+                                       "note: the test returned a termination value with a non-zero status code "
+                                       "(3) which indicates a failure\n"
+                                       "to stderr\t\x01 \xff end\nto clog"
+                                       "\nthread 'writes_output' (TID) failed at " +
+                                       fixture_position(R"(TESTKIT_FAIL("failing to show the output"))") +
+                                       ":\nfailing to show the output\n");
     }
 }
 
@@ -378,7 +380,7 @@ TEST(Console, CaptureKeepsMegabytesOfOutputWhole) {
 TEST(Console, BacktraceReplacesTheHintWithTheStackOfTheCheck) {
     const auto run = run_fixture({"--backtrace", "--exact", "check_fails", "throws_runtime_error"});
     EXPECT_EQ(run.out.find("note: run with"), std::string::npos);
-    const auto trace = run.out.find("assertion failed: 1 + 1 == 3\nstack backtrace:\n");
+    const auto trace = run.out.find("assertion failed: 1 + 1 == 3\n  left: 2\n right: 3\nstack backtrace:\n");
     ASSERT_NE(trace, std::string::npos) << run.out;
     // The frame of the case function itself, named from the symbol table.
     const auto frames = lines_of(run.out.substr(trace));

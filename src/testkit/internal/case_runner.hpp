@@ -57,6 +57,7 @@ struct CaseContext {
     // In a child process: where the case's recorded failures go as they are
     // recorded. Elsewhere they are worded for the crash and exit reports.
     FailureListener* recorded_failures = nullptr;
+    Messages messages = Messages::standard;  // the suite's, for the checks' wording
 };
 
 // What running a case gave.
@@ -178,12 +179,16 @@ void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& en
 // as it is recorded.
 class FailureSink {
 public:
-    explicit FailureSink(FailureListener* listener = nullptr) noexcept : listener_(listener) {}
+    explicit FailureSink(FailureListener* listener = nullptr, Messages messages = Messages::standard) noexcept
+        : listener_(listener), messages_(messages) {}
     void add(CaseFailure failure);
     [[nodiscard]] std::vector<CaseFailure> take();
+    // The suite's wording of its failures.
+    [[nodiscard]] Messages messages() const noexcept { return messages_; }
 
 private:
     FailureListener* listener_;
+    Messages messages_;
     std::mutex mutex_;
     std::vector<CaseFailure> failures_;
 };
@@ -213,6 +218,10 @@ public:
 private:
     CheckContext outer_;
 };
+
+// A failed check as the report shows it: its details below its message,
+// unless the suite keeps the classic messages.
+[[nodiscard]] CheckFailed check_failed(const CaseFailure& failure, Messages messages);
 
 // The name a case's thread gets: the case name cut to the 15 bytes the OS
 // keeps, at a character boundary.
