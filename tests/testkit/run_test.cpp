@@ -426,13 +426,14 @@ TEST(Console, TerseFormatBreaksLinesEvery88MarksWithACount) {
 struct ListCase {
     std::vector<std::string> args;
     std::string out;
+    std::string err{};  // a filter that matches no case is named there
 };
 
 TEST(Listing, ShowsTheSelectedCasesAndTheirCount) {
     const std::vector<ListCase> table{
         {{"check"}, "check_eq_fails: test\ncheck_fails: test\n\n2 tests, 0 benchmarks\n"},
         {{"--exact", "check_fails"}, "check_fails: test\n\n1 test, 0 benchmarks\n"},
-        {{"--exact", "check"}, "0 tests, 0 benchmarks\n"},
+        {{"--exact", "check"}, "0 tests, 0 benchmarks\n", "warning: no test matches the filter 'check'\n"},
         {{"passes", "--skip", "beta"}, "alpha_passes: test\n\n1 test, 0 benchmarks\n"},
         {{"--exact", "--skip", "check", "alpha_passes", "check_fails"},
          "alpha_passes: test\ncheck_fails: test\n\n2 tests, 0 benchmarks\n"},
@@ -442,14 +443,14 @@ TEST(Listing, ShowsTheSelectedCasesAndTheirCount) {
         {{"--bench"}, "0 tests, 0 benchmarks\n"},
         {{"--bench", "--test", "alpha"}, "alpha_passes: test\n\n1 test, 0 benchmarks\n"},
         {{"--format", "terse", "check"}, "check_eq_fails: test\ncheck_fails: test\n"},
-        {{"--", "-x"}, "0 tests, 0 benchmarks\n"},
+        {{"--", "-x"}, "0 tests, 0 benchmarks\n", "warning: no test matches the filter '-x'\n"},
     };
     for (const auto& row : table) {
         std::vector<std::string> args{"--list"};
         args.insert(args.end(), row.args.begin(), row.args.end());
         const auto run = run_fixture(args);
         EXPECT_EQ(run.out, row.out) << testing::PrintToString(row.args);
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, row.err) << testing::PrintToString(row.args);
         EXPECT_EQ(run.status, 0);
     }
 }
