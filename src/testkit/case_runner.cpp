@@ -48,7 +48,13 @@ Failure caught(Messages messages) {
         }
         return cause;
     } catch (...) {
-        return Threw{thrown_description()};
+        auto record = take_escape_record();
+        std::optional<CheckPosition> last_check;
+        if (record.last_check) {
+            last_check =
+                CheckPosition{std::string(record.last_check->file), record.last_check->line, record.last_check->column};
+        }
+        return Threw{thrown_description(), std::move(last_check), std::move(record.notes)};
     }
 }
 
@@ -228,6 +234,7 @@ void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& en
     FailureSink sink(context.recorded_failures != nullptr ? context.recorded_failures : &worded, context.messages);
     Settled settled(run, entry, sink);
     const CheckScope checks({.sink = &sink, .inherited_notes = nullptr});
+    start_escape_record();
     settled.returned(invoke(entry, context.messages));
 }
 

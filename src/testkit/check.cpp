@@ -139,17 +139,66 @@ std::string throws_with_message(std::string_view expression, std::string_view ty
            quoted(expected) + ", but its message was " + quoted(actual);
 }
 
+constinit thread_local SourcePosition last_passed_check{};
+
 namespace {
 
 // The calling thread's checks' context and innermost note.
 thread_local CheckContext current_context;
 thread_local const Note* innermost_note = nullptr;
 
+// The texts of the notes that an exception has unwound, innermost first,
+// kept for the report should the exception escape the case; the last check
+// to pass when the first was kept (a check passing after that means the
+// exception was caught and the case went on); and whether the exception in
+// flight is a failed check's, whose report has its notes already.
+struct UnwoundNotes {
+    std::vector<std::string> texts;
+    SourcePosition after_check;
+    bool check_failing = false;
+};
+thread_local UnwoundNotes unwound;
+
 }  // namespace
 
-Note::Note() noexcept : outer_(innermost_note) { innermost_note = this; }
+Note::Note() noexcept : outer_(innermost_note), uncaught_(std::uncaught_exceptions()) {
+    innermost_note = this;
+    // The case went on: what an earlier exception unwound is not this one's.
+    unwound.texts.clear();
+}
 
 Note::~Note() { innermost_note = outer_; }
+
+void Note::leaving() const noexcept {
+    if (std::uncaught_exceptions() <= uncaught_) {
+        unwound.texts.clear();
+        return;
+    }
+    if (unwound.check_failing) return;
+    if (!unwound.texts.empty() && unwound.after_check != last_passed_check) unwound.texts.clear();
+    if (unwound.texts.empty()) unwound.after_check = last_passed_check;
+    // A note that cannot be made now is left out: throwing here would end
+    // the process.
+    try {
+        unwound.texts.push_back(text());
+    } catch (...) {}
+}
+
+void start_escape_record() noexcept {
+    last_passed_check = {};
+    unwound.texts.clear();
+    unwound.check_failing = false;
+}
+
+EscapeRecord take_escape_record() {
+    EscapeRecord record;
+    if (last_passed_check.line != 0) record.last_check = last_passed_check;
+    if (!unwound.check_failing && (unwound.texts.empty() || unwound.after_check == last_passed_check)) {
+        record.notes.assign(unwound.texts.rbegin(), unwound.texts.rend());
+    }
+    start_escape_record();
+    return record;
+}
 
 std::vector<std::string> current_notes() {
     std::vector<std::string> texts;
@@ -180,7 +229,10 @@ namespace testkit {
       notes_(detail::current_notes()),
       frames_(detail::capture_stack(1)) {}
 
-void fail(std::string message, SourcePosition where) { throw CaseFailure(std::move(message), where); }
+void fail(std::string message, SourcePosition where) {
+    // The notes the failure unwinds are in its report already.
+    detail::fail_with_details(std::move(message), {}, where);
+}
 
 void record_failure(std::string message, SourcePosition where) {
     detail::record_failure_with_details(std::move(message), {}, where);
@@ -189,7 +241,9 @@ void record_failure(std::string message, SourcePosition where) {
 namespace detail {
 
 void fail_with_details(std::string message, std::string details, SourcePosition where) {
-    throw CaseFailure(std::move(message), where, std::move(details));
+    CaseFailure failure(std::move(message), where, std::move(details));
+    unwound.check_failing = true;
+    throw failure;
 }
 
 void record_failure_with_details(std::string message, std::string details, SourcePosition where) {

@@ -67,6 +67,13 @@ void record_failure(std::string message, SourcePosition where);
 
 namespace detail {
 
+// The position of the calling thread's last check to pass, named in the
+// report of an exception that then escapes its case: every passing check
+// stores its position here, and does nothing more.
+extern constinit thread_local SourcePosition last_passed_check;
+
+inline void passed(SourcePosition where) noexcept { last_passed_check = where; }
+
 // fail() and record_failure() with the failure's details (see CaseFailure).
 [[noreturn]] void fail_with_details(std::string message, std::string details, SourcePosition where);
 void record_failure_with_details(std::string message, std::string details, SourcePosition where);
@@ -206,6 +213,7 @@ template <class Result>
     if (!result.has_value()) {
         fail(std::string(success_expected) + show(result.error()), where);
     }
+    passed(where);
     if constexpr (requires { *result; }) {
         if constexpr (std::is_void_v<decltype(*result)>) {
             return;
@@ -224,6 +232,7 @@ template <class Optional>
     if (!static_cast<bool>(optional)) {
         fail(std::string(value_expected), where);
     }
+    passed(where);
     if constexpr (std::is_lvalue_reference_v<Optional>) {
         return *optional;
     } else {
@@ -239,6 +248,7 @@ template <class Alternative, class Variant>
     if (held == nullptr) {
         fail("expected " + std::string(description) + ", got " + show(value), where);
     }
+    passed(where);
     if constexpr (std::is_lvalue_reference_v<Variant>) {
         return static_cast<const Alternative&>(*held);
     } else {
@@ -329,6 +339,7 @@ void check_equal(const Actual& actual, const Expected& expected, std::string_vie
     if (!equal(actual, expected)) {
         fail_with_details(unequal_message(actual, expected), operands_details(actual_text, expected_text), where);
     }
+    passed(where);
 }
 
 // The report of a failure with details, as `report` (fail or record_failure)
@@ -425,13 +436,19 @@ void check_condition(const Compared<relation, Left, Right>& compared, std::strin
     if (!compared.passed) {
         report_with_details<report>(condition_failed(condition),
                                     compared_values(failed_comparison<relation>(compared.left, compared.right)), where);
+    } else {
+        passed(where);
     }
 }
 
 // ... and anything else (a lone value, `a && b`) as written.
 template <Reporter report, class Result>
 void check_condition(const Result& result, std::string_view condition, SourcePosition where) {
-    if (!static_cast<bool>(result)) report(condition_failed(condition), where);
+    if (!static_cast<bool>(result)) {
+        report(condition_failed(condition), where);
+    } else {
+        passed(where);
+    }
 }
 
 // The distance in units in the last place between two finite numbers or
@@ -640,6 +657,7 @@ template <class Exception>
         if (!static_cast<bool>(condition)) {                                                               \
             ::testkit::fail(::testkit::detail::to_message(message), ::testkit::SourcePosition::current()); \
         }                                                                                                  \
+        ::testkit::detail::passed(::testkit::SourcePosition::current());                                   \
     } while (false)
 
 // Passes when `actual == expected` (two integers by value, two char arrays
@@ -677,6 +695,8 @@ template <class Exception>
     do {                                                                                    \
         if (auto testkit_failure_ = (__VA_ARGS__)) {                                        \
             reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current()); \
+        } else {                                                                            \
+            ::testkit::detail::passed(::testkit::SourcePosition::current());                \
         }                                                                                   \
     } while (false)
 
@@ -686,6 +706,8 @@ template <class Exception>
     do {                                                                                                             \
         if (!static_cast<bool>(condition)) {                                                                         \
             ::testkit::record_failure(::testkit::detail::to_message(message), ::testkit::SourcePosition::current()); \
+        } else {                                                                                                     \
+            ::testkit::detail::passed(::testkit::SourcePosition::current());                                         \
         }                                                                                                            \
     } while (false)
 
@@ -701,6 +723,8 @@ template <class Exception>
             ::testkit::detail::report_with_details<reporter>(::std::move(*testkit_failure_),                   \
                                                              ::testkit::detail::operands_details(left, right), \
                                                              ::testkit::SourcePosition::current());            \
+        } else {                                                                                               \
+            ::testkit::detail::passed(::testkit::SourcePosition::current());                                   \
         }                                                                                                      \
     } while (false)
 
@@ -796,7 +820,11 @@ template <class Exception>
             testkit_failure_ =                                                                                        \
                 "expected `" #expression "` to throw " #Type ", but it threw " + ::testkit::detail::thrown_instead(); \
         }                                                                                                             \
-        if (testkit_failure_) reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());         \
+        if (testkit_failure_) {                                                                                       \
+            reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());                           \
+        } else {                                                                                                      \
+            ::testkit::detail::passed(::testkit::SourcePosition::current());                                          \
+        }                                                                                                             \
     } while (false)
 
 #define TESTKIT_DETAIL_THROWS_WITH(reporter, expression, Type, message)                                               \
@@ -816,19 +844,27 @@ template <class Exception>
             testkit_failure_ =                                                                                        \
                 "expected `" #expression "` to throw " #Type ", but it threw " + ::testkit::detail::thrown_instead(); \
         }                                                                                                             \
-        if (testkit_failure_) reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());         \
+        if (testkit_failure_) {                                                                                       \
+            reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());                           \
+        } else {                                                                                                      \
+            ::testkit::detail::passed(::testkit::SourcePosition::current());                                          \
+        }                                                                                                             \
     } while (false)
 
-#define TESTKIT_DETAIL_THROWS(reporter, expression)                                                           \
-    do {                                                                                                      \
-        ::std::optional<::std::string> testkit_failure_;                                                      \
-        try {                                                                                                 \
-            static_cast<void>(expression);                                                                    \
-            testkit_failure_ = "expected `" #expression "` to throw, but nothing was thrown";                 \
-        } catch (...) {                                                                                       \
-            static_cast<void>(::testkit::detail::thrown_instead());                                           \
-        }                                                                                                     \
-        if (testkit_failure_) reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current()); \
+#define TESTKIT_DETAIL_THROWS(reporter, expression)                                           \
+    do {                                                                                      \
+        ::std::optional<::std::string> testkit_failure_;                                      \
+        try {                                                                                 \
+            static_cast<void>(expression);                                                    \
+            testkit_failure_ = "expected `" #expression "` to throw, but nothing was thrown"; \
+        } catch (...) {                                                                       \
+            static_cast<void>(::testkit::detail::thrown_instead());                           \
+        }                                                                                     \
+        if (testkit_failure_) {                                                               \
+            reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());   \
+        } else {                                                                              \
+            ::testkit::detail::passed(::testkit::SourcePosition::current());                  \
+        }                                                                                     \
     } while (false)
 
 #define TESTKIT_DETAIL_NOTHROW(reporter, expression)                                                            \
@@ -840,7 +876,11 @@ template <class Exception>
             testkit_failure_ =                                                                                  \
                 "expected `" #expression "` not to throw, but it threw " + ::testkit::detail::thrown_instead(); \
         }                                                                                                       \
-        if (testkit_failure_) reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());   \
+        if (testkit_failure_) {                                                                                 \
+            reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());                     \
+        } else {                                                                                                \
+            ::testkit::detail::passed(::testkit::SourcePosition::current());                                    \
+        }                                                                                                       \
     } while (false)
 
 #define TESTKIT_CHECK_THROWS_AS(expression, Type) TESTKIT_DETAIL_THROWS_AS(::testkit::fail, expression, Type)

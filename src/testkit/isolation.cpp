@@ -264,8 +264,35 @@ bool get(Reader& in, CheckFailed& check) {
     return true;
 }
 
-void put(Writer& out, const Threw& threw) { out.text(threw.description); }
-bool get(Reader& in, Threw& threw) { return in.text(threw.description); }
+void put(Writer& out, const Threw& threw) {
+    out.text(threw.description);
+    out.number(threw.last_check ? 1 : 0);
+    if (threw.last_check) {
+        out.text(threw.last_check->file);
+        out.number(threw.last_check->line);
+        out.number(threw.last_check->column);
+    }
+    out.number(static_cast<std::intmax_t>(threw.notes.size()));
+    for (const auto& note : threw.notes) out.text(note);
+}
+
+bool get(Reader& in, Threw& threw) {
+    int with_check = 0;
+    if (!in.text(threw.description) || !in.number(with_check)) return false;
+    if (with_check != 0) {
+        CheckPosition where;
+        if (!in.text(where.file) || !in.number(where.line) || !in.number(where.column)) return false;
+        threw.last_check = std::move(where);
+    }
+    std::size_t notes = 0;
+    if (!in.number(notes)) return false;
+    for (std::size_t i = 0; i < notes; ++i) {
+        std::string note;
+        if (!in.text(note)) return false;
+        threw.notes.push_back(std::move(note));
+    }
+    return true;
+}
 
 void put(Writer& out, const ReturnedStatus& returned) { out.number(returned.status); }
 bool get(Reader& in, ReturnedStatus& returned) { return in.number(returned.status); }

@@ -11,6 +11,7 @@ namespace testkit_tests {
 namespace {
 
 constexpr std::string_view reports_source = "reports_cases.cpp";
+constexpr std::size_t reports_case_count = 5;
 
 const std::string reports_hint = "note: run with `--backtrace` to print a stack trace of the failure\n";
 
@@ -41,7 +42,8 @@ std::string reports_console(std::string_view name, const std::vector<FailedCheck
         first = false;
     }
     return text + "\n\nfailures:\n    " + case_name +
-           "\n\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 1 filtered out; finished in T\n\n";
+           "\n\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; " +
+           std::to_string(reports_case_count - 1) + " filtered out; finished in T\n\n";
 }
 
 void expect_reports(std::string_view name, const std::vector<FailedCheck>& checks) {
@@ -98,6 +100,45 @@ TEST(Reports, ACheckOfTwoOperandsNamesTheirExpressions) {
                        {"TESTKIT_CHECK_EQ(count * 2, 7)", "assertion `left == right` failed\n  left: 6\n right: 7",
                         " where: left is `count * 2`, right is `7`"},
                    });
+}
+
+// An exception that escapes a case is reported at the case, with the last
+// check that passed before it and the notes in force where it was thrown;
+// one that the case caught leaves nothing behind, and a case that checked
+// nothing has nothing to add. The same from a process of its own.
+TEST(Reports, AnEscapingExceptionNamesTheCaseTheLastCheckAndTheNotes) {
+    const auto line_of = [](std::string_view invocation) {
+        const auto where = fixture_position(invocation, reports_source);
+        return where.substr(0, where.rfind(':'));
+    };
+    struct Row {
+        std::string name;
+        std::string report;
+    };
+    const Row rows[] = {
+        {"exception_escapes",
+         "the case threw std::runtime_error: no such file\n"
+         "note: the last check to pass before it was at " +
+             line_of("TESTKIT_CHECK(round > 0)") + "\nnote: round := 2\nnote: reading input.txt\n"},
+        {"exception_escapes_after_one_caught",
+         "the case threw std::logic_error: second\nnote: the last check to pass before it was at " +
+             line_of("TESTKIT_CHECK_EQ(1 + 1, 2)") + "\n"},
+        {"exception_escapes_at_once", "the case threw int\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string block = "\nthread '" + row.name + "' (TID) failed at " +
+                                  fixture_case_position(row.name, reports_source) + ":\n" + row.report;
+        for (const auto& isolate : {false, true}) {
+            std::vector<std::string> args{"--exact", row.name};
+            if (isolate) args.insert(args.begin(), "--isolate");
+            const auto run = run_reports(TESTKIT_REPORTS_PROGRAM, args);
+            EXPECT_NE(masked(run.out).find("---- " + row.name + " stdout ----\n" + block + "\n\nfailures:"),
+                      std::string::npos)
+                << run.out;
+            EXPECT_EQ(run.status, 101);
+        }
+    }
 }
 
 }  // namespace

@@ -70,12 +70,16 @@ std::string full_run_text() {
            "\n"
            "---- throws_runtime_error stdout ----\n"
            "\n"
-           "thread 'throws_runtime_error' (TID) failed:\n"
+           "thread 'throws_runtime_error' (TID) failed at " +
+           fixture_case_position("throws_runtime_error") +
+           ":\n"
            "the case threw std::runtime_error: the disk is on fire\n"
            "\n"
            "---- throws_unknown stdout ----\n"
            "\n"
-           "thread 'throws_unknown' (TID) failed:\n"
+           "thread 'throws_unknown' (TID) failed at " +
+           fixture_case_position("throws_unknown") +
+           ":\n"
            "the case threw fixture::(anonymous namespace)::NotAnException\n"
            "\n"
            "---- writes_output stdout ----\n"
@@ -286,7 +290,9 @@ TEST(Console, TheNoteOfAMissingFailureEndsItsBlockAsAnyOutputDoes) {
                   "\n"
                   "---- throws_runtime_error stdout ----\n"
                   "\n"
-                  "thread 'throws_runtime_error' (TID) failed:\n"
+                  "thread 'throws_runtime_error' (TID) failed at " +
+                  fixture_case_position("throws_runtime_error") +
+                  ":\n"
                   "the case threw std::runtime_error: the disk is on fire\n"
                   "\n"
                   "\nfailures:\n    expected_failure_missing\n    throws_runtime_error\n\n"

@@ -168,7 +168,9 @@ TEST(Fixtures, SetUpAndTearDownSurroundTheBodyAndTheirFailuresAreNamed) {
                   ":\nin the fixture's set-up: assertion `left == right` failed\n  left: 2\n right: 3\n"
                   " where: left is `1 + 1`, right is `3`\n\n"
                   "---- fixture_set_up_throws stdout ----\n\n"
-                  "thread 'fixture_set_up_throws' (TID) failed:\n"
+                  "thread 'fixture_set_up_throws' (TID) failed at " +
+                  fixture_case_position("fixture_set_up_throws", "shapes_cases.cpp", "TESTKIT_FIXTURE_CASE") +
+                  ":\n"
                   "the case threw in the fixture's set-up: std::runtime_error: no scratch space\n\n"
                   "---- fixture_tear_down_fails stdout ----\nbody\n\n"
                   "thread 'fixture_tear_down_fails' (TID) failed at " +

@@ -219,6 +219,22 @@ private:
     CheckContext outer_;
 };
 
+// What the report of an exception that escapes a case can say of where it
+// was thrown: the last check of the case's thread to pass, and the notes in
+// force, outermost first, when they are known (a check that passed after the
+// exception unwound them, or a note made since, means the case caught that
+// one and went on).
+struct EscapeRecord {
+    std::optional<SourcePosition> last_check;
+    std::vector<std::string> notes;
+};
+
+// At the start of a case on the calling thread: nothing known yet.
+void start_escape_record() noexcept;
+// Inside the handler of an exception that escaped the case: what is known,
+// then nothing.
+[[nodiscard]] EscapeRecord take_escape_record();
+
 // A failed check as the report shows it: its details below its message,
 // unless the suite keeps the classic messages.
 [[nodiscard]] CheckFailed check_failed(const CaseFailure& failure, Messages messages);
