@@ -213,6 +213,23 @@ namespace {
 // Each kind of failure, written and read back field by field. Every
 // alternative of Failure needs both, or put() and get() of a Failure do not
 // compile.
+// The notes of a failure, in order.
+void put_notes(Writer& out, const std::vector<std::string>& notes) {
+    out.number(static_cast<std::intmax_t>(notes.size()));
+    for (const auto& note : notes) out.text(note);
+}
+
+bool get_notes(Reader& in, std::vector<std::string>& notes) {
+    std::size_t count = 0;
+    if (!in.number(count)) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string note;
+        if (!in.text(note)) return false;
+        notes.push_back(std::move(note));
+    }
+    return true;
+}
+
 void put(Writer& out, const CheckFailed& check) {
     out.text(check.message);
     out.text(check.where.file);
@@ -233,8 +250,7 @@ void put(Writer& out, const CheckFailed& check) {
         out.number(frame.line);
         out.number(frame.harness ? 1 : 0);
     }
-    out.number(static_cast<std::intmax_t>(check.notes.size()));
-    for (const auto& note : check.notes) out.text(note);
+    put_notes(out, check.notes);
 }
 
 bool get(Reader& in, CheckFailed& check) {
@@ -254,14 +270,7 @@ bool get(Reader& in, CheckFailed& check) {
         frames.push_back(std::move(frame));
     }
     check.frames = std::move(frames);
-    std::size_t notes = 0;
-    if (!in.number(notes)) return false;
-    for (std::size_t i = 0; i < notes; ++i) {
-        std::string note;
-        if (!in.text(note)) return false;
-        check.notes.push_back(std::move(note));
-    }
-    return true;
+    return get_notes(in, check.notes);
 }
 
 void put(Writer& out, const Threw& threw) {
@@ -272,8 +281,7 @@ void put(Writer& out, const Threw& threw) {
         out.number(threw.last_check->line);
         out.number(threw.last_check->column);
     }
-    out.number(static_cast<std::intmax_t>(threw.notes.size()));
-    for (const auto& note : threw.notes) out.text(note);
+    put_notes(out, threw.notes);
 }
 
 bool get(Reader& in, Threw& threw) {
@@ -284,14 +292,7 @@ bool get(Reader& in, Threw& threw) {
         if (!in.text(where.file) || !in.number(where.line) || !in.number(where.column)) return false;
         threw.last_check = std::move(where);
     }
-    std::size_t notes = 0;
-    if (!in.number(notes)) return false;
-    for (std::size_t i = 0; i < notes; ++i) {
-        std::string note;
-        if (!in.text(note)) return false;
-        threw.notes.push_back(std::move(note));
-    }
-    return true;
+    return get_notes(in, threw.notes);
 }
 
 void put(Writer& out, const ReturnedStatus& returned) { out.number(returned.status); }
