@@ -15,7 +15,7 @@ TESTKIT_CASE(each_check_form, unit) {
     const std::string text = "one two three";
     const std::vector<int> counts{3, 1, 2};
 
-    TESTKIT_CHECK(words::count(text) == 3U);
+    TESTKIT_CHECK(words::count(text) == 3U);  // a failure shows both values
     TESTKIT_SOFT_CHECK_MSG(!text.empty(), "the text is empty");
     TESTKIT_SOFT_CHECK_EQ(words::count(text), 3U);
     TESTKIT_CHECK_NE(words::count(text), 0U);

@@ -26,29 +26,20 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t thread_name_limit = 15;  // bytes the OS keeps
 
-CheckFailed check_failed(const CaseFailure& failure) {
-    const auto frames = failure.frames();
-    const SourcePosition where = failure.position();
-    return CheckFailed{failure.message(),
-                       {std::string(where.file), where.line, where.column},
-                       std::vector<void*>(frames.begin(), frames.end()),
-                       failure.notes()};
-}
-
 // Inside a catch handler, for an exception that is no skip: the failure
 // it is.
-Failure caught() {
+Failure caught(Messages messages) {
     try {
         throw;
     } catch (const CaseFailure& failure) {
-        return check_failed(failure);
+        return check_failed(failure, messages);
     } catch (const StageFailed& stage) {
         // What the fixture's step threw, said to be the step's.
         Failure cause = [&] {
             try {
                 std::rethrow_exception(stage.cause);
             } catch (...) {
-                return caught();
+                return caught(messages);
             }
         }();
         const std::string_view step = stage.stage == StageFailed::Stage::set_up ? "set-up" : "tear-down";
@@ -59,7 +50,13 @@ Failure caught() {
         }
         return cause;
     } catch (...) {
-        return Threw{thrown_description()};
+        auto record = take_escape_record();
+        std::optional<CheckPosition> last_check;
+        if (record.last_check) {
+            last_check =
+                CheckPosition{std::string(record.last_check->file), record.last_check->line, record.last_check->column};
+        }
+        return Threw{thrown_description(), std::move(last_check), std::move(record.notes)};
     }
 }
 
@@ -121,7 +118,7 @@ void call(const CaseEntry& entry, int& status) {
     }
 }
 
-Invoked invoke(const CaseEntry& entry) {
+Invoked invoke(const CaseEntry& entry, Messages messages) {
     try {
         int status = 0;
         call(entry, status);
@@ -135,7 +132,7 @@ Invoked invoke(const CaseEntry& entry) {
         // exception_ptr: a handler of abi::__forced_unwind& would bind its
         // reference to null, which the undefined-behaviour sanitizer refuses.
         if (!std::current_exception()) throw;
-        return {caught(), std::nullopt};
+        return {caught(messages), std::nullopt};
     }
 }
 
@@ -163,7 +160,7 @@ public:
         run_.elapsed = Clock::now() - started_;
         auto& failures = run_.failures;
         if (!returned_) failures.ending = EndedItsThread{};
-        for (const auto& check : sink_.take()) failures.checks.push_back(check_failed(check));
+        for (const auto& check : sink_.take()) failures.checks.push_back(check_failed(check, sink_.messages()));
         // Asked only when a report will name it: one system call less per case.
         if (failures.any()) failures.thread_id = this_thread_id();
         // A case that failed a check before it skipped itself failed.
@@ -213,6 +210,17 @@ private:
 
 }  // namespace
 
+CheckFailed check_failed(const CaseFailure& failure, Messages messages) {
+    const auto frames = failure.frames();
+    const SourcePosition where = failure.position();
+    std::string message = failure.message();
+    if (messages == Messages::standard && !failure.details().empty()) message += "\n" + failure.details();
+    return CheckFailed{std::move(message),
+                       {std::string(where.file), where.line, where.column},
+                       std::vector<void*>(frames.begin(), frames.end()),
+                       failure.notes()};
+}
+
 int this_thread_id() noexcept {
     thread_local const int id = static_cast<int>(::gettid());
     return id;
@@ -220,7 +228,7 @@ int this_thread_id() noexcept {
 
 void FailureSink::add(CaseFailure failure) {
     const std::scoped_lock lock(mutex_);
-    if (listener_ != nullptr) listener_->recorded(check_failed(failure), this_thread_id());
+    if (listener_ != nullptr) listener_->recorded(check_failed(failure, messages_), this_thread_id());
     failures_.push_back(std::move(failure));
 }
 
@@ -262,10 +270,11 @@ void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& en
     // their failures; each is also worded at once, or sent on by a child
     // process, for a case that goes on to end the process.
     WordedForEnds worded(entry, named->reports());
-    FailureSink sink(context.recorded_failures != nullptr ? context.recorded_failures : &worded);
+    FailureSink sink(context.recorded_failures != nullptr ? context.recorded_failures : &worded, context.messages);
     Settled settled(run, entry, sink);
     const CheckScope checks({.sink = &sink, .inherited_notes = nullptr});
-    settled.returned(invoke(entry));
+    start_escape_record();
+    settled.returned(invoke(entry, context.messages));
 }
 
 void Mailbox::post(std::size_t slot) {

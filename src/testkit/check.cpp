@@ -20,6 +20,17 @@ std::string comparison_message(std::string_view relation, std::string_view left,
            "\n right: " + std::string(right);
 }
 
+std::string operands_details(std::string_view left, std::string_view right) {
+    return " where: left is `" + std::string(left) + "`, right is `" + std::string(right) + "`";
+}
+
+std::string condition_failed(std::string_view condition) { return "assertion failed: " + std::string(condition); }
+
+std::string compared_values(std::string_view compared) {
+    const auto values = compared.find('\n');
+    return values == std::string_view::npos ? std::string() : std::string(compared.substr(values + 1));
+}
+
 int c_string_order(const char* pointer, std::string_view text) noexcept {
     if (pointer == nullptr) return -1;
     for (std::size_t i = 0;; ++i) {
@@ -128,17 +139,66 @@ std::string throws_with_message(std::string_view expression, std::string_view ty
            quoted(expected) + ", but its message was " + quoted(actual);
 }
 
+constinit thread_local SourcePosition last_passed_check{};
+
 namespace {
 
 // The calling thread's checks' context and innermost note.
 thread_local CheckContext current_context;
 thread_local const Note* innermost_note = nullptr;
 
+// The texts of the notes that an exception has unwound, innermost first,
+// kept for the report should the exception escape the case; the last check
+// to pass when the first was kept (a check passing after that means the
+// exception was caught and the case went on); and whether the exception in
+// flight is a failed check's, whose report has its notes already.
+struct UnwoundNotes {
+    std::vector<std::string> texts;
+    SourcePosition after_check;
+    bool check_failing = false;
+};
+thread_local UnwoundNotes unwound;
+
 }  // namespace
 
-Note::Note() noexcept : outer_(innermost_note) { innermost_note = this; }
+Note::Note() noexcept : outer_(innermost_note), uncaught_(std::uncaught_exceptions()) {
+    innermost_note = this;
+    // The case went on: what an earlier exception unwound is not this one's.
+    unwound.texts.clear();
+}
 
 Note::~Note() { innermost_note = outer_; }
+
+void Note::leaving() const noexcept {
+    if (std::uncaught_exceptions() <= uncaught_) {
+        unwound.texts.clear();
+        return;
+    }
+    if (unwound.check_failing) return;
+    if (!unwound.texts.empty() && unwound.after_check != last_passed_check) unwound.texts.clear();
+    if (unwound.texts.empty()) unwound.after_check = last_passed_check;
+    // A note that cannot be made now is left out: throwing here would end
+    // the process.
+    try {
+        unwound.texts.push_back(text());
+    } catch (...) {}
+}
+
+void start_escape_record() noexcept {
+    last_passed_check = {};
+    unwound.texts.clear();
+    unwound.check_failing = false;
+}
+
+EscapeRecord take_escape_record() {
+    EscapeRecord record;
+    if (last_passed_check.line != 0) record.last_check = last_passed_check;
+    if (!unwound.check_failing && (unwound.texts.empty() || unwound.after_check == last_passed_check)) {
+        record.notes.assign(unwound.texts.rbegin(), unwound.texts.rend());
+    }
+    start_escape_record();
+    return record;
+}
 
 std::vector<std::string> current_notes() {
     std::vector<std::string> texts;
@@ -160,22 +220,40 @@ CheckScope::~CheckScope() { current_context = outer_; }
 namespace testkit {
 
 // Kept out of line so that skipping one frame skips exactly this constructor.
-[[gnu::noinline]] CaseFailure::CaseFailure(std::string message, SourcePosition where)
+[[gnu::noinline]] CaseFailure::CaseFailure(std::string message, SourcePosition where, std::string details)
     : message_(std::move(message)),
+      details_(std::move(details)),
       file_(where.file),
       line_(where.line),
       column_(where.column),
       notes_(detail::current_notes()),
       frames_(detail::capture_stack(1)) {}
 
-void fail(std::string message, SourcePosition where) { throw CaseFailure(std::move(message), where); }
+void fail(std::string message, SourcePosition where) {
+    // The notes the failure unwinds are in its report already.
+    detail::fail_with_details(std::move(message), {}, where);
+}
 
 void record_failure(std::string message, SourcePosition where) {
-    CaseFailure failure(std::move(message), where);
-    auto* const sink = detail::current_check_context().sink;
+    detail::record_failure_with_details(std::move(message), {}, where);
+}
+
+namespace detail {
+
+void fail_with_details(std::string message, std::string details, SourcePosition where) {
+    CaseFailure failure(std::move(message), where, std::move(details));
+    unwound.check_failing = true;
+    throw failure;
+}
+
+void record_failure_with_details(std::string message, std::string details, SourcePosition where) {
+    CaseFailure failure(std::move(message), where, std::move(details));
+    auto* const sink = current_check_context().sink;
     if (sink == nullptr) throw failure;
     sink->add(std::move(failure));
 }
+
+}  // namespace detail
 
 }  // namespace testkit
 

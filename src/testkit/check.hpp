@@ -32,9 +32,13 @@ namespace testkit {
 class CaseFailure {
 public:
     // Records the stack of the calling thread and the texts of its notes.
-    CaseFailure(std::string message, SourcePosition where);
+    CaseFailure(std::string message, SourcePosition where, std::string details = {});
 
     [[nodiscard]] const std::string& message() const noexcept { return message_; }
+    // What the report shows below the message, unless the suite keeps the
+    // classic messages (see SuiteSettings): the values of a comparison
+    // inside TESTKIT_CHECK, the expressions of a check's two operands.
+    [[nodiscard]] const std::string& details() const noexcept { return details_; }
     [[nodiscard]] SourcePosition position() const noexcept { return {file_, line_, column_}; }
     // Return addresses, innermost first; symbolized only when asked for.
     [[nodiscard]] std::span<void* const> frames() const noexcept { return frames_; }
@@ -43,6 +47,7 @@ public:
 
 private:
     std::string message_;
+    std::string details_;
     // A copy: a file name made at run time is gone once the case has unwound.
     std::string file_;
     std::uint32_t line_;
@@ -61,6 +66,17 @@ private:
 void record_failure(std::string message, SourcePosition where);
 
 namespace detail {
+
+// The position of the calling thread's last check to pass, named in the
+// report of an exception that then escapes its case: every passing check
+// stores its position here, and does nothing more.
+extern constinit thread_local SourcePosition last_passed_check;
+
+inline void passed(SourcePosition where) noexcept { last_passed_check = where; }
+
+// fail() and record_failure() with the failure's details (see CaseFailure).
+[[noreturn]] void fail_with_details(std::string message, std::string details, SourcePosition where);
+void record_failure_with_details(std::string message, std::string details, SourcePosition where);
 
 template <class Text>
 [[nodiscard]] std::string to_message(Text&& text) {
@@ -185,9 +201,8 @@ template <class Actual, class Expected>
 }
 
 template <class Actual, class Expected>
-void check_equal(const Actual& actual, const Expected& expected, SourcePosition where) {
-    if (!equal(actual, expected)) fail(unequal_message(actual, expected), where);
-}
+void check_equal(const Actual& actual, const Expected& expected, std::string_view actual_text,
+                 std::string_view expected_text, SourcePosition where);
 
 inline constexpr std::string_view success_expected = "expected a success, but the result holds an error: ";
 inline constexpr std::string_view value_expected = "expected a value to be present, but it was empty";
@@ -198,6 +213,7 @@ template <class Result>
     if (!result.has_value()) {
         fail(std::string(success_expected) + show(result.error()), where);
     }
+    passed(where);
     if constexpr (requires { *result; }) {
         if constexpr (std::is_void_v<decltype(*result)>) {
             return;
@@ -216,6 +232,7 @@ template <class Optional>
     if (!static_cast<bool>(optional)) {
         fail(std::string(value_expected), where);
     }
+    passed(where);
     if constexpr (std::is_lvalue_reference_v<Optional>) {
         return *optional;
     } else {
@@ -231,6 +248,7 @@ template <class Alternative, class Variant>
     if (held == nullptr) {
         fail("expected " + std::string(description) + ", got " + show(value), where);
     }
+    passed(where);
     if constexpr (std::is_lvalue_reference_v<Variant>) {
         return static_cast<const Alternative&>(*held);
     } else {
@@ -245,14 +263,16 @@ using Reporter = void (*)(std::string, SourcePosition);
 // `assertion `left OP right` failed` and both sides.
 [[nodiscard]] std::string comparison_message(std::string_view relation, std::string_view left, std::string_view right);
 
-enum class Relation { not_equal, less, less_equal, greater, greater_equal };
+enum class Relation { equal, not_equal, less, less_equal, greater, greater_equal };
 
 // Integers by value, two char arrays by their texts, a char pointer beside a
 // char array holding a C string by their texts (see text_order), anything
 // else by its operator.
 template <Relation relation, class Left, class Right>
 [[nodiscard]] bool holds(const Left& left, const Right& right) {
-    if constexpr (is_integer_number<Left> && is_integer_number<Right>) {
+    if constexpr (relation == Relation::equal) {
+        return equal(left, right);
+    } else if constexpr (is_integer_number<Left> && is_integer_number<Right>) {
         if constexpr (relation == Relation::not_equal) {
             return std::cmp_not_equal(left, right);
         } else if constexpr (relation == Relation::less) {
@@ -284,10 +304,12 @@ template <Relation relation, class Left, class Right>
     }
 }
 
+// The message of a comparison that does not hold: `assertion `left OP
+// right` failed`, both sides, and what the equality's message adds.
 template <Relation relation, class Left, class Right>
-[[nodiscard]] std::optional<std::string> comparison_failure(const Left& left, const Right& right) {
-    if (holds<relation>(left, right)) return std::nullopt;
-    constexpr std::string_view names[] = {"!=", "<", "<=", ">", ">="};
+[[nodiscard]] std::string failed_comparison(const Left& left, const Right& right) {
+    if constexpr (relation == Relation::equal) return unequal_message(left, right);
+    constexpr std::string_view names[] = {"==", "!=", "<", "<=", ">", ">="};
     const std::string_view name = names[static_cast<int>(relation)];
     if constexpr (may_compare_char_addresses<Left, Right>) {
         if (!text_order(left, right).texts) {
@@ -299,6 +321,134 @@ template <Relation relation, class Left, class Right>
         }
     }
     return comparison_message(name, show(left), show(right));
+}
+
+template <Relation relation, class Left, class Right>
+[[nodiscard]] std::optional<std::string> comparison_failure(const Left& left, const Right& right) {
+    if (holds<relation>(left, right)) return std::nullopt;
+    return failed_comparison<relation>(left, right);
+}
+
+// The details of a failed check of two operands: their expressions as
+// written, ` where: left is `a`, right is `b``.
+[[nodiscard]] std::string operands_details(std::string_view left, std::string_view right);
+
+template <class Actual, class Expected>
+void check_equal(const Actual& actual, const Expected& expected, std::string_view actual_text,
+                 std::string_view expected_text, SourcePosition where) {
+    if (!equal(actual, expected)) {
+        fail_with_details(unequal_message(actual, expected), operands_details(actual_text, expected_text), where);
+    }
+    passed(where);
+}
+
+// The report of a failure with details, as `report` (fail or record_failure)
+// would make it without.
+template <Reporter report>
+void report_with_details(std::string message, std::string details, SourcePosition where) {
+    if constexpr (report == &fail) {
+        fail_with_details(std::move(message), std::move(details), where);
+    } else {
+        record_failure_with_details(std::move(message), std::move(details), where);
+    }
+}
+
+// `assertion failed: CONDITION`.
+[[nodiscard]] std::string condition_failed(std::string_view condition);
+// What a comparison's message shows below its first line (`assertion `left
+// OP right` failed`): the two values and any note.
+[[nodiscard]] std::string compared_values(std::string_view compared);
+
+// A comparison inside TESTKIT_CHECK, evaluated: its operands, kept for the
+// message until the end of the check's full expression.
+template <Relation relation, class Left, class Right>
+struct Compared {
+    const Left& left;
+    const Right& right;
+    bool passed;
+    // For `a == b && c`: the built-in `&&` and `||`, which evaluate their
+    // right side only when needed.
+    explicit operator bool() const noexcept { return passed; }
+};
+
+// The first operand of the condition of TESTKIT_CHECK, caught before any
+// comparison that follows it: `Decompose() <= a == b` groups as
+// `(Decompose() <= a) == b`, as `<=` binds tighter than `==` and groups
+// from the left with `<`.
+template <class Value>
+struct Operand {
+    const Value& value;
+
+    // A lone value, or the left side of `&&`, `||` or `?:`.
+    explicit operator bool() const { return static_cast<bool>(value); }
+
+    template <class Right>
+    Compared<Relation::equal, Value, Right> operator==(const Right& right) const {
+        return {value, right, holds<Relation::equal>(value, right)};
+    }
+    template <class Right>
+    Compared<Relation::not_equal, Value, Right> operator!=(const Right& right) const {
+        return {value, right, holds<Relation::not_equal>(value, right)};
+    }
+    template <class Right>
+    Compared<Relation::less, Value, Right> operator<(const Right& right) const {
+        return {value, right, holds<Relation::less>(value, right)};
+    }
+    template <class Right>
+    Compared<Relation::less_equal, Value, Right> operator<=(const Right& right) const {
+        return {value, right, holds<Relation::less_equal>(value, right)};
+    }
+    template <class Right>
+    Compared<Relation::greater, Value, Right> operator>(const Right& right) const {
+        return {value, right, holds<Relation::greater>(value, right)};
+    }
+    template <class Right>
+    Compared<Relation::greater_equal, Value, Right> operator>=(const Right& right) const {
+        return {value, right, holds<Relation::greater_equal>(value, right)};
+    }
+    // `a & b`, `a | b`, `a ^ b`: no comparison to show, the value goes on
+    // as it would.
+    template <class Right>
+    auto operator&(const Right& right) const -> decltype(value & right) {
+        return value & right;
+    }
+    template <class Right>
+    auto operator|(const Right& right) const -> decltype(value | right) {
+        return value | right;
+    }
+    template <class Right>
+    auto operator^(const Right& right) const -> decltype(value ^ right) {
+        return value ^ right;
+    }
+};
+
+struct Decompose {
+    template <class Value>
+    Operand<Value> operator<=(const Value& value) const noexcept {
+        return {value};
+    }
+};
+
+// Reports a condition that does not hold: a comparison with both values...
+template <Reporter report, Relation relation, class Left, class Right>
+void check_condition(const Compared<relation, Left, Right>& compared, std::string_view condition,
+                     SourcePosition where) {
+    if (!compared.passed) {
+        report_with_details<report>(condition_failed(condition),
+                                    compared_values(failed_comparison<relation>(compared.left, compared.right)), where);
+    } else {
+        passed(where);
+    }
+}
+
+// ... and anything else (a lone value, `a && b`) as written.
+template <Reporter report, class Result>
+void check_condition(const Result& result, std::string_view condition, SourcePosition where) {
+    if (!static_cast<bool>(result)) {
+        report(condition_failed(condition), where);
+    } else {
+        passed(where);
+    }
 }
 
 // The distance in units in the last place between two finite numbers or
@@ -488,11 +638,16 @@ template <class Exception>
 
 // Fails with `assertion failed: ` and the condition as written. Variadic so
 // that a condition with unparenthesized template commas still works.
-#define TESTKIT_CHECK(...)                                                                            \
-    do {                                                                                              \
-        if (!static_cast<bool>(__VA_ARGS__)) {                                                        \
-            ::testkit::fail("assertion failed: " #__VA_ARGS__, ::testkit::SourcePosition::current()); \
-        }                                                                                             \
+#define TESTKIT_CHECK(...) TESTKIT_DETAIL_CHECK(::testkit::fail, #__VA_ARGS__, __VA_ARGS__)
+
+// The condition is caught as `Decompose() <= CONDITION`, which g++ would
+// warn about as a comparison in need of parentheses, in the user's code.
+#define TESTKIT_DETAIL_CHECK(reporter, condition, ...)                                                             \
+    do {                                                                                                           \
+        _Pragma("GCC diagnostic push")                                                                             \
+            _Pragma("GCC diagnostic ignored \"-Wparentheses\"")::testkit::detail::check_condition<reporter>(       \
+                (::testkit::detail::Decompose() <= __VA_ARGS__), condition, ::testkit::SourcePosition::current()); \
+        _Pragma("GCC diagnostic pop")                                                                              \
     } while (false)
 
 // Fails with `message` alone (anything a std::string can be made from); the
@@ -502,13 +657,14 @@ template <class Exception>
         if (!static_cast<bool>(condition)) {                                                               \
             ::testkit::fail(::testkit::detail::to_message(message), ::testkit::SourcePosition::current()); \
         }                                                                                                  \
+        ::testkit::detail::passed(::testkit::SourcePosition::current());                                   \
     } while (false)
 
 // Passes when `actual == expected` (two integers by value, two char arrays
-// by their texts); otherwise shows both through testkit::show. Each argument
-// is evaluated once.
+// by their texts); otherwise shows both through testkit::show, and the two
+// expressions as written. Each argument is evaluated once.
 #define TESTKIT_CHECK_EQ(actual, expected) \
-    ::testkit::detail::check_equal((actual), (expected), ::testkit::SourcePosition::current())
+    ::testkit::detail::check_equal((actual), (expected), #actual, #expected, ::testkit::SourcePosition::current())
 
 // An expression: the success value of an expected-like `result` (has_value(),
 // operator* or value(), error()), moved out of it. On an error, fails with
@@ -539,61 +695,87 @@ template <class Exception>
     do {                                                                                    \
         if (auto testkit_failure_ = (__VA_ARGS__)) {                                        \
             reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current()); \
+        } else {                                                                            \
+            ::testkit::detail::passed(::testkit::SourcePosition::current());                \
         }                                                                                   \
     } while (false)
 
-#define TESTKIT_SOFT_CHECK(...)                                                                                 \
-    do {                                                                                                        \
-        if (!static_cast<bool>(__VA_ARGS__)) {                                                                  \
-            ::testkit::record_failure("assertion failed: " #__VA_ARGS__, ::testkit::SourcePosition::current()); \
-        }                                                                                                       \
-    } while (false)
+#define TESTKIT_SOFT_CHECK(...) TESTKIT_DETAIL_CHECK(::testkit::record_failure, #__VA_ARGS__, __VA_ARGS__)
 
 #define TESTKIT_SOFT_CHECK_MSG(condition, message)                                                                   \
     do {                                                                                                             \
         if (!static_cast<bool>(condition)) {                                                                         \
             ::testkit::record_failure(::testkit::detail::to_message(message), ::testkit::SourcePosition::current()); \
+        } else {                                                                                                     \
+            ::testkit::detail::passed(::testkit::SourcePosition::current());                                         \
         }                                                                                                            \
     } while (false)
 
 #define TESTKIT_SOFT_FAIL(message) \
     ::testkit::record_failure(::testkit::detail::to_message(message), ::testkit::SourcePosition::current())
 
-#define TESTKIT_SOFT_CHECK_EQ(actual, expected) \
-    TESTKIT_DETAIL_REPORT_IF(::testkit::record_failure, ::testkit::detail::equality_failure((actual), (expected)))
+// As TESTKIT_DETAIL_REPORT_IF, the message followed by the expressions of
+// the two operands, `left` and `right` (each stringized by the check's own
+// macro, so that a macro in them shows as written).
+#define TESTKIT_DETAIL_REPORT_OPERANDS_IF(reporter, left, right, ...)                                          \
+    do {                                                                                                       \
+        if (auto testkit_failure_ = (__VA_ARGS__)) {                                                           \
+            ::testkit::detail::report_with_details<reporter>(::std::move(*testkit_failure_),                   \
+                                                             ::testkit::detail::operands_details(left, right), \
+                                                             ::testkit::SourcePosition::current());            \
+        } else {                                                                                               \
+            ::testkit::detail::passed(::testkit::SourcePosition::current());                                   \
+        }                                                                                                      \
+    } while (false)
+
+#define TESTKIT_SOFT_CHECK_EQ(actual, expected)                                      \
+    TESTKIT_DETAIL_REPORT_OPERANDS_IF(::testkit::record_failure, #actual, #expected, \
+                                      ::testkit::detail::equality_failure((actual), (expected)))
 
 // Comparisons, showing both sides through testkit::show when they fail.
-#define TESTKIT_DETAIL_COMPARE(reporter, relation, left, right) \
-    TESTKIT_DETAIL_REPORT_IF(                                   \
-        reporter, ::testkit::detail::comparison_failure<::testkit::detail::Relation::relation>((left), (right)))
+#define TESTKIT_DETAIL_COMPARE(reporter, relation, left_text, right_text, left, right) \
+    TESTKIT_DETAIL_REPORT_OPERANDS_IF(                                                 \
+        reporter, left_text, right_text,                                               \
+        ::testkit::detail::comparison_failure<::testkit::detail::Relation::relation>((left), (right)))
 
-#define TESTKIT_CHECK_NE(left, right) TESTKIT_DETAIL_COMPARE(::testkit::fail, not_equal, left, right)
-#define TESTKIT_CHECK_LT(left, right) TESTKIT_DETAIL_COMPARE(::testkit::fail, less, left, right)
-#define TESTKIT_CHECK_LE(left, right) TESTKIT_DETAIL_COMPARE(::testkit::fail, less_equal, left, right)
-#define TESTKIT_CHECK_GT(left, right) TESTKIT_DETAIL_COMPARE(::testkit::fail, greater, left, right)
-#define TESTKIT_CHECK_GE(left, right) TESTKIT_DETAIL_COMPARE(::testkit::fail, greater_equal, left, right)
-#define TESTKIT_SOFT_CHECK_NE(left, right) TESTKIT_DETAIL_COMPARE(::testkit::record_failure, not_equal, left, right)
-#define TESTKIT_SOFT_CHECK_LT(left, right) TESTKIT_DETAIL_COMPARE(::testkit::record_failure, less, left, right)
-#define TESTKIT_SOFT_CHECK_LE(left, right) TESTKIT_DETAIL_COMPARE(::testkit::record_failure, less_equal, left, right)
-#define TESTKIT_SOFT_CHECK_GT(left, right) TESTKIT_DETAIL_COMPARE(::testkit::record_failure, greater, left, right)
-#define TESTKIT_SOFT_CHECK_GE(left, right) TESTKIT_DETAIL_COMPARE(::testkit::record_failure, greater_equal, left, right)
+#define TESTKIT_CHECK_NE(left, right) TESTKIT_DETAIL_COMPARE(::testkit::fail, not_equal, #left, #right, left, right)
+#define TESTKIT_CHECK_LT(left, right) TESTKIT_DETAIL_COMPARE(::testkit::fail, less, #left, #right, left, right)
+#define TESTKIT_CHECK_LE(left, right) TESTKIT_DETAIL_COMPARE(::testkit::fail, less_equal, #left, #right, left, right)
+#define TESTKIT_CHECK_GT(left, right) TESTKIT_DETAIL_COMPARE(::testkit::fail, greater, #left, #right, left, right)
+#define TESTKIT_CHECK_GE(left, right) TESTKIT_DETAIL_COMPARE(::testkit::fail, greater_equal, #left, #right, left, right)
+#define TESTKIT_SOFT_CHECK_NE(left, right) \
+    TESTKIT_DETAIL_COMPARE(::testkit::record_failure, not_equal, #left, #right, left, right)
+#define TESTKIT_SOFT_CHECK_LT(left, right) \
+    TESTKIT_DETAIL_COMPARE(::testkit::record_failure, less, #left, #right, left, right)
+#define TESTKIT_SOFT_CHECK_LE(left, right) \
+    TESTKIT_DETAIL_COMPARE(::testkit::record_failure, less_equal, #left, #right, left, right)
+#define TESTKIT_SOFT_CHECK_GT(left, right) \
+    TESTKIT_DETAIL_COMPARE(::testkit::record_failure, greater, #left, #right, left, right)
+#define TESTKIT_SOFT_CHECK_GE(left, right) \
+    TESTKIT_DETAIL_COMPARE(::testkit::record_failure, greater_equal, #left, #right, left, right)
 
 // Floating point: within an absolute tolerance, or within a number of units
 // in the last place (4 when not given).
-#define TESTKIT_CHECK_NEAR(left, right, tolerance) \
-    TESTKIT_DETAIL_REPORT_IF(::testkit::fail, ::testkit::detail::near_failure((left), (right), (tolerance)))
-#define TESTKIT_SOFT_CHECK_NEAR(left, right, tolerance) \
-    TESTKIT_DETAIL_REPORT_IF(::testkit::record_failure, ::testkit::detail::near_failure((left), (right), (tolerance)))
-#define TESTKIT_CHECK_ULP(left, right)        \
-    TESTKIT_DETAIL_REPORT_IF(::testkit::fail, \
-                             ::testkit::detail::ulp_failure((left), (right), ::testkit::detail::default_ulps))
-#define TESTKIT_SOFT_CHECK_ULP(left, right)             \
-    TESTKIT_DETAIL_REPORT_IF(::testkit::record_failure, \
-                             ::testkit::detail::ulp_failure((left), (right), ::testkit::detail::default_ulps))
-#define TESTKIT_CHECK_ULPS(left, right, ulps) \
-    TESTKIT_DETAIL_REPORT_IF(::testkit::fail, ::testkit::detail::ulp_failure((left), (right), (ulps)))
-#define TESTKIT_SOFT_CHECK_ULPS(left, right, ulps) \
-    TESTKIT_DETAIL_REPORT_IF(::testkit::record_failure, ::testkit::detail::ulp_failure((left), (right), (ulps)))
+#define TESTKIT_CHECK_NEAR(left, right, tolerance)                    \
+    TESTKIT_DETAIL_REPORT_OPERANDS_IF(::testkit::fail, #left, #right, \
+                                      ::testkit::detail::near_failure((left), (right), (tolerance)))
+#define TESTKIT_SOFT_CHECK_NEAR(left, right, tolerance)                         \
+    TESTKIT_DETAIL_REPORT_OPERANDS_IF(::testkit::record_failure, #left, #right, \
+                                      ::testkit::detail::near_failure((left), (right), (tolerance)))
+#define TESTKIT_CHECK_ULP(left, right)  \
+    TESTKIT_DETAIL_REPORT_OPERANDS_IF(  \
+        ::testkit::fail, #left, #right, \
+        ::testkit::detail::ulp_failure((left), (right), ::testkit::detail::default_ulps))
+#define TESTKIT_SOFT_CHECK_ULP(left, right)       \
+    TESTKIT_DETAIL_REPORT_OPERANDS_IF(            \
+        ::testkit::record_failure, #left, #right, \
+        ::testkit::detail::ulp_failure((left), (right), ::testkit::detail::default_ulps))
+#define TESTKIT_CHECK_ULPS(left, right, ulps)                         \
+    TESTKIT_DETAIL_REPORT_OPERANDS_IF(::testkit::fail, #left, #right, \
+                                      ::testkit::detail::ulp_failure((left), (right), (ulps)))
+#define TESTKIT_SOFT_CHECK_ULPS(left, right, ulps)                              \
+    TESTKIT_DETAIL_REPORT_OPERANDS_IF(::testkit::record_failure, #left, #right, \
+                                      ::testkit::detail::ulp_failure((left), (right), (ulps)))
 
 // Texts and ranges: a text contains a text or a char, starts or ends with
 // one; a range contains an element; two ranges hold the same elements in any
@@ -618,10 +800,12 @@ template <class Exception>
     TESTKIT_DETAIL_REPORT_IF(                      \
         ::testkit::record_failure,                 \
         ::testkit::detail::text_failure<::testkit::detail::TextRelation::ends_with>((text), (suffix)))
-#define TESTKIT_CHECK_SAME_ELEMENTS(left, right) \
-    TESTKIT_DETAIL_REPORT_IF(::testkit::fail, ::testkit::detail::same_elements_failure((left), (right)))
-#define TESTKIT_SOFT_CHECK_SAME_ELEMENTS(left, right) \
-    TESTKIT_DETAIL_REPORT_IF(::testkit::record_failure, ::testkit::detail::same_elements_failure((left), (right)))
+#define TESTKIT_CHECK_SAME_ELEMENTS(left, right)                      \
+    TESTKIT_DETAIL_REPORT_OPERANDS_IF(::testkit::fail, #left, #right, \
+                                      ::testkit::detail::same_elements_failure((left), (right)))
+#define TESTKIT_SOFT_CHECK_SAME_ELEMENTS(left, right)                           \
+    TESTKIT_DETAIL_REPORT_OPERANDS_IF(::testkit::record_failure, #left, #right, \
+                                      ::testkit::detail::same_elements_failure((left), (right)))
 
 // Exceptions. A failed fatal check inside `expression` is never taken for
 // the expression's exception: it goes on and ends the case.
@@ -636,7 +820,11 @@ template <class Exception>
             testkit_failure_ =                                                                                        \
                 "expected `" #expression "` to throw " #Type ", but it threw " + ::testkit::detail::thrown_instead(); \
         }                                                                                                             \
-        if (testkit_failure_) reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());         \
+        if (testkit_failure_) {                                                                                       \
+            reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());                           \
+        } else {                                                                                                      \
+            ::testkit::detail::passed(::testkit::SourcePosition::current());                                          \
+        }                                                                                                             \
     } while (false)
 
 #define TESTKIT_DETAIL_THROWS_WITH(reporter, expression, Type, message)                                               \
@@ -656,19 +844,27 @@ template <class Exception>
             testkit_failure_ =                                                                                        \
                 "expected `" #expression "` to throw " #Type ", but it threw " + ::testkit::detail::thrown_instead(); \
         }                                                                                                             \
-        if (testkit_failure_) reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());         \
+        if (testkit_failure_) {                                                                                       \
+            reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());                           \
+        } else {                                                                                                      \
+            ::testkit::detail::passed(::testkit::SourcePosition::current());                                          \
+        }                                                                                                             \
     } while (false)
 
-#define TESTKIT_DETAIL_THROWS(reporter, expression)                                                           \
-    do {                                                                                                      \
-        ::std::optional<::std::string> testkit_failure_;                                                      \
-        try {                                                                                                 \
-            static_cast<void>(expression);                                                                    \
-            testkit_failure_ = "expected `" #expression "` to throw, but nothing was thrown";                 \
-        } catch (...) {                                                                                       \
-            static_cast<void>(::testkit::detail::thrown_instead());                                           \
-        }                                                                                                     \
-        if (testkit_failure_) reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current()); \
+#define TESTKIT_DETAIL_THROWS(reporter, expression)                                           \
+    do {                                                                                      \
+        ::std::optional<::std::string> testkit_failure_;                                      \
+        try {                                                                                 \
+            static_cast<void>(expression);                                                    \
+            testkit_failure_ = "expected `" #expression "` to throw, but nothing was thrown"; \
+        } catch (...) {                                                                       \
+            static_cast<void>(::testkit::detail::thrown_instead());                           \
+        }                                                                                     \
+        if (testkit_failure_) {                                                               \
+            reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());   \
+        } else {                                                                              \
+            ::testkit::detail::passed(::testkit::SourcePosition::current());                  \
+        }                                                                                     \
     } while (false)
 
 #define TESTKIT_DETAIL_NOTHROW(reporter, expression)                                                            \
@@ -680,7 +876,11 @@ template <class Exception>
             testkit_failure_ =                                                                                  \
                 "expected `" #expression "` not to throw, but it threw " + ::testkit::detail::thrown_instead(); \
         }                                                                                                       \
-        if (testkit_failure_) reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());   \
+        if (testkit_failure_) {                                                                                 \
+            reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());                     \
+        } else {                                                                                                \
+            ::testkit::detail::passed(::testkit::SourcePosition::current());                                    \
+        }                                                                                                       \
     } while (false)
 
 #define TESTKIT_CHECK_THROWS_AS(expression, Type) TESTKIT_DETAIL_THROWS_AS(::testkit::fail, expression, Type)

@@ -23,16 +23,26 @@ public:
 protected:
     Note() noexcept;
     ~Note();
+    // For the destructor of each derived note, while its text can still be
+    // made: when an exception unwinds its scope, keeps the text for the
+    // report should the exception escape the case.
+    void leaving() const noexcept;
 
 private:
     friend std::vector<std::string> current_notes();
     const Note* outer_;
+    // Exceptions in flight when the note was made: one more when it goes
+    // means an exception is unwinding its scope (see unwound_notes).
+    int uncaught_;
 };
 
 template <class Make>
 class LazyNote final : public Note {
 public:
     explicit LazyNote(Make make) : make_(std::move(make)) {}
+    ~LazyNote() { leaving(); }
+    LazyNote(const LazyNote&) = delete;
+    LazyNote& operator=(const LazyNote&) = delete;
     [[nodiscard]] std::string text() const override { return make_(); }
 
 private:

@@ -76,8 +76,14 @@ std::string failure_report(const CaseEntry& entry, int thread_id, const Failure&
                 return report;
             },
             [&](const Threw& threw) {
-                std::string report =
-                    thread_line(entry.name, thread_id) + ":\nthe case threw " + threw.description + "\n";
+                std::string report = thread_line(entry.name, thread_id) + " at " +
+                                     position_text(entry.source, entry.first_line, entry.first_column) +
+                                     ":\nthe case threw " + threw.description + "\n";
+                if (threw.last_check) {
+                    report += "note: the last check to pass before it was at " + threw.last_check->file + ":" +
+                              std::to_string(threw.last_check->line) + "\n";
+                }
+                for (const auto& note : threw.notes) report += "note: " + note + "\n";
                 if (notes.backtrace) {
                     report += "note: no stack trace is recorded for an exception that escapes a case\n";
                 }

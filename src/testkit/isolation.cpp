@@ -213,6 +213,23 @@ namespace {
 // Each kind of failure, written and read back field by field. Every
 // alternative of Failure needs both, or put() and get() of a Failure do not
 // compile.
+// The notes of a failure, in order.
+void put_notes(Writer& out, const std::vector<std::string>& notes) {
+    out.number(static_cast<std::intmax_t>(notes.size()));
+    for (const auto& note : notes) out.text(note);
+}
+
+bool get_notes(Reader& in, std::vector<std::string>& notes) {
+    std::size_t count = 0;
+    if (!in.number(count)) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string note;
+        if (!in.text(note)) return false;
+        notes.push_back(std::move(note));
+    }
+    return true;
+}
+
 void put(Writer& out, const CheckFailed& check) {
     out.text(check.message);
     out.text(check.where.file);
@@ -233,8 +250,7 @@ void put(Writer& out, const CheckFailed& check) {
         out.number(frame.line);
         out.number(frame.harness ? 1 : 0);
     }
-    out.number(static_cast<std::intmax_t>(check.notes.size()));
-    for (const auto& note : check.notes) out.text(note);
+    put_notes(out, check.notes);
 }
 
 bool get(Reader& in, CheckFailed& check) {
@@ -254,18 +270,30 @@ bool get(Reader& in, CheckFailed& check) {
         frames.push_back(std::move(frame));
     }
     check.frames = std::move(frames);
-    std::size_t notes = 0;
-    if (!in.number(notes)) return false;
-    for (std::size_t i = 0; i < notes; ++i) {
-        std::string note;
-        if (!in.text(note)) return false;
-        check.notes.push_back(std::move(note));
-    }
-    return true;
+    return get_notes(in, check.notes);
 }
 
-void put(Writer& out, const Threw& threw) { out.text(threw.description); }
-bool get(Reader& in, Threw& threw) { return in.text(threw.description); }
+void put(Writer& out, const Threw& threw) {
+    out.text(threw.description);
+    out.number(threw.last_check ? 1 : 0);
+    if (threw.last_check) {
+        out.text(threw.last_check->file);
+        out.number(threw.last_check->line);
+        out.number(threw.last_check->column);
+    }
+    put_notes(out, threw.notes);
+}
+
+bool get(Reader& in, Threw& threw) {
+    int with_check = 0;
+    if (!in.text(threw.description) || !in.number(with_check)) return false;
+    if (with_check != 0) {
+        CheckPosition where;
+        if (!in.text(where.file) || !in.number(where.line) || !in.number(where.column)) return false;
+        threw.last_check = std::move(where);
+    }
+    return get_notes(in, threw.notes);
+}
 
 void put(Writer& out, const ReturnedStatus& returned) { out.number(returned.status); }
 bool get(Reader& in, ReturnedStatus& returned) { return in.number(returned.status); }
@@ -431,7 +459,8 @@ private:
 
 }  // namespace
 
-int run_as_child(std::span<const std::string_view> args, Registry registry, const ResultChannel& channel, int err_fd) {
+int run_as_child(std::span<const std::string_view> args, Registry registry, const ResultChannel& channel, int err_fd,
+                 Messages messages) {
     const auto say = [err_fd](std::string_view text) { static_cast<void>(write_whole(err_fd, text)); };
     // Ended with the thread that started it, should the run itself end
     // first: the child is in a process group of its own, which a terminal's
@@ -454,7 +483,7 @@ int run_as_child(std::span<const std::string_view> args, Registry registry, cons
     pthread_sigmask(SIG_SETMASK, nullptr, &mask);
     StreamStates streams;
     CrashGuard crash_guard(err_fd, 1, options.full_backtrace);
-    const CaseContext context{streams, nullptr, mask, &crash_guard, nullptr, nullptr, nullptr, &sender};
+    const CaseContext context{streams, nullptr, mask, &crash_guard, nullptr, nullptr, nullptr, &sender, messages};
     CaseThread thread;
     thread.start(registry[selection.kept.front()], context, nullptr, 0);
     const CaseRun run = thread.join();

@@ -98,6 +98,8 @@ RunReporter::~RunReporter() = default;
 
 void RunReporter::error(std::string_view message) { console_.error("error: " + std::string(message) + "\n"); }
 
+void RunReporter::warning(std::string_view message) { console_.error("warning: " + std::string(message) + "\n"); }
+
 int RunReporter::io_failure(Writing writing, std::error_code failure, std::string_view path) {
     std::string message = "io error when " + std::string(doing(writing, messages_)) + ": ";
     if (!path.empty()) message += std::string(path) + ": ";

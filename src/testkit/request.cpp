@@ -67,6 +67,52 @@ bool refuse_unregistered(Registry registry, RunReporter& reporter) {
     return !missing.empty();
 }
 
+// The filters that match no case of the registry, whatever else leaves
+// cases out, each once, in the order given.
+std::vector<std::string_view> unmatched_filters(const Options& options, Registry registry) {
+    std::vector<std::string_view> unmatched;
+    for (const auto filter : options.filters) {
+        const bool matches = std::any_of(registry.begin(), registry.end(), [&](const CaseEntry& entry) {
+            return contains_any(entry, std::span(&filter, 1), options.exact);
+        });
+        if (!matches && std::find(unmatched.begin(), unmatched.end(), filter) == unmatched.end()) {
+            unmatched.push_back(filter);
+        }
+    }
+    return unmatched;
+}
+
+// Says each filter that matches no case: a word left on the command line
+// for another program, or a case since renamed, would otherwise leave cases
+// out unnoticed. A suite that keeps the classic messages, whose contract has
+// such a run pass quietly, says nothing and reads no variable: only the
+// option, given on its command line, makes it fail. The status that ends the
+// run, when it fails.
+std::optional<int> say_unmatched_filters(const Options& options, Registry registry, const RunSettings& settings,
+                                         RunReporter& reporter) {
+    const bool classic = settings.messages == Messages::classic;
+    bool fail = options.fail_on_unmatched_filter;
+    if (const auto value = settings.environment.fail_on_unmatched_filter;
+        !classic && value && !value->empty() && *value != "0") {
+        if (*value != "1") {
+            reporter.error("TESTKIT_FAIL_ON_UNMATCHED_FILTER takes 1 or 0, not '" + std::string(*value) + "'");
+            return failure_status;
+        }
+        fail = true;
+    }
+    const auto unmatched = unmatched_filters(options, registry);
+    for (const auto filter : unmatched) {
+        const std::string message = "no test matches the filter '" + std::string(filter) + "'";
+        if (fail) {
+            reporter.error(message);
+        } else if (!classic) {
+            reporter.warning(message);
+        }
+    }
+    if (fail && !unmatched.empty()) return failure_status;
+    return std::nullopt;
+}
+
 std::uint64_t random_seed() {
     std::random_device device;
     return (static_cast<std::uint64_t>(device()) << 32) ^ device();
@@ -91,6 +137,7 @@ Environment read_environment() {
         .shard_index = variable("TEST_SHARD_INDEX"),
         .shard_status_file = variable("TEST_SHARD_STATUS_FILE"),
         .xml_output_file = variable("XML_OUTPUT_FILE"),
+        .fail_on_unmatched_filter = variable("TESTKIT_FAIL_ON_UNMATCHED_FILTER"),
     };
 }
 
@@ -175,6 +222,7 @@ std::variant<Request, int> read_request(std::span<const std::string_view> args, 
     if (const auto status = reporter.refuse_closed_console(what_is_written(options))) return *status;
     if (options.help) return reporter.usage(usage(program));
     if (settings.check_registry && refuse_unregistered(registry, reporter)) return failure_status;
+    if (const auto status = say_unmatched_filters(options, registry, settings, reporter)) return *status;
     const auto shard = resolve_shard(options, environment);
     if (const auto* error = std::get_if<std::string>(&shard)) {
         reporter.error(*error);

@@ -24,7 +24,7 @@ int run_with(std::span<const std::string_view> args, Registry registry, const Ru
     // A child of --isolate runs its one case and reports to its parent.
     if (args.size() > 1) {
         if (const auto channel = child_result_channel(args[1])) {
-            return run_as_child(args.subspan(2), registry, *channel, settings.err_fd);
+            return run_as_child(args.subspan(2), registry, *channel, settings.err_fd, settings.messages);
         }
     }
     const std::string_view program = args.empty() ? std::string_view("tests") : args.front();

@@ -17,8 +17,10 @@
 // case failed, an option was malformed, or writing the list or the results
 // failed. It writes to file descriptors 1 and 2. It reads the sharding
 // variables TEST_TOTAL_SHARDS, TEST_SHARD_INDEX and TEST_SHARD_STATUS_FILE,
-// and XML_OUTPUT_FILE, a file to write the junit document to as well. While cases run, a case that calls std::exit or
-// std::quick_exit ends the process with status 101 and a line on stderr naming it.
+// XML_OUTPUT_FILE, a file to write the junit document to as well, and
+// TESTKIT_FAIL_ON_UNMATCHED_FILTER (as --fail-on-unmatched-filter when 1).
+// While cases run, a case that calls std::exit or std::quick_exit ends the
+// process with status 101 and a line on stderr naming it.
 //
 // Each case starts with std::cout, std::cerr and std::clog formatted and in
 // the error state as the run found them, and the run leaves them so.
@@ -62,7 +64,11 @@ enum class Messages {
     standard,
     // As in earlier versions, for a suite whose contract fixes them: any
     // failure to write the console or the --logfile is `error: io error when
-    // listing tests: ...` (naming the log file, for that).
+    // listing tests: ...` (naming the log file, for that); a failed
+    // TESTKIT_CHECK(a == b) says `assertion failed: a == b` without the
+    // values, and a failed TESTKIT_CHECK_EQ and kin leave out the operands'
+    // expressions; a filter that matches no case gets no warning, and
+    // TESTKIT_FAIL_ON_UNMATCHED_FILTER is not read.
     classic,
 };
 

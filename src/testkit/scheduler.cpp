@@ -72,9 +72,14 @@ public:
         // nowhere.
         sigset_t signal_mask;
         pthread_sigmask(SIG_BLOCK, nullptr, &signal_mask);
-        const CaseContext context{
-            streams,      router ? &*router : nullptr, signal_mask, &crash_guard, isolation ? &*isolation : nullptr,
-            &own_process, &reporter_.pending()};
+        const CaseContext context{.streams = streams,
+                                  .router = router ? &*router : nullptr,
+                                  .signal_mask = signal_mask,
+                                  .crash_guard = &crash_guard,
+                                  .isolation = isolation ? &*isolation : nullptr,
+                                  .own_process = &own_process,
+                                  .pending = &reporter_.pending(),
+                                  .messages = settings_.messages};
         if (settings_.threads == CaseThreads::pooled) {
             run_pooled(plan, context, slot_count);
         } else {

@@ -175,6 +175,10 @@ inline constexpr std::string_view type_name = unqualified(pretty_type_name<T>())
 [[nodiscard]] std::string decimal(unsigned long long number);
 // `0x` and the address in hexadecimal; `nullptr` for 0.
 [[nodiscard]] std::string address(std::uintptr_t address);
+// `U+10046 '𐁆'`: a code point, with the character where it draws one.
+[[nodiscard]] std::string code_point(std::uint32_t value);
+// A char8_t: a code point below 0x80, else `0xC3 (a UTF-8 code unit)`.
+[[nodiscard]] std::string code_unit(std::uint8_t value);
 // `NAME(VALUE)`.
 [[nodiscard]] std::string enum_value(std::string_view type, long long value);
 [[nodiscard]] std::string enum_value(std::string_view type, unsigned long long value);
@@ -269,6 +273,10 @@ struct Show {
                     return detail::enum_value(detail::type_name<T>, static_cast<unsigned long long>(value));
                 }
             }
+        } else if constexpr (std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>) {
+            return detail::code_point(static_cast<std::uint32_t>(value));
+        } else if constexpr (std::is_same_v<T, char8_t>) {
+            return detail::code_unit(static_cast<std::uint8_t>(value));
         } else if constexpr (std::is_integral_v<T> && sizeof(T) <= sizeof(long long)) {
             // Also signed char and unsigned char (std::uint8_t): numbers, not
             // characters.
@@ -315,9 +323,11 @@ namespace detail {
 [[nodiscard]] std::string equality_message(std::string_view left, std::string_view right,
                                            std::string_view difference = {});
 
-// Where two texts first differ, for texts of several lines or long ones;
+// Where two texts first differ, for texts of several lines or long ones,
+// and both as bytes when they are UTF-8 and first differ beyond ASCII;
 // nothing for others.
 [[nodiscard]] std::string text_difference(std::string_view left, std::string_view right);
+[[nodiscard]] std::string place_of_difference(std::string_view left, std::string_view right);
 
 struct RangeDifference {
     // None for ranges whose order says nothing.

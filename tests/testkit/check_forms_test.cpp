@@ -77,15 +77,17 @@ TEST(CheckForms, NonFatalFailuresAreEachReportedInOrderAndTheCaseGoesOn) {
         "start\n"
         "still running" +
         report("soft_failures_then_fatal", "TESTKIT_SOFT_CHECK_EQ(1 + 1, 3)",
-               "assertion `left == right` failed\n  left: 2\n right: 3") +
+               "assertion `left == right` failed\n  left: 2\n right: 3\n"
+               " where: left is `1 + 1`, right is `3`") +
         hint +
         report("soft_failures_then_fatal", R"(TESTKIT_SOFT_CHECK_MSG(false, "a message of its own"))",
                "a message of its own") +
-        report("soft_failures_then_fatal", "TESTKIT_CHECK(2 < 1)", "assertion failed: 2 < 1") +
+        report("soft_failures_then_fatal", "TESTKIT_CHECK(2 < 1)", "assertion failed: 2 < 1\n  left: 2\n right: 1") +
         "\n"
         "---- soft_failures_to_the_end stdout ----\n"
         "reached the end\n" +
-        report("soft_failures_to_the_end", "TESTKIT_SOFT_CHECK(1 > 2)", "assertion failed: 1 > 2") +
+        report("soft_failures_to_the_end", "TESTKIT_SOFT_CHECK(1 > 2)",
+               "assertion failed: 1 > 2\n  left: 1\n right: 2") +
         report("soft_failures_to_the_end", R"(TESTKIT_SOFT_FAIL("recorded, and the case goes on"))",
                "recorded, and the case goes on") +
         "\n"
@@ -111,7 +113,9 @@ TEST(CheckForms, NonFatalFailuresAreEachReportedInOrderAndTheCaseGoesOn) {
 TEST(CheckForms, NonFatalFailuresGoToStderrWithoutCapture) {
     const auto run = run_forms({"--nocapture", "--exact", "soft_failures_to_the_end"});
     EXPECT_EQ(masked(run.err),
-              report("soft_failures_to_the_end", "TESTKIT_SOFT_CHECK(1 > 2)", "assertion failed: 1 > 2") + hint +
+              report("soft_failures_to_the_end", "TESTKIT_SOFT_CHECK(1 > 2)",
+                     "assertion failed: 1 > 2\n  left: 1\n right: 2") +
+                  hint +
                   report("soft_failures_to_the_end", R"(TESTKIT_SOFT_FAIL("recorded, and the case goes on"))",
                          "recorded, and the case goes on"));
     EXPECT_NE(run.out.find("reached the end\n"), std::string::npos);
@@ -121,16 +125,21 @@ TEST(CheckForms, NonFatalFailuresGoToStderrWithoutCapture) {
 TEST(CheckForms, ComparisonsShowBothSides) {
     expect_one_failure("comparisons_fail",
                        report("comparisons_fail", "TESTKIT_SOFT_CHECK_NE(2 + 2, 4)",
-                              "assertion `left != right` failed\n  left: 4\n right: 4") +
+                              "assertion `left != right` failed\n  left: 4\n right: 4\n"
+                              " where: left is `2 + 2`, right is `4`") +
                            hint +
                            report("comparisons_fail", R"(TESTKIT_SOFT_CHECK_LT(std::string("b"), std::string("a")))",
-                                  "assertion `left < right` failed\n  left: \"b\"\n right: \"a\"") +
+                                  "assertion `left < right` failed\n  left: \"b\"\n right: \"a\"\n"
+                                  " where: left is `std::string(\"b\")`, right is `std::string(\"a\")`") +
                            report("comparisons_fail", "TESTKIT_SOFT_CHECK_LE(3, 2)",
-                                  "assertion `left <= right` failed\n  left: 3\n right: 2") +
+                                  "assertion `left <= right` failed\n  left: 3\n right: 2\n"
+                                  " where: left is `3`, right is `2`") +
                            report("comparisons_fail", "TESTKIT_SOFT_CHECK_GT(1.5, 2.5)",
-                                  "assertion `left > right` failed\n  left: 1.5\n right: 2.5") +
+                                  "assertion `left > right` failed\n  left: 1.5\n right: 2.5\n"
+                                  " where: left is `1.5`, right is `2.5`") +
                            report("comparisons_fail", "TESTKIT_CHECK_GE('a', 'b')",
-                                  "assertion `left >= right` failed\n  left: 'a'\n right: 'b'"));
+                                  "assertion `left >= right` failed\n  left: 'a'\n right: 'b'\n"
+                                  " where: left is `'a'`, right is `'b'`"));
 }
 
 TEST(CheckForms, FloatingPointChecksShowTheDifferenceAndTheLimit) {
@@ -138,29 +147,37 @@ TEST(CheckForms, FloatingPointChecksShowTheDifferenceAndTheLimit) {
     expect_one_failure(name,
                        report(name, "TESTKIT_SOFT_CHECK_NEAR(1.0, 1.25, 0.125)",
                               "assertion `|left - right| <= tolerance` failed\n"
-                              "  left: 1\n right: 1.25\n  difference: -0.25\n  tolerance: 0.125") +
+                              "  left: 1\n right: 1.25\n  difference: -0.25\n  tolerance: 0.125\n"
+                              " where: left is `1.0`, right is `1.25`") +
                            hint +
                            report(name, "TESTKIT_SOFT_CHECK_ULP(1.0, 1.000000000000002)",
                                   "assertion `left and right within 4 ULPs` failed\n"
                                   "  left: 1\n right: 1.000000000000002\n  difference: -1.9984014443252818e-15\n"
-                                  "  ULP distance: 9") +
+                                  "  ULP distance: 9\n"
+                                  " where: left is `1.0`, right is `1.000000000000002`") +
                            report(name, "TESTKIT_SOFT_CHECK_ULPS(1.0F, 1.0001F, 2)",
                                   "assertion `left and right within 2 ULPs` failed\n"
-                                  "  left: 1\n right: 1.0001\n  difference: -0.000100016594\n  ULP distance: 839") +
+                                  "  left: 1\n right: 1.0001\n  difference: -0.000100016594\n  ULP distance: 839\n"
+                                  " where: left is `1.0F`, right is `1.0001F`") +
                            report(name, R"(TESTKIT_SOFT_CHECK_NEAR(std::nan(""), 1.0, 1e300))",
                                   "assertion `|left - right| <= tolerance` failed\n"
-                                  "  left: nan\n right: 1\n  difference: nan\n  tolerance: 1e+300") +
+                                  "  left: nan\n right: 1\n  difference: nan\n  tolerance: 1e+300\n"
+                                  " where: left is `std::nan(\"\")`, right is `1.0`") +
                            report(name,
                                   "TESTKIT_SOFT_CHECK_ULP(std::numeric_limits<double>::infinity(), "
                                   "std::numeric_limits<double>::max())",
                                   "assertion `left and right within 4 ULPs` failed\n"
                                   "  left: inf\n right: 1.7976931348623157e+308\n  difference: inf\n"
-                                  "  ULP distance: none: an infinity is near only itself") +
+                                  "  ULP distance: none: an infinity is near only itself\n"
+                                  " where: left is `std::numeric_limits<double>::infinity()`, right is "
+                                  "`std::numeric_limits<double>::max()`") +
                            report(name,
                                   "TESTKIT_CHECK_NEAR(std::numeric_limits<double>::infinity(), "
                                   "-std::numeric_limits<double>::infinity(), 1e308)",
                                   "assertion `|left - right| <= tolerance` failed\n"
-                                  "  left: inf\n right: -inf\n  difference: inf\n  tolerance: 1e+308"));
+                                  "  left: inf\n right: -inf\n  difference: inf\n  tolerance: 1e+308\n"
+                                  " where: left is `std::numeric_limits<double>::infinity()`, right is "
+                                  "`-std::numeric_limits<double>::infinity()`"));
 }
 
 TEST(CheckForms, ExceptionChecksNameWhatWasThrownInstead) {
@@ -186,8 +203,10 @@ TEST(CheckForms, ExceptionChecksNameWhatWasThrownInstead) {
 // with its own report; the exception check reports nothing.
 TEST(CheckForms, FatalCheckInsideAnExceptionCheckEndsTheCase) {
     const std::string name = "fatal_check_inside_throws";
-    expect_one_failure(
-        name, report(name, "TESTKIT_CHECK_EQ(1, 2)", "assertion `left == right` failed\n  left: 1\n right: 2") + hint);
+    expect_one_failure(name, report(name, "TESTKIT_CHECK_EQ(1, 2)",
+                                    "assertion `left == right` failed\n  left: 1\n right: 2\n"
+                                    " where: left is `1`, right is `2`") +
+                                 hint);
 }
 
 TEST(CheckForms, TextAndRangeChecksShowTheValues) {
@@ -204,7 +223,8 @@ TEST(CheckForms, TextAndRangeChecksShowTheValues) {
                          "assertion `range contains element` failed\n  range: {1,2,3}\n  element: 4") +
                   report(name, "TESTKIT_CHECK_SAME_ELEMENTS(twice_two, with_three)",
                          "assertion `left and right hold the same elements` failed\n"
-                         "  left: {1,2,2}\n right: {2,1,3}\n  only in left: 2\n  only in right: 3"));
+                         "  left: {1,2,2}\n right: {2,1,3}\n  only in left: 2\n  only in right: 3\n"
+                         " where: left is `twice_two`, right is `with_three`"));
 }
 
 // Notes show with every failure inside their scope, also in called
@@ -213,11 +233,12 @@ TEST(CheckForms, NotesShowWithFailuresInsideTheirScope) {
     const std::string name = "notes_show_with_failures";
     expect_one_failure(name, report(name, "TESTKIT_SOFT_CHECK_EQ(value, 7)",
                                     "assertion `left == right` failed\n  left: 3\n right: 7\n"
+                                    " where: left is `value`, right is `7`\n"
                                     "note: round := 3\n"
                                     "note: reading input.txt") +
                                  hint +
                                  report(name, "TESTKIT_CHECK(round == 4)",
-                                        "assertion failed: round == 4\n"
+                                        "assertion failed: round == 4\n  left: 3\n right: 4\n"
                                         "note: round := 3"));
 }
 
@@ -228,6 +249,7 @@ TEST(CheckForms, ChecksInTheCasesThreadsFailTheCase) {
     expect_one_failure(name, "after the threads\n" +
                                  report(name, "TESTKIT_SOFT_CHECK_EQ(10, 11)",
                                         "assertion `left == right` failed\n  left: 10\n right: 11\n"
+                                        " where: left is `10`, right is `11`\n"
                                         "note: in the threads") +
                                  hint +
                                  report(name, R"(TESTKIT_CHECK(false && "fatal in a thread"))",
@@ -269,10 +291,11 @@ TEST(CheckForms, JsonEventsCarryEachFailureAsData) {
     const auto& stdout_text = std::get<std::string>(field(*event, "stdout").value);
     EXPECT_EQ(masked(stdout_text), report("notes_show_with_failures", "TESTKIT_SOFT_CHECK_EQ(value, 7)",
                                           "assertion `left == right` failed\n  left: 3\n right: 7\n"
+                                          " where: left is `value`, right is `7`\n"
                                           "note: round := 3\nnote: reading input.txt") +
                                        hint +
                                        report("notes_show_with_failures", "TESTKIT_CHECK(round == 4)",
-                                              "assertion failed: round == 4\nnote: round := 3"));
+                                              "assertion failed: round == 4\n  left: 3\n right: 4\nnote: round := 3"));
 
     const auto& failures = std::get<JsonArray>(field(*event, "failures").value);
     ASSERT_EQ(failures.size(), 2U);
@@ -283,9 +306,9 @@ TEST(CheckForms, JsonEventsCarryEachFailureAsData) {
     };
     const std::vector<Expected> expected{
         {"TESTKIT_SOFT_CHECK_EQ(value, 7)",
-         "assertion `left == right` failed\n  left: 3\n right: 7",
+         "assertion `left == right` failed\n  left: 3\n right: 7\n where: left is `value`, right is `7`",
          {"round := 3", "reading input.txt"}},
-        {"TESTKIT_CHECK(round == 4)", "assertion failed: round == 4", {"round := 3"}},
+        {"TESTKIT_CHECK(round == 4)", "assertion failed: round == 4\n  left: 3\n right: 4", {"round := 3"}},
     };
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const auto& failure = std::get<JsonObject>(failures[i].value);

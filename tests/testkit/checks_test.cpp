@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -458,6 +459,75 @@ TEST(Checks, FailEndsTheCaseAtOnce) {
     }));
     EXPECT_FALSE(swallowed);
 }
+
+// A failed comparison inside TESTKIT_CHECK keeps the condition as written
+// for its message and both values as its details, which a run shows below
+// the message; anything else has no details.
+#define TESTKIT_TESTS_LIMIT 3
+
+TEST(Checks, AComparisonInACheckKeepsBothValuesAsDetails) {
+    const int count = 3;
+    const unsigned expected = 4U;
+    const std::string first = "abc";
+    const std::string second = "abc";
+    const char* const pointer = first.c_str();
+    const std::unique_ptr<int> none;
+    struct Row {
+        std::optional<testkit::CaseFailure> failure;
+        std::string message;
+        std::string details;
+    };
+    const Row table[] = {
+        {failure_of([&] { TESTKIT_CHECK(count == expected); }), "assertion failed: count == expected",
+         "  left: 3\n right: 4"},
+        {failure_of([&] { TESTKIT_CHECK(count >= 4); }), "assertion failed: count >= 4", "  left: 3\n right: 4"},
+        // Integers by value, whatever their signedness.
+        {failure_of([] { TESTKIT_CHECK(UINT_MAX == -1); }), "assertion failed: UINT_MAX == -1",
+         "  left: 4294967295\n right: -1"},
+        // Two char pointers compare as addresses and are shown so.
+        {failure_of([&] { TESTKIT_CHECK(pointer == second.c_str()); }), "assertion failed: pointer == second.c_str()",
+         "  left: " + address_of(pointer) + "\n right: " + address_of(second.c_str()) +
+             "\n  note: `char` pointers compare as addresses; to compare the texts they point to, compare "
+             "`std::string_view`s"},
+        // A macro shows as written.
+        {failure_of([&] { TESTKIT_CHECK(TESTKIT_TESTS_LIMIT < count); }), "assertion failed: TESTKIT_TESTS_LIMIT < count",
+         "  left: 3\n right: 3"},
+        // Neither a lone value nor `&&` has values to show.
+        {failure_of([&] { TESTKIT_CHECK(none); }), "assertion failed: none", ""},
+        {failure_of([&] { TESTKIT_CHECK(!pointer); }), "assertion failed: !pointer", ""},
+        {failure_of([&] { TESTKIT_CHECK(none && *none == 1); }), "assertion failed: none && *none == 1", ""},
+        {failure_of([&] { TESTKIT_CHECK(count == 3 && count == 4); }), "assertion failed: count == 3 && count == 4", ""},
+        // The operands of a check of two, as written.
+        {failure_of([&] { TESTKIT_CHECK_EQ(TESTKIT_TESTS_LIMIT, count + 1); }),
+         "assertion `left == right` failed\n  left: 3\n right: 4",
+         " where: left is `TESTKIT_TESTS_LIMIT`, right is `count + 1`"},
+        {failure_of([&] { TESTKIT_CHECK_LT(count, 2); }), "assertion `left < right` failed\n  left: 3\n right: 2",
+         " where: left is `count`, right is `2`"},
+    };
+    for (const auto& row : table) {
+        ASSERT_TRUE(row.failure) << row.message;
+        EXPECT_EQ(row.failure->message(), row.message);
+        EXPECT_EQ(row.failure->details(), row.details) << row.message;
+    }
+
+    // What holds passes: by value, texts beside a literal, each operand
+    // evaluated once, `&&` keeping its short-circuit.
+    int calls = 0;
+    const auto counted = [&calls](int value) {
+        ++calls;
+        return value;
+    };
+    EXPECT_FALSE(failure_of([] { TESTKIT_CHECK(-1 < 1U); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK(pointer == "abc"); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK(counted(1) + 1 == counted(2)); }));
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK(!none || *none == 1); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK((count & 1) == 1); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK(count & 1); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK(std::is_same_v<int, int>); }));
+}
+
+#undef TESTKIT_TESTS_LIMIT
 
 }  // namespace
 }  // namespace testkit_tests

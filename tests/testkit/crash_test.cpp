@@ -205,7 +205,8 @@ TEST(Isolation, EveryCaseGetsItsResultAndTheRunGoesOn) {
         {"printf_then_fails", "FAILED",
          "written with printf\n\nthread 'printf_then_fails' (TID) failed at " +
              fixture_position("TESTKIT_CHECK(value > 0)", "crash_cases.cpp") +
-             ":\nassertion failed: value > 0\nnote: run with `--backtrace` to print a stack trace of the failure\n"},
+             ":\nassertion failed: value > 0\n  left: -1\n right: 0\nnote: run with `--backtrace` to print a stack "
+             "trace of the failure\n"},
     };
     const std::string out = masked(run.out);
     for (const auto& row : table) {
@@ -338,7 +339,7 @@ TEST(Isolation, ACaseThatClosesTheDescriptorsAbove2StillGivesItsResult) {
     const auto fails = run_hostile({"--isolate", "--test-threads=1", "--exact", "closes_descriptors_then_fails"});
     EXPECT_NE(masked(fails.out).find("\nthread 'closes_descriptors_then_fails' (TID) failed at " +
                                      fixture_position("TESTKIT_CHECK(1 + 1 == 3)", "hostile_cases.cpp") +
-                                     ":\nassertion failed: 1 + 1 == 3\n"),
+                                     ":\nassertion failed: 1 + 1 == 3\n  left: 2\n right: 3\n"),
               std::string::npos)
         << fails.out;
 }
@@ -358,7 +359,8 @@ std::string ended_report(const std::string& name, std::string_view invocation, s
 // hint after the first when `with_hint`.
 std::string failed_twice(const std::string& name, std::string_view second, bool with_hint) {
     return ended_report(name, "TESTKIT_SOFT_CHECK_EQ(1 + 1, 3)",
-                        "assertion `left == right` failed\n  left: 2\n right: 3") +
+                        "assertion `left == right` failed\n  left: 2\n right: 3\n"
+                        " where: left is `1 + 1`, right is `3`") +
            (with_hint ? hint : "") + ended_report(name, "TESTKIT_SOFT_FAIL(what)", second);
 }
 
@@ -460,7 +462,9 @@ TEST(EndedProcess, TheJsonFormListsTheRecordedFailuresBeforeTheEnd) {
     };
     const std::vector<std::pair<std::string, std::string>> table{
         {"crashes_after_soft_failures",
-         check(R"(assertion `left == right` failed\u000a  left: 2\u000a right: 3)", "TESTKIT_SOFT_CHECK_EQ(1 + 1, 3)") +
+         check(
+             R"(assertion `left == right` failed\u000a  left: 2\u000a right: 3\u000a where: left is `1 + 1`, right is `3`)",
+             "TESTKIT_SOFT_CHECK_EQ(1 + 1, 3)") +
              ", " + check("soft failure before the crash", "TESTKIT_SOFT_FAIL(what)") +
              R"json(, { "kind": "process_ended", "message": "the test was ended by signal 6 (SIGABRT)" })json"},
         {"exits_as_expected_after_a_soft_failure", soft_fail("soft failure before the expected exit")},
@@ -507,7 +511,7 @@ TEST(Backtrace, AFailedCheckShowsTheCasesFunctionWithItsLineAndNoHarnessFrame) {
     const auto full = run_crash({"--backtrace=full", "--exact", "printf_then_fails"});
     const auto frames = trace_of(full.out);
     EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const std::string& frame) {
-        return frame.find(": testkit::fail(") != std::string::npos;
+        return frame.find(": testkit::detail::fail_with_details(") != std::string::npos;
     })) << full.out;
     EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const std::string& frame) {
         return frame.find("testkit::detail::CaseThread::thread_main") != std::string::npos;

@@ -47,7 +47,7 @@ std::string full_run_text() {
            ":\n"
            "assertion `left == right` failed\n"
            "  left: 4\n"
-           " right: 5\n" +
+           " right: 5\n where: left is `2 + 2`, right is `5`\n" +
            hint +
            "\n"
            "---- check_fails stdout ----\n"
@@ -56,7 +56,7 @@ std::string full_run_text() {
            "thread 'check_fails' (TID) failed at " +
            fixture_position("TESTKIT_CHECK(1 + 1 == 3)") +
            ":\n"
-           "assertion failed: 1 + 1 == 3\n"
+           "assertion failed: 1 + 1 == 3\n  left: 2\n right: 3\n"
            "\n"
            "---- expected_failure_missing stdout ----\n"
            "note: test did not fail as expected at " +
@@ -70,12 +70,16 @@ std::string full_run_text() {
            "\n"
            "---- throws_runtime_error stdout ----\n"
            "\n"
-           "thread 'throws_runtime_error' (TID) failed:\n"
+           "thread 'throws_runtime_error' (TID) failed at " +
+           fixture_case_position("throws_runtime_error") +
+           ":\n"
            "the case threw std::runtime_error: the disk is on fire\n"
            "\n"
            "---- throws_unknown stdout ----\n"
            "\n"
-           "thread 'throws_unknown' (TID) failed:\n"
+           "thread 'throws_unknown' (TID) failed at " +
+           fixture_case_position("throws_unknown") +
+           ":\n"
            "the case threw fixture::(anonymous namespace)::NotAnException\n"
            "\n"
            "---- writes_output stdout ----\n"
@@ -221,7 +225,7 @@ TEST(Console, FailFastStartsNothingAfterTheFirstFailure) {
               "thread 'check_eq_fails' (TID) failed at " +
                   fixture_position("TESTKIT_CHECK_EQ(2 + 2, 5)") +
                   ":\n"
-                  "assertion `left == right` failed\n  left: 4\n right: 5\n" +
+                  "assertion `left == right` failed\n  left: 4\n right: 5\n where: left is `2 + 2`, right is `5`\n" +
                   hint +
                   "\n\nfailures:\n    check_eq_fails\n\n"
                   "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 0 filtered "
@@ -247,7 +251,8 @@ TEST(Console, ShowOutputAddsASuccessesSectionBeforeTheFailures) {
                   "---- check_fails stdout ----\n"
                   "before the check\n\n"
                   "thread 'check_fails' (TID) failed at " +
-                  fixture_position("TESTKIT_CHECK(1 + 1 == 3)") + ":\nassertion failed: 1 + 1 == 3\n" + hint +
+                  fixture_position("TESTKIT_CHECK(1 + 1 == 3)") +
+                  ":\nassertion failed: 1 + 1 == 3\n  left: 2\n right: 3\n" + hint +
                   "\n\nfailures:\n    check_fails\n\n"
                   "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 9 filtered "
                   "out; finished in T\n\n");
@@ -285,7 +290,9 @@ TEST(Console, TheNoteOfAMissingFailureEndsItsBlockAsAnyOutputDoes) {
                   "\n"
                   "---- throws_runtime_error stdout ----\n"
                   "\n"
-                  "thread 'throws_runtime_error' (TID) failed:\n"
+                  "thread 'throws_runtime_error' (TID) failed at " +
+                  fixture_case_position("throws_runtime_error") +
+                  ":\n"
                   "the case threw std::runtime_error: the disk is on fire\n"
                   "\n"
                   "\nfailures:\n    expected_failure_missing\n    throws_runtime_error\n\n"
@@ -346,17 +353,18 @@ TEST(Console, NoCaptureLetsOutputThroughAndReportsFailuresOnStderr) {
                       "test result: FAILED. 1 passed; 4 failed; 0 ignored; 0 measured; 7 "
                       "filtered out; finished in T\n\n");
         // Every failure report, an expected one too, goes to stderr as it happens.
-        EXPECT_EQ(
-            masked(run.err),
-            "\nthread 'check_fails' (TID) failed at " + fixture_position("TESTKIT_CHECK(1 + 1 == 3)") +
-                ":\nassertion failed: 1 + 1 == 3\n" + hint + "\nthread 'expected_failure_happens' (TID) failed at " +
-                fixture_position(R"(TESTKIT_FAIL("this failure is expected"))") +
-                ":\nthis failure is expected\n"
-                "note: the test returned a termination value with a non-zero status code "
-                "(3) which indicates a failure\n"
-                "to stderr\t\x01 \xff end\nto clog"
-                "\nthread 'writes_output' (TID) failed at " +
-                fixture_position(R"(TESTKIT_FAIL("failing to show the output"))") + ":\nfailing to show the output\n");
+        EXPECT_EQ(masked(run.err), "\nthread 'check_fails' (TID) failed at " +
+                                       fixture_position("TESTKIT_CHECK(1 + 1 == 3)") +
+                                       ":\nassertion failed: 1 + 1 == 3\n  left: 2\n right: 3\n" + hint +
+                                       "\nthread 'expected_failure_happens' (TID) failed at " +
+                                       fixture_position(R"(TESTKIT_FAIL("this failure is expected"))") +
+                                       ":\nthis failure is expected\n"
+                                       "note: the test returned a termination value with a non-zero status code "
+                                       "(3) which indicates a failure\n"
+                                       "to stderr\t\x01 \xff end\nto clog"
+                                       "\nthread 'writes_output' (TID) failed at " +
+                                       fixture_position(R"(TESTKIT_FAIL("failing to show the output"))") +
+                                       ":\nfailing to show the output\n");
     }
 }
 
@@ -378,7 +386,7 @@ TEST(Console, CaptureKeepsMegabytesOfOutputWhole) {
 TEST(Console, BacktraceReplacesTheHintWithTheStackOfTheCheck) {
     const auto run = run_fixture({"--backtrace", "--exact", "check_fails", "throws_runtime_error"});
     EXPECT_EQ(run.out.find("note: run with"), std::string::npos);
-    const auto trace = run.out.find("assertion failed: 1 + 1 == 3\nstack backtrace:\n");
+    const auto trace = run.out.find("assertion failed: 1 + 1 == 3\n  left: 2\n right: 3\nstack backtrace:\n");
     ASSERT_NE(trace, std::string::npos) << run.out;
     // The frame of the case function itself, named from the symbol table.
     const auto frames = lines_of(run.out.substr(trace));
@@ -424,13 +432,14 @@ TEST(Console, TerseFormatBreaksLinesEvery88MarksWithACount) {
 struct ListCase {
     std::vector<std::string> args;
     std::string out;
+    std::string err{};  // a filter that matches no case is named there
 };
 
 TEST(Listing, ShowsTheSelectedCasesAndTheirCount) {
     const std::vector<ListCase> table{
         {{"check"}, "check_eq_fails: test\ncheck_fails: test\n\n2 tests, 0 benchmarks\n"},
         {{"--exact", "check_fails"}, "check_fails: test\n\n1 test, 0 benchmarks\n"},
-        {{"--exact", "check"}, "0 tests, 0 benchmarks\n"},
+        {{"--exact", "check"}, "0 tests, 0 benchmarks\n", "warning: no test matches the filter 'check'\n"},
         {{"passes", "--skip", "beta"}, "alpha_passes: test\n\n1 test, 0 benchmarks\n"},
         {{"--exact", "--skip", "check", "alpha_passes", "check_fails"},
          "alpha_passes: test\ncheck_fails: test\n\n2 tests, 0 benchmarks\n"},
@@ -440,14 +449,14 @@ TEST(Listing, ShowsTheSelectedCasesAndTheirCount) {
         {{"--bench"}, "0 tests, 0 benchmarks\n"},
         {{"--bench", "--test", "alpha"}, "alpha_passes: test\n\n1 test, 0 benchmarks\n"},
         {{"--format", "terse", "check"}, "check_eq_fails: test\ncheck_fails: test\n"},
-        {{"--", "-x"}, "0 tests, 0 benchmarks\n"},
+        {{"--", "-x"}, "0 tests, 0 benchmarks\n", "warning: no test matches the filter '-x'\n"},
     };
     for (const auto& row : table) {
         std::vector<std::string> args{"--list"};
         args.insert(args.end(), row.args.begin(), row.args.end());
         const auto run = run_fixture(args);
         EXPECT_EQ(run.out, row.out) << testing::PrintToString(row.args);
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, row.err) << testing::PrintToString(row.args);
         EXPECT_EQ(run.status, 0);
     }
 }

@@ -129,13 +129,13 @@ TEST(Sections, EachLeafRunsFromTheTopAndFailsAlone) {
               "thread 'parse/empty input/with spaces' (TID) failed at " +
                   check_at("TESTKIT_CHECK_EQ(parsed, 8)") +
                   ":\n"
-                  "assertion `left == right` failed\n  left: 7\n right: 8\n"
+                  "assertion `left == right` failed\n  left: 7\n right: 8\n where: left is `parsed`, right is `8`\n"
                   "note: run with `--backtrace` to print a stack trace of the failure\n\n"
                   "---- parse/empty input/with tabs stdout ----\n\n"
                   "thread 'parse/empty input/with tabs' (TID) failed at " +
                   check_at("TESTKIT_SOFT_CHECK_EQ(parsed, 9)") +
                   ":\n"
-                  "assertion `left == right` failed\n  left: 7\n right: 9\n\n"
+                  "assertion `left == right` failed\n  left: 7\n right: 9\n where: left is `parsed`, right is `9`\n\n"
                   "\nfailures:\n    parse/empty input/with spaces\n    parse/empty input/with tabs\n\n"
                   "test result: FAILED. 4 passed; 2 failed; 0 ignored; 0 measured; 11 filtered out; "
                   "finished in T\n\n");
@@ -237,7 +237,9 @@ TEST(Sections, InAFixedRegistryTheCaseRunsEveryLeafNotingEach) {
     EXPECT_NE(text.find("test counts ... FAILED\n"), std::string::npos) << text;
     // The first leaf's failure, noted; the second leaf ran after it from
     // the top, and passed.
-    EXPECT_NE(text.find("  left: 2\n right: 3\nnote: in section doubled\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  left: 2\n right: 3\n where: left is `count`, right is `3`\nnote: in section doubled\n"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(text.find("fivefold"), std::string::npos) << text;
     EXPECT_NE(masked(text).find("test result: FAILED. 0 passed; 1 failed;"), std::string::npos) << text;
 }
@@ -301,6 +303,7 @@ TEST(Groups, ListingsAndReportsShowTheDescriptionSuiteAndTags) {
     EXPECT_NE(masked(run.out).find("---- grouped_decimal stdout ----\n\nthread 'grouped_decimal' (TID) failed at " +
                                    check_at("TESTKIT_CHECK_EQ(std::stoi(\"12\"), 13)") +
                                    ":\nassertion `left == right` failed\n  left: 12\n right: 13\n"
+                                   " where: left is `std::stoi(\"12\")`, right is `13`\n"
                                    "note: run with `--backtrace` to print a stack trace of the failure\n"
                                    "description: Parse a decimal integer argument\n\n"),
               std::string::npos)
@@ -355,6 +358,7 @@ TEST(TypedCases, EachTypeIsACaseNamedAfterIt) {
                   check_at("TESTKIT_CHECK_EQ(made, \"not empty\")") +
                   ":\n"
                   "assertion `left == right` failed\n  left: \"\"\n right: \"not empty\"\n"
+                  " where: left is `made`, right is `\"not empty\"`\n"
                   "note: run with `--backtrace` to print a stack trace of the failure\n"
                   "\n\nfailures:\n    defaults/std::string\n\n"
                   "test result: FAILED. 3 passed; 1 failed; 0 ignored; 0 measured; 13 filtered out; "

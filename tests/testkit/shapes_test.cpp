@@ -112,6 +112,7 @@ TEST(TableCases, AFailedRowShowsItsValues) {
         "thread 'adds/wrong' (TID) failed at " +
         at("TESTKIT_CHECK_EQ(row.left + row.right, row.total)") +
         ":\nassertion `left == right` failed\n  left: 4\n right: 5\n"
+        " where: left is `row.left + row.right`, right is `row.total`\n"
         "note: run with `--backtrace` to print a stack trace of the failure\n"
         "row: 2 + 2 = 5\n\n\nfailures:\n    adds/wrong\n\n"
         "test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 22 filtered out; finished in T\n\n";
@@ -148,13 +149,17 @@ TEST(Fixtures, SetUpAndTearDownSurroundTheBodyAndTheirFailuresAreNamed) {
               "thread 'fixture_body_fails' (TID) failed at " +
                   at("TESTKIT_CHECK_EQ(fixture.value, 42)") +
                   ":\nassertion `left == right` failed\n  left: 41\n right: 42\n"
+                  " where: left is `fixture.value`, right is `42`\n"
                   "note: run with `--backtrace` to print a stack trace of the failure\n\n"
                   "---- fixture_set_up_fails stdout ----\n\n"
                   "thread 'fixture_set_up_fails' (TID) failed at " +
                   at("TESTKIT_CHECK_EQ(1 + 1, 3)") +
-                  ":\nin the fixture's set-up: assertion `left == right` failed\n  left: 2\n right: 3\n\n"
+                  ":\nin the fixture's set-up: assertion `left == right` failed\n  left: 2\n right: 3\n"
+                  " where: left is `1 + 1`, right is `3`\n\n"
                   "---- fixture_set_up_throws stdout ----\n\n"
-                  "thread 'fixture_set_up_throws' (TID) failed:\n"
+                  "thread 'fixture_set_up_throws' (TID) failed at " +
+                  fixture_case_position("fixture_set_up_throws", "shapes_cases.cpp", "TESTKIT_FIXTURE_CASE") +
+                  ":\n"
                   "the case threw in the fixture's set-up: std::runtime_error: no scratch space\n\n"
                   "---- fixture_tear_down_fails stdout ----\nbody\n\n"
                   "thread 'fixture_tear_down_fails' (TID) failed at " +

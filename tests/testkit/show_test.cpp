@@ -405,6 +405,7 @@ TEST(FirstDifference, TheSuiteReportShowsWhereValuesDiffer) {
             "  note: first difference at line 2, column 10:\n"
             "  left: \"version: 2\\n\"\n"
             " right: \"version: 3\\n\"\n"
+            " where: left is `report`, right is `\"name: vesk\\nversion: 3\\nstatus: ok\\n\"`\n"
             "note: run with `--backtrace` to print a stack trace of the failure\n"
             "\n"
             "---- maps_differ stdout ----\n"
@@ -417,6 +418,7 @@ TEST(FirstDifference, TheSuiteReportShowsWhereValuesDiffer) {
             "  left: {\"alpha\": 1, \"beta\": 2}\n"
             " right: {\"alpha\": 1, \"beta\": 3}\n"
             "  note: first difference at index 1\n"
+            " where: left is `counts`, right is `(std::map<std::string, int>{{\"alpha\", 1}, {\"beta\", 3}})`\n"
             "\n"
             "---- vectors_differ stdout ----\n"
             "\n"
@@ -427,6 +429,7 @@ TEST(FirstDifference, TheSuiteReportShowsWhereValuesDiffer) {
             "  left: [0, 1, 4, 9, 16]\n"
             " right: [0, 1, 4, 8]\n"
             "  note: first difference at index 3 (lengths 5 and 4)\n"
+            " where: left is `squares`, right is `(std::vector<int>{0, 1, 4, 8})`\n"
             "\n"
             "\n"
             "failures:\n"
@@ -436,6 +439,65 @@ TEST(FirstDifference, TheSuiteReportShowsWhereValuesDiffer) {
             "\n"
             "test result: FAILED. 0 passed; 3 failed; 0 ignored; 0 measured; 0 filtered out; finished in T\n"
             "\n");
+}
+
+// Characters of the wider types as code points, with the character where it
+// draws one; a char8_t beyond ASCII is a code unit, not a character.
+TEST(ShowCharacters, CodePointsWithTheCharacterWhereItDrawsOne) {
+    const std::pair<std::string, std::string> table[] = {
+        {testkit::show(U'\U00010046'), "U+10046 '\xF0\x90\x81\x86'"},
+        {testkit::show(U'A'), "U+0041 'A'"},
+        {testkit::show(U'\''), "U+0027 '\\''"},
+        {testkit::show(u'\u00e9'), "U+00E9 '\xC3\xA9'"},
+        {testkit::show(u8'a'), "U+0061 'a'"},
+        {testkit::show(static_cast<char8_t>(0xC3)), "0xC3 (a UTF-8 code unit)"},
+        // Controls, surrogates, private use, noncharacters and what draws
+        // nothing: the number alone.
+        {testkit::show(U'\u0007'), "U+0007"},
+        {testkit::show(U'\u0085'), "U+0085"},
+        {testkit::show(static_cast<char16_t>(0xD800)), "U+D800"},
+        {testkit::show(U'\uE000'), "U+E000"},
+        {testkit::show(U'\uFFFF'), "U+FFFF"},
+        {testkit::show(U'\u200B'), "U+200B"},
+        {testkit::show(static_cast<char32_t>(0x110000)), "U+110000"},
+        {testkit::show(std::vector<char32_t>{U'a', U'\n'}), "[U+0061 'a', U+000A]"},
+    };
+    for (const auto& [shown, expected] : table) EXPECT_EQ(shown, expected);
+}
+
+// Two texts of UTF-8 that may look alike where they differ are also shown
+// as bytes; texts that plainly differ are not.
+TEST(ShowCharacters, TextsThatMayLookAlikeAreAlsoShownAsBytes) {
+    const std::string composed = "caf\xC3\xA9";
+    const std::string decomposed = "cafe\xCC\x81";
+    const auto note = [](std::string_view left, std::string_view right) {
+        return "\n  note: the texts may look alike where they differ; as bytes:\n  left: " + std::string(left) +
+               "\n right: " + std::string(right);
+    };
+    const auto message_of = [](const std::optional<testkit::CaseFailure>& failure) {
+        return failure ? failure->message() : std::string("<passed>");
+    };
+    EXPECT_EQ(message_of(failure_of([&] { TESTKIT_CHECK_EQ(composed, decomposed); })),
+              "assertion `left == right` failed\n  left: \"caf\xC3\xA9\"\n right: \"cafe\xCC\x81\"" +
+                  note(R"("caf\xC3\xA9")", R"("cafe\xCC\x81")"));
+    const std::string spaced =
+        "a\xC2\xA0"
+        "b";
+    EXPECT_EQ(message_of(failure_of([&] { TESTKIT_CHECK_EQ(spaced, "a b"); })),
+              "assertion `left == right` failed\n  left: \"" + spaced + "\"\n right: \"a b\"" +
+                  note(R"("a\xC2\xA0b")", R"("a b")"));
+    // A Latin `a` beside a Cyrillic one.
+    EXPECT_NE(message_of(failure_of([] {
+                  TESTKIT_CHECK_EQ(std::string_view("a"), "\xD0\xB0");
+              })).find(R"(right: "\xD0\xB0")"),
+              std::string::npos);
+    // Plainly different: no bytes.
+    for (const auto& failure : {failure_of([] { TESTKIT_CHECK_EQ(std::string("caf\xC3\xA9"), "caf\xC3\xA8"); }),
+                                failure_of([] { TESTKIT_CHECK_EQ(std::string("abc"), "abd"); }),
+                                failure_of([] { TESTKIT_CHECK_EQ(std::string("\xFF"), "\xFE"); })}) {
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->message().find("as bytes"), std::string::npos) << failure->message();
+    }
 }
 
 }  // namespace

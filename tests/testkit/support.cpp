@@ -134,9 +134,9 @@ std::string fixture_position(std::string_view invocation, std::string_view sourc
     return line + std::to_string(column);
 }
 
-std::string fixture_case_position(std::string_view name) {
-    const std::string opening = "TESTKIT_CASE(";
-    const auto [line, at] = fixture_line_of(opening + std::string(name) + ",", "fixture_cases.cpp");
+std::string fixture_case_position(std::string_view name, std::string_view source, std::string_view macro) {
+    const std::string opening = std::string(macro) + "(";
+    const auto [line, at] = fixture_line_of(opening + std::string(name) + ",", source);
     return line + std::to_string(at + opening.size() + 1);
 }
 

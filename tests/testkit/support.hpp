@@ -92,9 +92,10 @@ std::string masked(std::string text);
 // compiler.
 std::string fixture_position(std::string_view invocation, std::string_view source = "fixture_cases.cpp");
 
-// `FILE:LINE:COLUMN` of the name of the fixture's case `name`, as its entry
-// records it.
-std::string fixture_case_position(std::string_view name);
+// `FILE:LINE:COLUMN` of the name of the fixture's case `name` (defined with
+// `macro`), as its entry records it.
+std::string fixture_case_position(std::string_view name, std::string_view source = "fixture_cases.cpp",
+                                  std::string_view macro = "TESTKIT_CASE");
 
 std::vector<std::string> lines_of(std::string_view text);
 

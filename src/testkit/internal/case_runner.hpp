@@ -57,6 +57,7 @@ struct CaseContext {
     // In a child process: where the case's recorded failures go as they are
     // recorded. Elsewhere they are worded for the crash and exit reports.
     FailureListener* recorded_failures = nullptr;
+    Messages messages = Messages::standard;  // the suite's, for the checks' wording
 };
 
 // What running a case gave.
@@ -178,12 +179,16 @@ void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& en
 // as it is recorded.
 class FailureSink {
 public:
-    explicit FailureSink(FailureListener* listener = nullptr) noexcept : listener_(listener) {}
+    explicit FailureSink(FailureListener* listener = nullptr, Messages messages = Messages::standard) noexcept
+        : listener_(listener), messages_(messages) {}
     void add(CaseFailure failure);
     [[nodiscard]] std::vector<CaseFailure> take();
+    // The suite's wording of its failures.
+    [[nodiscard]] Messages messages() const noexcept { return messages_; }
 
 private:
     FailureListener* listener_;
+    Messages messages_;
     std::mutex mutex_;
     std::vector<CaseFailure> failures_;
 };
@@ -213,6 +218,26 @@ public:
 private:
     CheckContext outer_;
 };
+
+// What the report of an exception that escapes a case can say of where it
+// was thrown: the last check of the case's thread to pass, and the notes in
+// force, outermost first, when they are known (a check that passed after the
+// exception unwound them, or a note made since, means the case caught that
+// one and went on).
+struct EscapeRecord {
+    std::optional<SourcePosition> last_check;
+    std::vector<std::string> notes;
+};
+
+// At the start of a case on the calling thread: nothing known yet.
+void start_escape_record() noexcept;
+// Inside the handler of an exception that escaped the case: what is known,
+// then nothing.
+[[nodiscard]] EscapeRecord take_escape_record();
+
+// A failed check as the report shows it: its details below its message,
+// unless the suite keeps the classic messages.
+[[nodiscard]] CheckFailed check_failed(const CaseFailure& failure, Messages messages);
 
 // The name a case's thread gets: the case name cut to the 15 bytes the OS
 // keeps, at a character boundary.

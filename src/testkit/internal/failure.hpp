@@ -34,9 +34,12 @@ struct CheckFailed {
 };
 
 // An exception escaped the case: what was thrown, as thrown_description
-// gives it.
+// gives it, the last check that passed before it, if any, and the notes in
+// force where it was thrown, as far as they are known (outermost first).
 struct Threw {
     std::string description;
+    std::optional<CheckPosition> last_check = std::nullopt;
+    std::vector<std::string> notes = {};
 };
 
 // The case returned a status other than 0.

@@ -51,9 +51,9 @@ struct ResultChannel {
 // In a child: runs the one case that `args` (the options after the marker)
 // select, its output going straight to descriptors 1 and 2, and writes the
 // result to `channel`. A crash is reported on `err_fd`; an exit is left
-// for the parent to see.
+// for the parent to see. Its checks word their messages as `messages`.
 [[nodiscard]] int run_as_child(std::span<const std::string_view> args, Registry registry, const ResultChannel& channel,
-                               int err_fd);
+                               int err_fd, Messages messages);
 
 // In a child, the messages it writes for the parent to read, as texts and
 // numbers only. A failed check's stack is resolved to its functions, files

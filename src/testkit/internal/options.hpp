@@ -40,6 +40,8 @@ struct Options {
     std::vector<std::string_view> suites;
     std::vector<std::string_view> skip_suites;
     bool exact = false;
+    // A filter that matches no case is an error, not a warning.
+    bool fail_on_unmatched_filter = false;
     std::optional<std::size_t> threads;
     bool list = false;
     bool help = false;

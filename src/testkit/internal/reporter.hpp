@@ -85,6 +85,8 @@ public:
 
     // `error: MESSAGE` on standard error, after what standard output holds.
     void error(std::string_view message);
+    // `warning: MESSAGE` on standard error, after what standard output holds.
+    void warning(std::string_view message);
     // That a write failed, worded for what was written (and the file's path
     // if it was a file's); the run's status.
     int io_failure(Writing writing, std::error_code failure, std::string_view path = {});

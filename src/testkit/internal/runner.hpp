@@ -23,6 +23,8 @@ struct Environment {
     std::optional<std::string_view> shard_index;        // TEST_SHARD_INDEX
     std::optional<std::string_view> shard_status_file;  // TEST_SHARD_STATUS_FILE
     std::optional<std::string_view> xml_output_file;    // XML_OUTPUT_FILE
+    // TESTKIT_FAIL_ON_UNMATCHED_FILTER, as --fail-on-unmatched-filter when 1
+    std::optional<std::string_view> fail_on_unmatched_filter;
 };
 
 [[nodiscard]] Environment read_environment();
