@@ -9,11 +9,15 @@
 // A label is names, then a value, then a mark of repetition:
 //
 //   names        "--style", "-s, --style" (listing), "--[no-]cache" (listing)
-//   value        " <STYLE>", "[=<WHEN>]" (optional, only ever attached), none for a flag
-//   repetition   "..." for an option given any number of times or counted
+//   value        " <STYLE>", "[=<WHEN>]" (optional, only ever attached), none for a flag;
+//                several values a placeholder each: " <W> <H>" (a fixed count),
+//                " <G> [<G>]" (one or two), " <FILE>..." (at least one)
+//   repetition   "..." for an option given any number of times or counted,
+//                unless its values already end in "..."
 //
-// A positional is its value alone: "<ID>" in messages; "<ID>" or "[ID]" as
-// the usage line and listings show whether it is required; "..." after a list.
+// A positional is its values alone: "<ID>" in messages; "<ID>" or "[ID]" as
+// the usage line and listings show whether it is required; "..." after a
+// list ("<SRC>...", "[FILE]...").
 // A new way of naming (another name) or of taking values (several words) is a
 // change to one of these pieces, and every view follows.
 
