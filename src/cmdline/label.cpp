@@ -122,6 +122,19 @@ std::string text(const Argument& argument, Form form) {
     return out;
 }
 
+std::string visible_aliases(const Argument& argument) {
+    std::string out;
+    for (const std::string_view alias : argument.visible_aliases) {
+        out += out.empty() ? "--" : ", --";
+        out += alias;
+    }
+    for (const char letter : argument.visible_short_aliases) {
+        out += out.empty() ? "-" : ", -";
+        out += letter;
+    }
+    return out;
+}
+
 std::string name(const Argument& argument) {
     if (argument.is_positional()) return "<" + std::string(argument.value_name) + ">";
     if (argument.long_name.empty()) return {'-', argument.short_name};
