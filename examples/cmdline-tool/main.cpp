@@ -139,7 +139,7 @@ constexpr std::array list_arguments{
                       .value_names = from_to},
 };
 
-// `notes ls` is `notes list`; help lists the alias beside the name.
+// `notes ls` is `notes list`; help lists the alias after its text: [aliases: ls].
 constexpr std::array<std::string_view, 1> list_aliases{"ls"};
 
 constexpr cmdline::Command subcommands[] = {

@@ -50,15 +50,23 @@ void add(std::vector<Node>& nodes, std::vector<const Command*> path) {
                 if (argument.global) node.options.push_back(option_of(argument));
             }
         }
-        node.options.push_back({nullptr, help_flag.long_name, help_flag.short_name, help_flag.help});
-        if (command.version) {
-            node.options.push_back({nullptr, version_flag.long_name, version_flag.short_name, version_flag.help});
+        // The parser's own members, as spelled here; a flag turned off is not there.
+        const BuiltinNames builtins = builtin_names(path);
+        if (!builtins.help.is_off()) {
+            node.options.push_back({nullptr, builtins.help.long_name, builtins.help.short_name, help_flag.help});
         }
-        node.has_help_subcommand = !command.subcommands.empty();
+        if (command.version && !builtins.version.is_off()) {
+            node.options.push_back(
+                {nullptr, builtins.version.long_name, builtins.version.short_name, version_flag.help});
+        }
+        if (!command.subcommands.empty()) node.help_subcommand = builtins.help_subcommand;
     }
     for (const Command& subcommand : command.subcommands) {
         const std::size_t child = nodes.size();
         nodes[index].children.push_back({subcommand.name, child, !subcommand.hidden});
+        for (const std::string_view alias : subcommand.visible_aliases) {
+            nodes[index].children.push_back({alias, child, !subcommand.hidden});
+        }
         for (const std::string_view alias : subcommand.aliases) nodes[index].children.push_back({alias, child, false});
         path.push_back(&subcommand);
         add(nodes, path);

@@ -164,16 +164,18 @@ std::string option_word(const tree::Option& option, bool long_form) {
 std::string option_name(const tree::Option& option) { return option_word(option, !option.long_name.empty()); }
 
 // Calls visit(word, description) for every spelling of an option, as the
-// labels of help name them: the long form first, the negation last.
+// labels of help name them: the long form first, the negation last. A hidden
+// alias is accepted but never offered: it is visited only when `all` holds.
 template <class Visit>
-void for_each_spelling(const tree::Option& option, Visit&& visit) {
+void for_each_spelling(const tree::Option& option, bool all, Visit&& visit) {
     if (option.argument == nullptr) {
         if (!option.long_name.empty()) visit(option_word(option, true), option.help);
         if (option.short_name != '\0') visit(option_word(option, false), option.help);
         return;
     }
-    label::for_each_spelling(*option.argument, [&](const std::string& word, bool negation) {
-        if (!negation) return visit(word, option.help);
+    label::for_each_spelling(*option.argument, [&](const std::string& word, label::Spelling spelling) {
+        if (!spelling.shown && !all) return;
+        if (!spelling.negation) return visit(word, option.help);
         const std::string negates = "Negates " + label::name(*option.argument);
         visit(word, std::string_view(negates));
     });
@@ -198,6 +200,22 @@ std::string key(std::size_t node, std::string_view word) { return std::to_string
 
 const Command& command_of(const Node& node) { return *node.path.back(); }
 
+// The words that lead to a node's help subcommand: its name in force, and
+// "help", by which the scripts learn that the node has subcommands to offer.
+// Whether the help subcommand of a node goes by a name of the program's own,
+// which bash and fish offer beside the subcommands (zsh lists it with them).
+bool renames_help(const Node& node) {
+    return !node.help_subcommand.empty() && node.help_subcommand != help_subcommand_name;
+}
+
+std::vector<std::string_view> help_words(const Node& node) {
+    std::vector<std::string_view> words;
+    if (command_of(node).subcommands.empty()) return words;
+    words.push_back(help_subcommand_name);
+    if (renames_help(node)) words.push_back(node.help_subcommand);
+    return words;
+}
+
 // The visible subcommands of a node with their about texts, then "help" when it has one.
 std::vector<std::pair<std::string_view, std::string_view>> offered_subcommands(const std::vector<Node>& nodes,
                                                                                const Node& node) {
@@ -205,7 +223,7 @@ std::vector<std::pair<std::string_view, std::string_view>> offered_subcommands(c
     for (const tree::ChildWord& child : node.children) {
         if (child.offered) offered.emplace_back(child.word, command_of(nodes[child.node]).about);
     }
-    if (node.has_help_subcommand) offered.emplace_back(help_subcommand_name, help_subcommand_about);
+    if (!node.help_subcommand.empty()) offered.emplace_back(node.help_subcommand, help_subcommand_about);
     return offered;
 }
 
@@ -281,13 +299,12 @@ LookupCases lookup_cases(const std::vector<Node>& nodes, std::string_view id, bo
         for (const tree::ChildWord& child : node.children) {
             cases.children += line(key(index, child.word), node_var + std::to_string(child.node));
         }
-        if (node.has_help_subcommand) {
-            cases.children += line(key(index, help_subcommand_name), node_var + "help");
-        }
+        for (const std::string_view word : help_words(node))
+            cases.children += line(key(index, word), node_var + "help");
         for (const tree::Option& option : node.options) {
             const std::string value = option.takes_value ? hint_word(option.argument, option.completes_files) : "";
             const std::string traits = option_traits(option, " _" + std::string(id) + "_", "=1");
-            for_each_spelling(option, [&](const std::string& word, std::string_view) {
+            for_each_spelling(option, true, [&](const std::string& word, std::string_view) {
                 cases.options += line(key(index, word), value_var + sh_quoted(value) + name_var +
                                                             sh_quoted(option_name(option)) + traits);
             });
@@ -317,10 +334,11 @@ std::string bash_completion(const Command& root) {
             subcommands += subcommands.empty() ? "" : " ";
             subcommands += child.word;
         }
+        if (renames_help(node)) subcommands += " " + std::string(node.help_subcommand);
         std::string options;
         for (const tree::Option& option : node.options) {
             if (option.hidden) continue;
-            for_each_spelling(option, [&](const std::string& word, std::string_view) {
+            for_each_spelling(option, false, [&](const std::string& word, std::string_view) {
                 options += options.empty() ? "" : " ";
                 options += word;
             });
@@ -364,7 +382,7 @@ std::string zsh_completion(const Command& root) {
         std::string keys;
         for (const tree::Option& option : node.options) {
             if (option.hidden) continue;
-            for_each_spelling(option, [&](const std::string& word, std::string_view description) {
+            for_each_spelling(option, false, [&](const std::string& word, std::string_view description) {
                 offer_cases += "        " + describe_item(word, description) + '\n';
                 keys += (keys.empty() ? "" : " ") + sh_quoted(option_name(option));
             });
@@ -403,13 +421,13 @@ std::string fish_completion(const Command& root) {
         for (const tree::ChildWord& child : node.children) {
             child_cases += fish_case(key(index, child.word)) + "            echo " + std::to_string(child.node) + '\n';
         }
-        if (node.has_help_subcommand) {
-            child_cases += fish_case(key(index, help_subcommand_name)) + "            echo help\n";
+        for (const std::string_view word : help_words(node)) {
+            child_cases += fish_case(key(index, word)) + "            echo help\n";
         }
         for (const tree::Option& option : node.options) {
             const std::string value = option.takes_value ? hint_word(option.argument, option.completes_files) : "flag";
             const std::string traits = option_traits(option, "            echo ", "\n");
-            for_each_spelling(option, [&](const std::string& word, std::string_view) {
+            for_each_spelling(option, true, [&](const std::string& word, std::string_view) {
                 option_cases += fish_case(key(index, word)) + "            echo " + value + '\n' + "            echo " +
                                 fish_quoted(option_name(option)) + '\n' + traits;
             });
@@ -425,11 +443,12 @@ std::string fish_completion(const Command& root) {
         for (const tree::ChildWord& child : node.children) {
             if (child.offered) listed += fish_item(child.word, command_of(nodes[child.node]).about);
         }
+        if (renames_help(node)) listed += fish_item(node.help_subcommand, help_subcommand_about);
         if (!listed.empty()) subcommand_cases += fish_case(std::to_string(index)) + listed;
         std::string options;
         for (const tree::Option& option : node.options) {
             if (option.hidden) continue;
-            for_each_spelling(option, [&](const std::string& word, std::string_view description) {
+            for_each_spelling(option, false, [&](const std::string& word, std::string_view description) {
                 options += fish_item(word, description);
             });
         }

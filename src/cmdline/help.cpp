@@ -119,7 +119,9 @@ void add_heading(Document& help, std::string_view heading) {
     help.push_back({.spans = one_span(Role::heading, std::move(text))});
 }
 
+// Whether a label without a short name is moved to line up with the long names of the others.
 bool pads_label(const listing::Entry& entry) {
+    if (entry.builtin != nullptr) return entry.label.size() == 1 && entry.label.front().text.starts_with("--");
     return entry.argument != nullptr && !entry.argument->is_positional() && entry.argument->short_name == '\0';
 }
 
@@ -188,7 +190,9 @@ Document help_document(std::span<const Command* const> path, std::string_view pr
         if (!subcommand.hidden) width = std::max(width, subcommand.name.size());
         ++rows;
     }
-    if (!command.subcommands.empty()) width = std::max(width, help_subcommand_name.size());
+    // The help subcommand, under the name in force, unless it is turned off.
+    const std::string_view help_name = command.subcommands.empty() ? "" : builtin_names(path).help_subcommand;
+    width = std::max(width, help_name.size());
     for (const listing::Section& section : sections) {
         for (const listing::Entry& entry : section.entries) {
             width = std::max(width, width_of(entry.label) + (pads_label(entry) ? no_short_name.size() : 0));
@@ -209,10 +213,12 @@ Document help_document(std::span<const Command* const> path, std::string_view pr
         for (const Command& subcommand : command.subcommands) {
             if (subcommand.hidden) continue;
             help.push_back(
-                row(one_span(Role::literal, std::string(subcommand.name)), std::string(subcommand.about), column));
+                row(one_span(Role::literal, std::string(subcommand.name)), listing::command_text(subcommand), column));
         }
-        help.push_back(row(one_span(Role::literal, std::string(help_subcommand_name)),
-                           std::string(help_subcommand_about), column));
+        if (!help_name.empty()) {
+            help.push_back(
+                row(one_span(Role::literal, std::string(help_name)), std::string(help_subcommand_about), column));
+        }
     }
     for (listing::Section& section : sections) {
         add_heading(help, section.heading);

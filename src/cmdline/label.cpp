@@ -29,12 +29,35 @@ struct ToText {
 
 bool repeats(const Argument& argument) { return argument.arity == Arity::repeated || argument.count; }
 
+// The values of one occurrence, each a placeholder: "<W> <H>" for a fixed
+// count, "<G> [<G>]" for one or two (each value past the least in
+// brackets), "<FILE>..." for at least one (the last value that must be
+// given, then "..."). `angled` says "<NAME>"; otherwise each value is "[NAME]",
+// as a positional that may be left out is shown. An option's values each
+// follow a space; a positional's are apart by one.
+template <class Sink>
+void value_slots(Sink& sink, const Argument& argument, bool angled, bool after_names) {
+    const ValueCount count = argument.words();
+    const std::size_t shown = count.is_bounded() ? count.maximum : count.minimum;
+    for (std::size_t place = 0; place < shown; ++place) {
+        if (after_names || place != 0) sink(Role::plain, " ");
+        const std::string_view value_name =
+            argument.value_names.empty() ? argument.value_name : argument.value_names[place];
+        const std::string_view more = !count.is_bounded() && place + 1 == shown ? "..." : "";
+        if (!angled) {
+            sink(Role::placeholder, "[", value_name, "]", more);
+        } else if (place < count.minimum) {
+            sink(Role::placeholder, "<", value_name, ">", more);
+        } else {
+            sink(Role::placeholder, "[<", value_name, ">]", more);
+        }
+    }
+}
+
 // "<ID>" in messages; "<ID>" or "[ID]" elsewhere, as it is required or not; "..." after a list.
 template <class Sink>
 void positional(Sink& sink, const Argument& argument, Form form) {
-    const bool angled = form == Form::message || argument.required;
-    const std::string_view list = argument.arity == Arity::trailing_list ? "..." : "";
-    sink(Role::placeholder, angled ? "<" : "[", argument.value_name, angled ? ">" : "]", list);
+    value_slots(sink, argument, form == Form::message || argument.required, false);
 }
 
 // The long name, else the short one; a listing puts the short name first
@@ -62,8 +85,7 @@ void value(Sink& sink, const Argument& argument) {
         sink(Role::placeholder, "[=<", argument.value_name, ">]");
         return;
     }
-    sink(Role::plain, " ");
-    sink(Role::placeholder, "<", argument.value_name, ">");
+    value_slots(sink, argument, true, true);
 }
 
 template <class Sink>
@@ -74,7 +96,8 @@ void render(Sink& sink, const Argument& argument, Form form) {
     }
     names(sink, argument, form);
     value(sink, argument);
-    if (repeats(argument)) sink(Role::placeholder, "...");
+    // An option whose last value already ends in "..." says once that more may follow.
+    if (repeats(argument) && argument.value_count.is_bounded()) sink(Role::placeholder, "...");
 }
 
 }  // namespace
@@ -96,6 +119,19 @@ std::string text(const Argument& argument, Form form) {
     out.reserve(argument.long_name.size() + argument.value_name.size() + 16);
     ToText sink{out};
     render(sink, argument, form);
+    return out;
+}
+
+std::string visible_aliases(const Argument& argument) {
+    std::string out;
+    for (const std::string_view alias : argument.visible_aliases) {
+        out += out.empty() ? "--" : ", --";
+        out += alias;
+    }
+    for (const char letter : argument.visible_short_aliases) {
+        out += out.empty() ? "-" : ", -";
+        out += letter;
+    }
     return out;
 }
 

@@ -28,13 +28,15 @@ void add_entry(std::vector<Section>& sections, const Argument& argument, const C
     section_of(sections, heading).entries.push_back(std::move(entry));
 }
 
-// "-h, --help", as the labels of options with both names.
-void add_builtin(Section& options, const BuiltinFlag& flag) {
+// "-h, --help", as the labels of options with both names, under the
+// spellings in force (`names`); nothing for a flag turned off.
+void add_builtin(Section& options, const BuiltinFlag& flag, const FlagNames& names) {
+    if (names.is_off()) return;
     Entry& entry = options.entries.emplace_back(Entry{.builtin = &flag, .text = std::string(flag.help)});
     entry.label.reserve(3);
-    entry.label.push_back({Role::literal, flag.short_form()});
-    entry.label.push_back({Role::plain, ", "});
-    entry.label.push_back({Role::literal, flag.long_form()});
+    if (names.short_name != '\0') entry.label.push_back({Role::literal, names.short_form()});
+    if (names.short_name != '\0' && !names.long_name.empty()) entry.label.push_back({Role::plain, ", "});
+    if (!names.long_name.empty()) entry.label.push_back({Role::literal, names.long_form()});
 }
 
 // " [NAME: " after a text, "[NAME: " at its start.
@@ -64,6 +66,16 @@ void append_rule(std::string& text, std::string_view rule, const Command& owner,
 }
 
 }  // namespace
+
+std::string command_text(const Command& command) {
+    std::string text(command.about);
+    for (const std::string_view alias : command.visible_aliases) {
+        text += alias == command.visible_aliases.front() ? (text.empty() ? "[aliases: " : " [aliases: ") : ", ";
+        text += alias;
+    }
+    if (!command.visible_aliases.empty()) text += ']';
+    return text;
+}
 
 bool choices_have_help(std::span<const Choice> choices) {
     return std::ranges::any_of(choices, [](const Choice& choice) { return !choice.help.empty(); });
@@ -101,6 +113,11 @@ void append_notes(std::string& text, const Argument& argument, const Command& ow
         text += argument.env;
         text += ']';
     }
+    if (const std::string aliases = label::visible_aliases(argument); !aliases.empty()) {
+        open_note(text, "aliases: ");
+        text += aliases;
+        text += ']';
+    }
     append_rule(text, "requires", owner, argument.requires_arguments);
     append_rule(text, "conflicts with", owner, argument.conflicts_with);
     append_rule(text, "required unless", owner, argument.required_unless);
@@ -134,9 +151,11 @@ std::vector<Section> argument_sections(std::span<const Command* const> path) {
             }
         }
     }
-    add_builtin(sections[1], help_flag);
-    if (command.version) add_builtin(sections[1], version_flag);
-    if (sections.front().entries.empty()) sections.erase(sections.begin());
+    const BuiltinNames builtins = builtin_names(path);
+    add_builtin(sections[1], help_flag, builtins.help);
+    if (command.version) add_builtin(sections[1], version_flag, builtins.version);
+    // A command whose help flag is turned off may have no options at all.
+    std::erase_if(sections, [](const Section& each) { return each.entries.empty(); });
     return sections;
 }
 

@@ -181,8 +181,9 @@ std::string footer(const Command& command) {
 void add_subcommand_sections(std::string& out, const std::vector<tree::Node>& nodes, const tree::Node& node,
                              std::string_view program) {
     for (const tree::ChildWord& child : node.children) {
-        if (!child.offered) continue;
         const tree::Node& sub = nodes[child.node];
+        // A section for each command, under its name, not one for each alias.
+        if (!child.offered || child.word != sub.path.back()->name) continue;
         std::string name(program);
         for (const Command* level : std::span(sub.path).subspan(1)) name += " " + std::string(level->name);
         out += ".SS " + heading(name) + '\n';
@@ -192,9 +193,9 @@ void add_subcommand_sections(std::string& out, const std::vector<tree::Node>& no
         out += footer(*sub.path.back());
         add_subcommand_sections(out, nodes, sub, program);
     }
-    if (!node.has_help_subcommand) return;
+    if (node.help_subcommand.empty()) return;
     // The parser's own help subcommand, as the help lists it.
-    const Command help = help_subcommand();
+    const Command help = help_subcommand(node.help_subcommand);
     std::vector<const Command*> path = node.path;
     path.push_back(&help);
     std::string name(program);
@@ -212,9 +213,9 @@ std::string description(const Command& root, const tree::Node& top) {
         out += ".PP\nIts commands, each described under \\fBCOMMANDS\\fR below:\n";
         for (const Command& subcommand : root.subcommands) {
             if (subcommand.hidden) continue;
-            out += entry(bold(subcommand.name), subcommand.about);
+            out += entry(bold(subcommand.name), listing::command_text(subcommand));
         }
-        out += entry(bold(help_subcommand_name), help_subcommand_about);
+        if (!top.help_subcommand.empty()) out += entry(bold(top.help_subcommand), help_subcommand_about);
     }
     return out + footer(root);
 }

@@ -141,6 +141,81 @@ TEST(Completion, KnowsWhichValuesAreFilesAndWhichListsTakeTheRest) {
     }
 }
 
+// The built-in members are offered and accepted as the program spells them:
+// a renamed help flag and help subcommand, a version flag turned off.
+TEST(Completion, FollowsTheBuiltinNamesInForce) {
+    static constexpr cmdline::Command deeper[] = {{.name = "deep"}};
+    static constexpr cmdline::Command subcommands[] = {{.name = "run"}, {.name = "again", .subcommands = deeper}};
+    static constexpr cmdline::Command tool{
+        .name = "tool",
+        .version = "1.0",
+        .subcommands = subcommands,
+        .builtins = cmdline::BuiltinNames{.help = {"usage", '?'}, .version = {}, .help_subcommand = "aide"}};
+    for (const Generator& generator : generators) {
+        SCOPED_TRACE(generator.name);
+        const std::string script = generator.generate(tool);
+        const std::set<std::string> offered = generator.offered(script);
+        for (const std::string_view word : {"run", "again", "deep", "aide", "-?", "--usage"}) {
+            EXPECT_TRUE(offered.contains(std::string(word))) << word << "\n" << script;
+        }
+        for (const std::string_view word : {"-h", "--help", "-V", "--version"}) {
+            EXPECT_FALSE(offered.contains(std::string(word))) << word << "\n" << script;
+        }
+        // Nodes: 0 tool, 1 run, 2 again, 3 deep. Below, the names in force are inherited.
+        EXPECT_TRUE(holds(entry(script, "0 aide"), "help")) << script;
+        EXPECT_TRUE(holds(entry(script, "2 aide"), "help")) << script;
+        EXPECT_TRUE(holds(entry(script, "3 --usage"), "'--usage'")) << script;
+        EXPECT_EQ(entry(script, "0 --help"), "") << script;
+        EXPECT_EQ(entry(script, "0 --version"), "") << script;
+    }
+}
+
+// Visible aliases of options and subcommands are offered; hidden ones are
+// accepted, as the option or subcommand they stand for, and never offered.
+TEST(Completion, OffersVisibleAliasesAndAcceptsHiddenOnes) {
+    static constexpr std::string_view colour_aliases[] = {"color"};
+    static constexpr std::string_view old_colour[] = {"colour-mode"};
+    static constexpr std::string_view cache_aliases[] = {"keep"};
+    static constexpr std::string_view old_cache[] = {"store"};
+    static constexpr cmdline::Argument arguments[] = {
+        {.id = "colour",
+         .long_name = "colour",
+         .value_name = "WHEN",
+         .aliases = old_colour,
+         .visible_aliases = colour_aliases,
+         .short_aliases = "k",
+         .visible_short_aliases = "C"},
+        {.id = "cache",
+         .long_name = "cache",
+         .kind = cmdline::ValueKind::flag(),
+         .negatable = true,
+         .aliases = old_cache,
+         .visible_aliases = cache_aliases},
+    };
+    static constexpr std::string_view status_aliases[] = {"st"};
+    static constexpr std::string_view hidden_status[] = {"state"};
+    static constexpr cmdline::Command subcommands[] = {
+        {.name = "status", .aliases = hidden_status, .visible_aliases = status_aliases}};
+    static constexpr cmdline::Command tool{.name = "tool", .arguments = arguments, .subcommands = subcommands};
+    for (const Generator& generator : generators) {
+        SCOPED_TRACE(generator.name);
+        const std::string script = generator.generate(tool);
+        const std::set<std::string> offered = generator.offered(script);
+        EXPECT_EQ(offered, (std::set<std::string>{"status", "st", "help", "--colour", "--color", "-C", "--cache",
+                                                  "--keep", "--no-cache", "--no-keep", "-h", "--help"}))
+            << script;
+        // Every spelling, hidden ones too, is the option that one name stands for.
+        for (const std::string_view key : {"0 --colour", "0 --color", "0 --colour-mode", "0 -k", "0 -C"}) {
+            EXPECT_TRUE(holds(entry(script, key), "'--colour'")) << key << "\n" << script;
+        }
+        for (const std::string_view key : {"0 --store", "0 --no-store", "0 --no-keep"}) {
+            EXPECT_TRUE(holds(entry(script, key), "'--cache'")) << key << "\n" << script;
+        }
+        EXPECT_TRUE(holds(entry(script, "0 st"), "1")) << script;
+        EXPECT_TRUE(holds(entry(script, "0 state"), "1")) << script;
+    }
+}
+
 // The scripts leave out an option given already; they know it by one name,
 // whichever spelling was typed.
 TEST(Completion, NamesEverySpellingOfAnOptionAlike) {

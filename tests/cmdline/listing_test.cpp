@@ -26,6 +26,7 @@ using cmdline::ArgumentGroup;
 using cmdline::Arity;
 using cmdline::Choice;
 using cmdline::Command;
+using cmdline::ValueCount;
 using cmdline::ValueKind;
 
 bool holds(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
@@ -57,6 +58,10 @@ std::string help_of(const Command& command, std::vector<std::string_view> words)
     return result ? std::string() : result.error().message;
 }
 
+constexpr std::string_view w_h[] = {"W", "H"};
+constexpr std::string_view x_y[] = {"X", "Y"};
+constexpr std::string_view from_to[] = {"FROM", "TO"};
+
 TEST(Labels, HelpTheManualPageAndMessagesNameArgumentsAlike) {
     struct Row {
         Argument argument;
@@ -84,6 +89,66 @@ TEST(Labels, HelpTheManualPageAndMessagesNameArgumentsAlike) {
         {{.id = "verbose", .long_name = "verbose", .short_name = 'v', .kind = ValueKind::flag(), .count = true},
          "--verbose...",
          "-v, --verbose..."},
+        // Several values for one occurrence: a placeholder each, those past
+        // the least in brackets, "..." after the last that must be given
+        // when there is no most.
+        {{.id = "size",
+          .long_name = "size",
+          .short_name = 's',
+          .value_name = "N",
+          .value_count = ValueCount::exactly(2),
+          .value_names = w_h},
+         "--size <W> <H>",
+         "-s, --size <W> <H>"},
+        {{.id = "size", .long_name = "size", .value_name = "SIZE", .value_count = ValueCount::exactly(2)},
+         "--size <SIZE> <SIZE>",
+         "--size <SIZE> <SIZE>"},
+        {{.id = "files", .long_name = "files", .value_name = "FILE", .value_count = ValueCount::at_least(1)},
+         "--files <FILE>...",
+         "--files <FILE>..."},
+        {{.id = "files", .long_name = "files", .value_name = "FILE", .value_count = ValueCount::at_least(2)},
+         "--files <FILE> <FILE>...",
+         "--files <FILE> <FILE>..."},
+        {{.id = "group", .long_name = "group", .value_name = "G", .value_count = ValueCount::between(1, 3)},
+         "--group <G> [<G>] [<G>]",
+         "--group <G> [<G>] [<G>]"},
+        {{.id = "range",
+          .long_name = "range",
+          .value_name = "R",
+          .value_count = ValueCount::between(1, 2),
+          .value_names = from_to},
+         "--range <FROM> [<TO>]",
+         "--range <FROM> [<TO>]"},
+        // Given again: "..." once after the values, never doubled.
+        {{.id = "point",
+          .long_name = "point",
+          .value_name = "P",
+          .arity = Arity::repeated,
+          .value_count = ValueCount::exactly(2),
+          .value_names = x_y},
+         "--point <X> <Y>...",
+         "--point <X> <Y>..."},
+        {{.id = "files",
+          .long_name = "files",
+          .value_name = "FILE",
+          .arity = Arity::repeated,
+          .value_count = ValueCount::at_least(1)},
+         "--files <FILE>...",
+         "--files <FILE>..."},
+        // Positionals, which brackets mark as optional in listings.
+        {{.id = "src", .value_name = "SRC", .required = true, .value_count = ValueCount::at_least(1)},
+         "<SRC>...",
+         "<SRC>..."},
+        {{.id = "src", .value_name = "SRC", .value_count = ValueCount::at_least(1)}, "<SRC>...", "[SRC]..."},
+        {{.id = "pair", .value_name = "P", .required = true, .value_count = ValueCount::exactly(2), .value_names = x_y},
+         "<X> <Y>",
+         "<X> <Y>"},
+        {{.id = "pair", .value_name = "P", .value_count = ValueCount::exactly(2), .value_names = x_y},
+         "<X> <Y>",
+         "[X] [Y]"},
+        {{.id = "labels", .value_name = "L", .required = true, .value_count = ValueCount::between(1, 2)},
+         "<L> [<L>]",
+         "<L> [<L>]"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.listing));
@@ -440,6 +505,61 @@ TEST(Headings, RecordsDeclareHeadingsFootersAndShownRanges) {
               "      --dry-run\n"
               "\n"
               "Sync never deletes.\n");
+}
+
+// Several values in the usage line, the lists and a refusal, alike: a list
+// positional before another, an option of a fixed count with names, one of
+// at least one value and one of one or two.
+TEST(Labels, SeveralValuesReadAlikeInHelpTheManualPageAndMessages) {
+    static constexpr Argument arguments[] = {
+        {.id = "sources",
+         .value_name = "SRC",
+         .help = "What to copy",
+         .required = true,
+         .value_count = ValueCount::at_least(1)},
+        {.id = "dest", .value_name = "DEST", .help = "Where to", .required = true},
+        {.id = "size",
+         .long_name = "size",
+         .value_name = "N",
+         .help = "Width and height",
+         .required = true,
+         .value_count = ValueCount::exactly(2),
+         .value_names = w_h},
+        {.id = "tags",
+         .long_name = "tags",
+         .short_name = 't',
+         .value_name = "TAG",
+         .help = "Tags",
+         .value_count = ValueCount::at_least(1)},
+        {.id = "group",
+         .long_name = "group",
+         .value_name = "G",
+         .help = "One or two",
+         .value_count = ValueCount::between(1, 2)},
+    };
+    static constexpr Command tool{.name = "tool", .arguments = arguments};
+    ASSERT_EQ(cmdline::check_definition(tool), std::nullopt);
+    EXPECT_EQ(cmdline::render_help(tool),
+              "Usage: tool [OPTIONS] --size <W> <H> <SRC>... <DEST>\n"
+              "\n"
+              "Arguments:\n"
+              "  <SRC>...               What to copy\n"
+              "  <DEST>                 Where to\n"
+              "\n"
+              "Options:\n"
+              "      --size <W> <H>     Width and height [required]\n"
+              "  -t, --tags <TAG>...    Tags\n"
+              "      --group <G> [<G>]  One or two\n"
+              "  -h, --help             Print help\n");
+    EXPECT_TRUE(holds(unroffed(cmdline::man_page(tool, "2024-05-06")),
+                      ".SH SYNOPSIS\ntool [OPTIONS] --size <W> <H> <SRC>... <DEST>\n"))
+        << cmdline::man_page(tool, "2024-05-06");
+    EXPECT_EQ(help_of(tool, {"a", "b", "--size", "1"}),
+              "error: the argument '--size <W> <H>' takes 2 values but 1 was supplied\n"
+              "\n"
+              "Usage: tool [OPTIONS] --size <W> <H> <SRC>... <DEST>\n"
+              "\n"
+              "For more information, try '--help'.\n");
 }
 
 // Global options are described in the section of every command below, as

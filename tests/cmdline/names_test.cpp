@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "cmdline/command.hpp"
+#include "cmdline/help.hpp"
+#include "cmdline/man_page.hpp"
 #include "cmdline/parser.hpp"
 #include "parse_rows.hpp"
 
@@ -26,6 +28,8 @@ using rows::outcome;
 using rows::parse_words;
 
 // The whole message of a refused command line.
+bool holds(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
 std::string message_of(const Command& command, std::vector<std::string_view> words) {
     auto result = parse_words(command, std::move(words));
     return result ? "parsed" : result.error().message;
@@ -261,6 +265,125 @@ TEST(Builtins, TurnedOffTheyAreUnknownWordsAndMessagesPointElsewhere) {
               "Usage: tool <COMMAND>\n"
               "\n"
               "For more information, try '--usage'.\n");
+}
+
+constexpr std::string_view colour_aliases[] = {"color"};
+constexpr std::string_view old_colour[] = {"colour-mode"};
+constexpr std::string_view cache_aliases[] = {"keep"};
+constexpr Argument shown_alias_arguments[] = {
+    {.id = "colour",
+     .long_name = "colour",
+     .short_name = 'c',
+     .value_name = "WHEN",
+     .help = "When to use colour",
+     .aliases = old_colour,
+     .visible_aliases = colour_aliases,
+     .short_aliases = "k",
+     .visible_short_aliases = "C"},
+    {.id = "cache",
+     .long_name = "cache",
+     .kind = ValueKind::flag(),
+     .negatable = true,
+     .visible_aliases = cache_aliases},
+};
+constexpr std::string_view status_aliases[] = {"st", "stat"};
+constexpr std::string_view hidden_status[] = {"state"};
+constexpr std::string_view secret_aliases[] = {"sh"};
+constexpr Command shown_alias_subcommands[] = {
+    {.name = "status", .about = "Show the state", .aliases = hidden_status, .visible_aliases = status_aliases},
+    {.name = "sync", .about = "Sync it"},
+    {.name = "secret", .hidden = true, .visible_aliases = secret_aliases},
+};
+constexpr Command shown_alias_tool{
+    .name = "tool", .arguments = shown_alias_arguments, .subcommands = shown_alias_subcommands};
+
+// Help and the manual page list the visible aliases after the help text,
+// so that the help column stays where the names put it; hidden ones never.
+TEST(Aliases, HelpAndTheManualPageListVisibleOnes) {
+    ASSERT_EQ(cmdline::check_definition(shown_alias_tool), std::nullopt);
+    EXPECT_EQ(cmdline::render_help(shown_alias_tool),
+              "Usage: tool [OPTIONS] [COMMAND]\n"
+              "\n"
+              "Commands:\n"
+              "  status               Show the state [aliases: st, stat]\n"
+              "  sync                 Sync it\n"
+              "  help                 Print this message or the help of the given subcommand(s)\n"
+              "\n"
+              "Options:\n"
+              "  -c, --colour <WHEN>  When to use colour [aliases: --color, -C]\n"
+              "      --[no-]cache     [aliases: --keep]\n"
+              "  -h, --help           Print help\n");
+    const std::string page = cmdline::man_page(shown_alias_tool, "2024-05-06");
+    for (const std::string_view part : {
+             ".TP\n\\fBstatus\\fR\nShow the state [aliases: st, stat]\n.TP\n\\fBsync\\fR\nSync it\n.TP\n\\fBhelp\\fR\n",
+             ".SH OPTIONS\n.TP\n\\fB\\-c\\fR, \\fB\\-\\-colour\\fR \\fI<WHEN>\\fR\n"
+             "When to use colour [aliases: --color, -C]\n.TP\n\\fB\\-\\-[no\\-]cache\\fR\n[aliases: --keep]\n",
+             // One section for the command, none for its aliases.
+             ".SH COMMANDS\n.SS \"tool status\"\nShow the state\n.PP\n\\fBtool\\fR \\fBstatus\\fR\n.SS \"tool sync\"\n",
+         }) {
+        EXPECT_TRUE(holds(page, part)) << part << "\n" << page;
+    }
+    EXPECT_FALSE(holds(page, "state]") || holds(page, "colour-mode") || holds(page, "secret") || holds(page, "sh]"))
+        << page;
+}
+
+// Help and the manual page list the built-in members under the names in
+// force, and leave out those turned off.
+TEST(Builtins, HelpAndTheManualPageListTheNamesInForce) {
+    EXPECT_EQ(message_of(size_tool, {"--help"}),
+              "Usage: tool [OPTIONS] [COMMAND]\n"
+              "\n"
+              "Commands:\n"
+              "  du\n"
+              "  help\n"
+              "  again\n"
+              "  aide                  Print this message or the help of the given subcommand(s)\n"
+              "\n"
+              "Options:\n"
+              "  -h, --human-readable\n"
+              "  -V\n"
+              "      --help            Print help\n"
+              "      --version         Print version\n");
+    EXPECT_EQ(message_of(size_tool, {"again", "--help"}),
+              "Usage: tool again [COMMAND]\n"
+              "\n"
+              "Commands:\n"
+              "  restored\n"
+              "  aide        Print this message or the help of the given subcommand(s)\n"
+              "\n"
+              "Options:\n"
+              "      --help  Print help\n");
+    static constexpr Argument quiet[] = {{.id = "quiet", .long_name = "quiet", .kind = ValueKind::flag()}};
+    static constexpr Command subcommands[] = {{.name = "run", .about = "Run it"}};
+    static constexpr Command silent{.name = "tool",
+                                    .version = "1.0",
+                                    .arguments = quiet,
+                                    .subcommands = subcommands,
+                                    .builtins = BuiltinNames{.help = {}, .version = {}, .help_subcommand = {}}};
+    EXPECT_EQ(cmdline::render_help(silent),
+              "Usage: tool [OPTIONS] [COMMAND]\n"
+              "\n"
+              "Commands:\n"
+              "  run          Run it\n"
+              "\n"
+              "Options:\n"
+              "      --quiet\n");
+    const std::string page = cmdline::man_page(size_tool, "2024-05-06");
+    for (const std::string_view part : {
+             ".TP\n\\fBaide\\fR\nPrint this message or the help of the given subcommand(s)\n.SH OPTIONS\n",
+             ".TP\n\\fB\\-V\\fR\n\\&\n.TP\n\\fB\\-\\-help\\fR\nPrint help; every command takes it\n.TP\n"
+             "\\fB\\-\\-version\\fR\nPrint version\n.SH COMMANDS\n",
+             ".SS \"tool again aide\"\n",
+             ".SS \"tool aide\"\nPrint this message or the help of the given subcommand(s)\n.PP\n"
+             "\\fBtool\\fR \\fBaide\\fR \\fI[COMMAND]...\\fR\n",
+         }) {
+        EXPECT_TRUE(holds(page, part)) << part << "\n" << page;
+    }
+    const std::string silent_page = cmdline::man_page(silent, "2024-05-06");
+    EXPECT_TRUE(holds(silent_page,
+                      ".TP\n\\fBrun\\fR\nRun it\n.SH OPTIONS\n.TP\n\\fB\\-\\-quiet\\fR\n\\&\n.SH COMMANDS\n"
+                      ".SS \"tool run\"\nRun it\n.PP\n\\fBtool\\fR \\fBrun\\fR\n.SH ENVIRONMENT\n"))
+        << silent_page;
 }
 
 TEST(Builtins, NamesInForceAreTheNearestCommandsOwn) {

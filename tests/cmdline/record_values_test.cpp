@@ -117,16 +117,18 @@ TEST(RecordValues, RefusalsNameTheCountAndTheValue) {
         std::string_view first_line;
     };
     const Row rows[] = {
-        {{"--size", "1", "--files", "a"}, "error: the argument '--size <SIZE>' takes 2 values but 1 was supplied"},
+        {{"--size", "1", "--files", "a"}, "error: the argument '--size <W> <H>' takes 2 values but 1 was supplied"},
         // Not a value of --size, which takes no negative numbers.
-        {{"--size", "1", "-2", "0", "0", "0"}, "error: the argument '--size <SIZE>' takes 2 values but 1 was supplied"},
+        {{"--size", "1", "-2", "0", "0", "0"},
+         "error: the argument '--size <W> <H>' takes 2 values but 1 was supplied"},
         {{"--size", "1", "2", "--label", "a", "1", "--files", "x", "0", "0", "0"},
-         "error: the argument '--label <LABEL>' takes 3 values but 2 were supplied"},
+         "error: the argument '--label <LABEL> <LABEL> <LABEL>' takes 3 values but 2 were supplied"},
         {{"--size", "1", "2", "--label", "a", "70000", "1", "0", "0", "0"},
-         "error: invalid value '70000' for '--label <LABEL>': 70000 is not in 0..=65535"},
-        {{"--size", "1", "2", "0", "0"}, "error: the argument '<ORIGIN>' takes 3 values but 2 were supplied"},
+         "error: invalid value '70000' for '--label <LABEL> <LABEL> <LABEL>': 70000 is not in 0..=65535"},
+        {{"--size", "1", "2", "0", "0"},
+         "error: the argument '<ORIGIN> <ORIGIN> <ORIGIN>' takes 3 values but 2 were supplied"},
         {{"--size", "1", "2", "--group", "a", "b", "c", "0", "0"},
-         "error: invalid value 'c' for '<ORIGIN>': invalid digit found in string"},
+         "error: invalid value 'c' for '<ORIGIN> <ORIGIN> <ORIGIN>': invalid digit found in string"},
     };
     for (const Row& row : rows) {
         std::vector<std::string_view> words{"draw"};

@@ -132,23 +132,24 @@ TEST(SeveralValues, AnOptionTakesTheWordsAfterIt) {
             // A kind per value.
             {{"--pick", "apple", "3", "--pick", "pear", "5"}, "pick=[apple 3][pear 5] verbose=[false]*"},
             {{"--pick", "apple", "x"},
-             "error: invalid value 'x' for '--pick <ITEM>...': invalid digit found in string"},
+             "error: invalid value 'x' for '--pick <ITEM> <ITEM>...': invalid digit found in string"},
             {{"--size", "1", "2", "--size", "3", "4"},
-             "error: the argument '--size <N>' cannot be used multiple times"},
+             "error: the argument '--size <W> <H>' cannot be used multiple times"},
         });
 }
 
 TEST(SeveralValues, TooFewAreRefusedWithHowManyWereWanted) {
-    check_rows(option_tool,
-               {
-                   {{"--size", "800"}, "error: the argument '--size <N>' takes 2 values but 1 was supplied"},
-                   {{"--size", "800", "-v"}, "error: the argument '--size <N>' takes 2 values but 1 was supplied"},
-                   {{"--size"}, "error: the argument '--size <N>' takes 2 values but none was supplied"},
-                   {{"--files", "--size"},
-                    "error: the argument '--files <FILE>...' takes at least 1 value but none was supplied"},
-                   {{"--range"}, "error: the argument '--range <X>' takes 1 to 3 values but none was supplied"},
-                   {{"--pick", "apple"}, "error: the argument '--pick <ITEM>...' takes 2 values but 1 was supplied"},
-               });
+    check_rows(
+        option_tool,
+        {
+            {{"--size", "800"}, "error: the argument '--size <W> <H>' takes 2 values but 1 was supplied"},
+            {{"--size", "800", "-v"}, "error: the argument '--size <W> <H>' takes 2 values but 1 was supplied"},
+            {{"--size"}, "error: the argument '--size <W> <H>' takes 2 values but none was supplied"},
+            {{"--files", "--size"},
+             "error: the argument '--files <FILE>...' takes at least 1 value but none was supplied"},
+            {{"--range"}, "error: the argument '--range <X> [<X>] [<X>]' takes 1 to 3 values but none was supplied"},
+            {{"--pick", "apple"}, "error: the argument '--pick <ITEM> <ITEM>...' takes 2 values but 1 was supplied"},
+        });
     const auto refused = parse_words(option_tool, {"--size", "1"});
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, ErrorKind::invalid_value);
@@ -191,7 +192,7 @@ TEST(SharedPositionals, TheLastPositionalsTakeTheLastWords) {
                               {{"a", "--bad", "dir"}, "error: unexpected argument '--bad' found"},
                           });
     EXPECT_EQ(parse_words(copy_tool, {"dir"}).error().details.missing,
-              (std::vector<std::vector<std::string>>{{"<SRC>"}}));
+              (std::vector<std::vector<std::string>>{{"<SRC>..."}}));
     // The values stay in command-line order, whatever took them.
     auto result = parse_words(copy_tool, {"a", "-r", "b", "dir"});
     ASSERT_TRUE(result);
@@ -224,8 +225,8 @@ TEST(SharedPositionals, BoundedCountsFillFromTheLeft) {
                                {{"1", "-2", "a", "b", "c"}, "point=[1 -2] labels=[a b] note=[c]"},
                                {{"1", "2", "a"}, "point=[1 2] labels=[a]"},
                                {{"1", "2", "a", "b", "c", "d"}, "error: unexpected argument 'd' found"},
-                               {{"1"}, "error: the argument '<X>' takes 2 values but 1 was supplied"},
-                               {{"1", "x"}, "error: invalid value 'x' for '<X>': invalid digit found in string"},
+                               {{"1"}, "error: the argument '<X> <X>' takes 2 values but 1 was supplied"},
+                               {{"1", "x"}, "error: invalid value 'x' for '<X> <X>': invalid digit found in string"},
                            });
     // A trailing list starts once the positionals before it are full, and
     // then takes every word, dashed ones too.

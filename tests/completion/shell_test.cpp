@@ -521,4 +521,53 @@ TEST_P(FeatureCompletion, FollowsRepetitionGlobalsNegationAndOptionalValues) {
     }
 }
 
+// Visible aliases offered, hidden ones accepted as what they stand for, and
+// the built-in members as the program spells them.
+constexpr std::string_view colour_aliases[] = {"color"};
+constexpr std::string_view old_colour[] = {"colour-mode"};
+constexpr std::string_view keep_aliases[] = {"keep"};
+constexpr std::string_view old_keep[] = {"store"};
+constexpr cmdline::Argument alias_arguments[] = {
+    {.id = "colour",
+     .long_name = "colour",
+     .value_name = "WHEN",
+     .choices = when_choices,
+     .aliases = old_colour,
+     .visible_aliases = colour_aliases,
+     .visible_short_aliases = "C"},
+    {.id = "cache",
+     .long_name = "cache",
+     .kind = cmdline::ValueKind::flag(),
+     .negatable = true,
+     .aliases = old_keep,
+     .visible_aliases = keep_aliases},
+};
+constexpr std::string_view status_aliases[] = {"st"};
+constexpr std::string_view hidden_status[] = {"state"};
+constexpr cmdline::Command alias_subcommands[] = {
+    {.name = "status", .aliases = hidden_status, .visible_aliases = status_aliases}};
+
+TEST_P(FeatureCompletion, OffersVisibleAliasesAndTheBuiltinNamesInForce) {
+    const std::string shell = GetParam();
+    const cmdline::Command tool{.name = "vesk",
+                                .arguments = alias_arguments,
+                                .subcommands = alias_subcommands,
+                                .builtins = cmdline::BuiltinNames{.help = {"usage", '?'}}};
+    const std::vector<std::string_view> options = {"--colour", "--color",   "-C", "--cache", "--no-cache",
+                                                   "--keep",   "--no-keep", "-?", "--usage"};
+    const std::vector<Row> lines = {
+        {"vesk -", options, {}, true},
+        {"vesk s", {"status", "st"}, {}, true},
+        // A hidden alias given counts as the option given, its negation too.
+        {"vesk --colour-mode never -", {"--cache", "--keep", "--usage"}, {"--colour", "--color", "-C"}, false},
+        {"vesk --no-store -", {"--colour", "--usage"}, {"--cache", "--no-cache", "--keep", "--no-keep"}, false},
+        {"vesk --color ", {"auto", "always", "never"}, {}, true},
+        // A hidden subcommand alias leads into the subcommand.
+        {"vesk state -", {"-?", "--usage"}, {"-h", "--help"}, false},
+    };
+    const auto found = complete_with(shell, tool, lines);
+    if (!found) SHELL_TESTS_MISSING(shell);
+    expect_rows(shell, found->candidates, lines);
+}
+
 }  // namespace

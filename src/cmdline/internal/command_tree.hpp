@@ -37,15 +37,15 @@ struct Positional {
 struct ChildWord {
     std::string_view word;  // the name or an alias
     std::size_t node = 0;
-    bool offered = false;  // the visible name of a visible subcommand
+    bool offered = false;  // the visible name or a visible alias of a visible subcommand
 };
 
 struct Node {
     std::vector<const Command*> path;  // from the root to this command
     std::vector<Option> options;       // the global options of the commands above, then the parser's flags, last
     std::vector<Positional> positionals;
-    std::vector<ChildWord> children;  // in definition order
-    bool has_help_subcommand = false;
+    std::vector<ChildWord> children;     // in definition order
+    std::string_view help_subcommand{};  // the name of the help subcommand in force; empty: it has none
 };
 
 // Pre-order: the root is node 0, and every command comes before its subcommands.

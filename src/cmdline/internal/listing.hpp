@@ -19,7 +19,7 @@ inline constexpr std::string_view options_heading = "Options";
 
 struct Entry {
     const Argument* argument = nullptr;    // none for a built-in flag
-    const BuiltinFlag* builtin = nullptr;  // the built-in flag, for the others
+    const BuiltinFlag* builtin = nullptr;  // which built-in flag, for the others (labelled as spelled in force)
     std::vector<Span> label{};             // in the listing form: "-s, --style <STYLE>", "[NOTE]"
     std::string text{};                    // the help text, then the notes: "How often [default: 1]"
     std::span<const Choice> choices{};     // choices with help of their own, listed under the entry
@@ -33,8 +33,9 @@ struct Section {
 // The visible arguments of the last command of `path` (path[0] is the root)
 // and the global options of the commands above it, by section: "Arguments"
 // (positionals), "Options" (the built-in flags last), then a section for
-// each heading that arguments name, in the order they first name it. Empty
-// sections are left out, but "Options" always holds the help flag.
+// each heading that arguments name, in the order they first name it. The
+// built-in flags are listed under the spellings in force (builtin_names());
+// empty sections are left out.
 [[nodiscard]] std::vector<Section> argument_sections(std::span<const Command* const> path);
 
 // What an entry says of an argument after its help text, in brackets:
@@ -42,6 +43,10 @@ struct Section {
 // listed with its help), its range, its environment variable, and the rules
 // that tie it to the other arguments of `owner`, its command.
 void append_notes(std::string& text, const Argument& argument, const Command& owner);
+
+// What help and the manual page say of a subcommand in its parent's list:
+// its about text, then "[aliases: st, stat]" for its visible aliases.
+[[nodiscard]] std::string command_text(const Command& command);
 
 // Whether any choice has help, so that choices are listed one per line.
 [[nodiscard]] bool choices_have_help(std::span<const Choice> choices);
