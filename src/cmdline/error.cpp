@@ -11,11 +11,27 @@
 namespace cmdline {
 namespace {
 
-// A word as messages show it: between single quotes, shown().
-Span quoted(std::string_view word) { return {Role::literal, "'" + shown(word) + "'"}; }
+// A word as messages show it: between single quotes, shown(). Each quoted
+// piece is made in one allocation: a failure is told for every refused
+// command line.
+Span quoted(std::string_view word) {
+    std::string text;
+    text.reserve(word.size() + 2);
+    text += '\'';
+    vesk::utf8::append_escaped(text, word);
+    text += '\'';
+    return {Role::literal, std::move(text)};
+}
 
 // A name from the definition between single quotes.
-Span quoted_name(std::string_view name) { return {Role::literal, "'" + std::string(name) + "'"}; }
+Span quoted_name(std::string_view name) {
+    std::string text;
+    text.reserve(name.size() + 2);
+    text += '\'';
+    text += name;
+    text += '\'';
+    return {Role::literal, std::move(text)};
+}
 
 Span plain(std::string text) { return {Role::plain, std::move(text)}; }
 

@@ -670,7 +670,7 @@ private:
     }
 
     // The failure for a word of the command line that `argument` refused.
-    ParseError refused(const Argument& argument, std::string_view word, const ValueRefusal& refusal) const {
+    Outcome refused(const Argument& argument, std::string_view word, const ValueRefusal& refusal) const {
         switch (refusal.kind) {
             case ErrorKind::value_validation:
                 if (refusal.not_a_choice) return failure(not_a_choice(argument, word));
@@ -894,8 +894,8 @@ private:
         return names;
     }
 
-    ParseError unknown_subcommand(std::span<const Command* const> path, const BuiltinNames& builtins,
-                                  std::string_view word) const {
+    Outcome unknown_subcommand(std::span<const Command* const> path, const BuiltinNames& builtins,
+                               std::string_view word) const {
         std::vector<std::string_view> names;
         names.reserve(path.back()->subcommands.size() + 1);
         for (const Command& subcommand : path.back()->subcommands) {
@@ -907,45 +907,48 @@ private:
         return failure(path, ParseError::unrecognized_subcommand(word, most_alike(word, names)));
     }
 
-    ParseError ambiguous_subcommand(std::span<const Command* const> path, const BuiltinNames& builtins,
-                                    std::string_view word) const {
+    Outcome ambiguous_subcommand(std::span<const Command* const> path, const BuiltinNames& builtins,
+                                 std::string_view word) const {
         return failure(path, ParseError::ambiguous_subcommand(word, started_names(*path.back(), builtins, word)));
     }
 
-    ParseError unexpected_word(std::span<const Command* const> path, std::string_view word) const {
+    Outcome unexpected_word(std::span<const Command* const> path, std::string_view word) const {
         return failure(path, ParseError::unexpected_argument(word));
     }
 
-    ParseError surplus_value(std::string_view option, std::string_view value) const {
+    Outcome surplus_value(std::string_view option, std::string_view value) const {
         return failure(ParseError::unexpected_value(option, value));
     }
 
-    ParseError missing_value(const Argument& argument) const {
+    Outcome missing_value(const Argument& argument) const {
         return failure(ParseError::missing_value(display_name(argument)));
     }
 
-    ParseError too_few_values(const Argument& argument, std::size_t given) const {
+    Outcome too_few_values(const Argument& argument, std::size_t given) const {
         const ValueCount count = argument.words();
         const std::optional<std::size_t> most =
             count.is_bounded() ? std::optional<std::size_t>(count.maximum) : std::nullopt;
         return failure(ParseError::too_few_values(display_name(argument), count.minimum, most, given));
     }
 
-    ParseError help_requested(std::span<const Command* const> path) const {
+    Outcome help_requested(std::span<const Command* const> path) const {
         return ParseError::answer(ErrorKind::help_requested, help_document(path, program_));
     }
 
-    ParseError version_requested() const {
+    Outcome version_requested() const {
         return ParseError::answer(ErrorKind::version_requested, render_version(*path_.back()));
     }
 
     // A failure told against the usage of the command being parsed, or of `path`.
-    ParseError failure(ParseError error) const { return failure(path_, std::move(error)); }
+    Outcome failure(ParseError&& error) const { return failure(path_, std::move(error)); }
 
-    // `error` is always one that a named constructor of ParseError has just made.
-    ParseError failure(std::span<const Command* const> path, ParseError error) const {
-        detail::complete_made(error, usage_line(path, program_), builtin_names(path).help_hint());
-        return error;
+    // `error` is always one that a named constructor of ParseError has just
+    // made. It is completed in the outcome that carries it up: a ParseError
+    // moves a dozen strings each time it is handed on.
+    Outcome failure(std::span<const Command* const> path, ParseError&& error) const {
+        Outcome outcome(std::in_place, std::move(error));
+        detail::complete_made(*outcome, usage_line(path, program_), builtin_names(path).help_hint());
+        return outcome;
     }
 };
 
