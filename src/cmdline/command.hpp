@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "cmdline/builtin_names.hpp"
@@ -165,38 +166,144 @@ struct Command {
     [[nodiscard]] const Argument* find_argument(std::string_view argument_id) const;
 };
 
-// The description of a definition's first inconsistency, held in a fixed
-// buffer rather than a std::string so that it can be made while a constant
-// definition is checked at compile time (and be a template argument, which is
-// how a compiler names it). A longer description is cut, ending in "...".
-struct DefinitionFault {
+// What is wrong with a definition, one kind per check: the name a compiler
+// shows for an unsound constant tree (see SoundDefinition), and what a
+// program can tell apart at run time.
+enum class FaultKind : std::uint8_t {
+    none,  // the definition is sound
+    // A command and its subcommands
+    command_without_name,
+    subcommand_takes_help_name,
+    subcommand_name_repeated,
+    trailing_list_and_subcommands,
+    group_names_unknown_argument,
+    // An argument's names
+    argument_without_id,
+    argument_defined_twice,
+    long_name_repeated,
+    short_name_repeated,
+    takes_help_flag,
+    takes_version_flag,
+    takes_global_option_name,
+    // Positionals and lists
+    positional_flag,
+    follows_trailing_list,
+    required_after_optional,
+    trailing_list_not_positional,
+    // Defaults
+    flag_with_default,
+    required_with_default,
+    default_refused,
+    // The features beyond kind and arity
+    custom_kind_without_check,
+    count_without_flag,
+    repeated_positional,
+    repeated_flag,
+    delimiter_without_repetition,
+    global_positional,
+    flag_with_environment,
+    flag_with_negative_numbers,
+    bare_value_without_optional_value,
+    bare_value_not_single,
+    bare_value_refused,
+    negatable_not_plain_flag,
+    negation_repeats_long_name,
+    rule_names_itself,
+    rule_names_unknown_argument,
+    required_and_required_unless,
+    flag_with_conditional_default,
+    conditional_value_refused,
+    conditional_default_refused,
+    // Choices
+    flag_with_choices,
+    empty_choice,
+    choice_repeated,
+    choice_refused,
+    default_not_a_choice,
+};
+
+namespace detail {
+struct FaultPlace;
+}
+
+// A definition's first inconsistency: its kind, and its description held in
+// a fixed buffer rather than a std::string so that it can be made while a
+// constant definition is checked at compile time. A longer description is
+// cut, ending in "...". The description names the argument, group or
+// command concerned, its subject.
+class DefinitionFault {
+public:
     static constexpr std::size_t capacity = 240;
-    // Public, so that a fault is a structural type (see SoundDefinition).
-    char text[capacity]{};
-    std::size_t size = 0;
 
     constexpr DefinitionFault() = default;
-    constexpr DefinitionFault(std::string_view start) { *this += start; }
 
-    [[nodiscard]] constexpr std::string_view message() const { return {text, size}; }
-    [[nodiscard]] constexpr bool empty() const { return size == 0; }
+    [[nodiscard]] constexpr FaultKind kind() const { return kind_; }
+    [[nodiscard]] constexpr std::string_view message() const { return {text_, size_}; }
+    // The name of the argument, group or command concerned, as the message
+    // gives it (empty for a command without a name).
+    [[nodiscard]] constexpr std::string_view subject() const { return message().substr(subject_start_, subject_size_); }
+    [[nodiscard]] constexpr bool empty() const { return size_ == 0; }
 
-    constexpr DefinitionFault& operator+=(std::string_view more) {
-        for (const char character : more) {
-            if (size == capacity) {
-                for (std::size_t i = capacity - 3; i < capacity; ++i) text[i] = '.';
-                break;
-            }
-            text[size++] = character;
-        }
-        return *this;
-    }
-    friend constexpr DefinitionFault operator+(DefinitionFault fault, std::string_view more) { return fault += more; }
     friend constexpr bool operator==(const DefinitionFault& fault, std::string_view other) {
         return fault.message() == other;
     }
     friend std::ostream& operator<<(std::ostream& out, const DefinitionFault& fault);
+
+private:
+    friend struct detail::FaultPlace;
+
+    constexpr void append(std::string_view more) {
+        for (const char character : more) {
+            if (size_ == capacity) {
+                for (std::size_t i = capacity - 3; i < capacity; ++i) text_[i] = '.';
+                break;
+            }
+            text_[size_++] = character;
+        }
+    }
+
+    FaultKind kind_ = FaultKind::none;
+    char text_[capacity]{};
+    std::size_t size_ = 0;
+    std::size_t subject_start_ = 0;
+    std::size_t subject_size_ = 0;
 };
+
+namespace detail {
+
+// Where a fault lies, as its description begins ("tool run argument
+// 'count'"), with the name it concerns marked. A check ends it with
+// because(), which gives the fault its kind: a description without a kind
+// is not a fault.
+struct FaultPlace {
+    DefinitionFault fault;
+
+    // The command at the top of a tree.
+    static constexpr FaultPlace top(std::string_view name) { return FaultPlace{}.naming("", name, ""); }
+
+    // This place, then `before`, the subject `name` and `after`.
+    [[nodiscard]] constexpr FaultPlace naming(std::string_view before, std::string_view name,
+                                              std::string_view after) const {
+        FaultPlace place = *this;
+        place.fault.append(before);
+        place.fault.subject_start_ = place.fault.size_;
+        place.fault.append(name);
+        place.fault.subject_size_ = place.fault.size_ - place.fault.subject_start_;
+        place.fault.append(after);
+        return place;
+    }
+
+    // The fault of this kind here, its description going on with `words`.
+    template <class... Words>
+    [[nodiscard]] constexpr DefinitionFault because(FaultKind kind, const Words&... words) const {
+        DefinitionFault described = fault;
+        described.kind_ = kind;
+        (described.append(std::string_view(words)), ...);
+        return described;
+    }
+};
+
+}  // namespace detail
 
 // Describes the first inconsistency of a definition (duplicate names, a trailing
 // list that is not the last positional, a default its kind refuses, ...), or
@@ -292,44 +399,57 @@ constexpr ValueKind kind_of(const Command& command, std::string_view id) {
 
 // Each id of a rule must be another argument of the same command.
 constexpr std::optional<DefinitionFault> check_rule_ids(const Command& command, const Argument& argument,
-                                                        const DefinitionFault& name, std::string_view rule,
+                                                        const FaultPlace& name, std::string_view rule,
                                                         std::span<const std::string_view> ids) {
     for (const std::string_view id : ids) {
-        if (id == argument.id) return name + " " + rule + " itself";
-        if (!has_argument(command, id)) return name + " " + rule + " the unknown argument '" + id + "'";
+        if (id == argument.id) return name.because(FaultKind::rule_names_itself, " ", rule, " itself");
+        if (!has_argument(command, id))
+            return name.because(FaultKind::rule_names_unknown_argument, " ", rule, " the unknown argument '", id, "'");
     }
     return std::nullopt;
 }
 
 // The checks of the features that an argument turns on beyond its kind and arity.
 constexpr std::optional<DefinitionFault> check_features(const Command& command, const Argument& argument,
-                                                        const DefinitionFault& name) {
+                                                        const FaultPlace& name) {
     // A function's address is no constant to a sanitizer build: checked at run time.
     if (!std::is_constant_evaluated() && argument.kind.type == ValueType::custom && argument.kind.check == nullptr)
-        return name + " has a custom kind without a check";
-    if (argument.count && !argument.is_flag()) return name + " counts its occurrences but is not a flag";
+        return name.because(FaultKind::custom_kind_without_check, " has a custom kind without a check");
+    if (argument.count && !argument.is_flag())
+        return name.because(FaultKind::count_without_flag, " counts its occurrences but is not a flag");
     if (argument.arity == Arity::repeated) {
-        if (argument.is_positional()) return name + " is repeated but positional";
-        if (argument.is_flag()) return name + " is a repeated flag (a flag counts its occurrences instead)";
+        if (argument.is_positional())
+            return name.because(FaultKind::repeated_positional, " is repeated but positional");
+        if (argument.is_flag())
+            return name.because(FaultKind::repeated_flag,
+                                " is a repeated flag (a flag counts its occurrences instead)");
     }
     if (argument.delimiter != '\0' && argument.arity != Arity::repeated)
-        return name + " has a delimiter but is not repeated";
-    if (argument.global && argument.is_positional()) return name + " is global but positional";
-    if (!argument.env.empty() && argument.is_flag()) return name + " is a flag with an environment variable";
-    if (argument.allow_negative_numbers && argument.is_flag()) return name + " is a flag that allows negative numbers";
+        return name.because(FaultKind::delimiter_without_repetition, " has a delimiter but is not repeated");
+    if (argument.global && argument.is_positional())
+        return name.because(FaultKind::global_positional, " is global but positional");
+    if (!argument.env.empty() && argument.is_flag())
+        return name.because(FaultKind::flag_with_environment, " is a flag with an environment variable");
+    if (argument.allow_negative_numbers && argument.is_flag())
+        return name.because(FaultKind::flag_with_negative_numbers, " is a flag that allows negative numbers");
     if (argument.bare_value) {
         if (argument.is_flag() || argument.is_positional())
-            return name + " has a bare value but takes no optional value";
-        if (argument.arity != Arity::one) return name + " has a bare value but is not single";
-        if (!reads(argument.kind, *argument.bare_value)) return name + " has a bare value that its kind refuses";
+            return name.because(FaultKind::bare_value_without_optional_value,
+                                " has a bare value but takes no optional value");
+        if (argument.arity != Arity::one)
+            return name.because(FaultKind::bare_value_not_single, " has a bare value but is not single");
+        if (!reads(argument.kind, *argument.bare_value))
+            return name.because(FaultKind::bare_value_refused, " has a bare value that its kind refuses");
     }
     if (argument.negatable) {
         if (!argument.is_flag() || argument.long_name.empty() || argument.count)
-            return name + " is negatable but not a plain flag with a long name";
+            return name.because(FaultKind::negatable_not_plain_flag,
+                                " is negatable but not a plain flag with a long name");
         for (const Argument& other : command.arguments) {
             if (other.long_name.size() == argument.long_name.size() + 3 && other.long_name.starts_with("no-") &&
                 other.long_name.ends_with(argument.long_name)) {
-                return name + " is negatable and its negation repeats the long name '--" + other.long_name + "'";
+                return name.because(FaultKind::negation_repeats_long_name,
+                                    " is negatable and its negation repeats the long name '--", other.long_name, "'");
             }
         }
     }
@@ -339,16 +459,22 @@ constexpr std::optional<DefinitionFault> check_features(const Command& command, 
     if (auto problem = check_rule_ids(command, argument, name, "is required unless", argument.required_unless))
         return problem;
     if (!argument.required_unless.empty() && argument.required)
-        return name + " is required and required unless another is given";
+        return name.because(FaultKind::required_and_required_unless,
+                            " is required and required unless another is given");
     if (!argument.default_if.empty()) {
-        if (argument.is_flag()) return name + " is a flag with a conditional default";
+        if (argument.is_flag())
+            return name.because(FaultKind::flag_with_conditional_default, " is a flag with a conditional default");
         for (const DefaultIf& rule : argument.default_if) {
             const std::span<const std::string_view> other(&rule.other, 1);
             if (auto problem = check_rule_ids(command, argument, name, "has a default that depends on", other))
                 return problem;
             if (rule.equals && !reads(kind_of(command, rule.other), *rule.equals))
-                return name + " has a default that depends on a value that the kind of '" + rule.other + "' refuses";
-            if (!reads(argument.kind, rule.value)) return name + " has a conditional default that its kind refuses";
+                return name.because(FaultKind::conditional_value_refused,
+                                    " has a default that depends on a value that the kind of '", rule.other,
+                                    "' refuses");
+            if (!reads(argument.kind, rule.value))
+                return name.because(FaultKind::conditional_default_refused,
+                                    " has a conditional default that its kind refuses");
         }
     }
     return std::nullopt;
@@ -356,72 +482,83 @@ constexpr std::optional<DefinitionFault> check_features(const Command& command, 
 
 // Choices are words the kind reads, each given once, none empty, and a
 // default is one of them.
-constexpr std::optional<DefinitionFault> check_choices(const Argument& argument, const DefinitionFault& name) {
+constexpr std::optional<DefinitionFault> check_choices(const Argument& argument, const FaultPlace& name) {
     if (argument.choices.empty()) return std::nullopt;
-    if (argument.is_flag()) return name + " is a flag with choices";
+    if (argument.is_flag()) return name.because(FaultKind::flag_with_choices, " is a flag with choices");
     for (std::size_t i = 0; i < argument.choices.size(); ++i) {
         const std::string_view value = argument.choices[i].value;
-        if (value.empty()) return name + " has an empty choice";
+        if (value.empty()) return name.because(FaultKind::empty_choice, " has an empty choice");
         for (std::size_t j = 0; j < i; ++j) {
-            if (argument.choices[j].value == value) return name + " has the choice '" + value + "' twice";
+            if (argument.choices[j].value == value)
+                return name.because(FaultKind::choice_repeated, " has the choice '", value, "' twice");
         }
-        if (!reads(argument.kind, value)) return name + " has the choice '" + value + "' that its kind refuses";
+        if (!reads(argument.kind, value))
+            return name.because(FaultKind::choice_refused, " has the choice '", value, "' that its kind refuses");
     }
     if (argument.default_value) {
         bool chosen = false;
         for (const Choice& choice : argument.choices) chosen = chosen || choice.value == *argument.default_value;
-        if (!chosen) return name + " has a default that is none of its choices";
+        if (!chosen) return name.because(FaultKind::default_not_a_choice, " has a default that is none of its choices");
     }
     return std::nullopt;
 }
 
-constexpr std::optional<DefinitionFault> check_arguments(const Command& command, const DefinitionFault& where) {
+constexpr std::optional<DefinitionFault> check_arguments(const Command& command, const FaultPlace& where) {
     bool seen_trailing = false;
     bool seen_optional_positional = false;
     for (std::size_t i = 0; i < command.arguments.size(); ++i) {
         const Argument& argument = command.arguments[i];
-        const DefinitionFault name = where + " argument '" + argument.id + "'";
-        if (argument.id.empty()) return where + ": an argument has no identifier";
+        const FaultPlace name = where.naming(" argument '", argument.id, "'");
+        if (argument.id.empty())
+            return where.because(FaultKind::argument_without_id, ": an argument has no identifier");
         for (std::size_t j = 0; j < i; ++j) {
             const Argument& other = command.arguments[j];
-            if (other.id == argument.id) return name + " is defined twice";
+            if (other.id == argument.id) return name.because(FaultKind::argument_defined_twice, " is defined twice");
             if (!argument.long_name.empty() && other.long_name == argument.long_name) {
-                return name + " repeats the long name '--" + argument.long_name + "'";
+                return name.because(FaultKind::long_name_repeated, " repeats the long name '--", argument.long_name,
+                                    "'");
             }
             if (argument.short_name != '\0' && other.short_name == argument.short_name) {
-                return name + " repeats the short name '-" + std::string_view(&argument.short_name, 1) + "'";
+                return name.because(FaultKind::short_name_repeated, " repeats the short name '-",
+                                    std::string_view(&argument.short_name, 1), "'");
             }
         }
         if (argument.long_name == help_flag.long_name || argument.short_name == help_flag.short_name)
-            return name + " takes the name of the help flag";
+            return name.because(FaultKind::takes_help_flag, " takes the name of the help flag");
         if (command.version &&
             (argument.long_name == version_flag.long_name || argument.short_name == version_flag.short_name)) {
-            return name + " takes the name of the version flag";
+            return name.because(FaultKind::takes_version_flag, " takes the name of the version flag");
         }
         if (argument.is_positional()) {
-            if (argument.is_flag()) return name + " is a positional flag";
-            if (seen_trailing) return name + " follows a trailing list";
+            if (argument.is_flag()) return name.because(FaultKind::positional_flag, " is a positional flag");
+            if (seen_trailing) return name.because(FaultKind::follows_trailing_list, " follows a trailing list");
             if (argument.required && seen_optional_positional)
-                return name + " is required after an optional positional";
+                return name.because(FaultKind::required_after_optional, " is required after an optional positional");
             if (!argument.required) seen_optional_positional = true;
             if (argument.arity == Arity::trailing_list) seen_trailing = true;
         } else if (argument.arity == Arity::trailing_list) {
-            return name + " is a trailing list but not positional";
+            return name.because(FaultKind::trailing_list_not_positional, " is a trailing list but not positional");
         }
         if (argument.default_value) {
-            if (argument.is_flag()) return name + " is a flag with a default";
-            if (argument.required) return name + " is required and has a default";
-            if (!reads(argument.kind, *argument.default_value)) return name + " has a default that its kind refuses";
+            if (argument.is_flag()) return name.because(FaultKind::flag_with_default, " is a flag with a default");
+            if (argument.required)
+                return name.because(FaultKind::required_with_default, " is required and has a default");
+            if (!reads(argument.kind, *argument.default_value))
+                return name.because(FaultKind::default_refused, " has a default that its kind refuses");
         }
         if (auto problem = check_features(command, argument, name)) return problem;
         if (auto problem = check_choices(argument, name)) return problem;
     }
-    if (seen_trailing && !command.subcommands.empty()) return where + " has a trailing list and subcommands";
+    if (seen_trailing && !command.subcommands.empty())
+        return where.because(FaultKind::trailing_list_and_subcommands, " has a trailing list and subcommands");
     for (const ArgumentGroup& group : command.groups) {
         for (const std::string_view member : group.members) {
             bool known = false;
             for (const Argument& argument : command.arguments) known = known || argument.id == member;
-            if (!known) return where + " group '" + group.id + "' names the unknown argument '" + member + "'";
+            if (!known) {
+                return where.naming(" group '", group.id, "'")
+                    .because(FaultKind::group_names_unknown_argument, " names the unknown argument '", member, "'");
+            }
         }
     }
     return std::nullopt;
@@ -446,7 +583,7 @@ struct Enclosing {
 
 // The global options of the commands above are accepted here too, so no
 // argument here may take one of their names.
-constexpr std::optional<DefinitionFault> check_globals(const Command& command, const DefinitionFault& where,
+constexpr std::optional<DefinitionFault> check_globals(const Command& command, const FaultPlace& where,
                                                        const Enclosing* above, std::size_t above_levels) {
     for (const Argument& argument : command.arguments) {
         const Enclosing* level = above;
@@ -456,8 +593,9 @@ constexpr std::optional<DefinitionFault> check_globals(const Command& command, c
                 const bool same_long = !argument.long_name.empty() && argument.long_name == global.long_name;
                 const bool same_short = argument.short_name != '\0' && argument.short_name == global.short_name;
                 if (same_long || same_short) {
-                    return where + " argument '" + argument.id + "' takes a name of the global option '" + global.id +
-                           "' above";
+                    return where.naming(" argument '", argument.id, "'")
+                        .because(FaultKind::takes_global_option_name, " takes a name of the global option '", global.id,
+                                 "' above");
                 }
             }
         }
@@ -465,21 +603,23 @@ constexpr std::optional<DefinitionFault> check_globals(const Command& command, c
     return std::nullopt;
 }
 
-constexpr std::optional<DefinitionFault> check_command(const Command& command, const DefinitionFault& where,
+constexpr std::optional<DefinitionFault> check_command(const Command& command, const FaultPlace& where,
                                                        const Enclosing* above = nullptr, std::size_t above_levels = 0) {
-    if (command.name.empty()) return where + ": a command has no name";
+    if (command.name.empty()) return where.because(FaultKind::command_without_name, ": a command has no name");
     if (auto problem = check_arguments(command, where)) return problem;
     if (auto problem = check_globals(command, where, above, above_levels)) return problem;
     const Enclosing here{&command, above};
     for (std::size_t i = 0; i < command.subcommands.size(); ++i) {
         const Command& subcommand = command.subcommands[i];
-        const DefinitionFault name = where + " " + subcommand.name;
-        if (answers_to(subcommand, help_subcommand_name)) return name + " takes the name of the help subcommand";
+        const FaultPlace name = where.naming(" ", subcommand.name, "");
+        if (answers_to(subcommand, help_subcommand_name))
+            return name.because(FaultKind::subcommand_takes_help_name, " takes the name of the help subcommand");
         for (std::size_t j = 0; j < i; ++j) {
             const Command& other = command.subcommands[j];
             bool clash = answers_to(other, subcommand.name);
             for (const std::string_view alias : subcommand.aliases) clash = clash || answers_to(other, alias);
-            if (clash) return name + " repeats a name or alias of " + other.name;
+            if (clash)
+                return name.because(FaultKind::subcommand_name_repeated, " repeats a name or alias of ", other.name);
         }
         if (auto problem = check_command(subcommand, name, &here, above_levels + 1)) return problem;
     }
@@ -489,23 +629,44 @@ constexpr std::optional<DefinitionFault> check_command(const Command& command, c
 }  // namespace detail
 
 constexpr std::optional<DefinitionFault> check_definition(const Command& command) {
-    return detail::check_command(command, DefinitionFault(command.name));
+    return detail::check_command(command, detail::FaultPlace::top(command.name));
 }
 
-// True for a sound constant tree; for an unsound one, compiling fails where
-// the compiler names the fault as the argument of SoundDefinition:
+// True for a sound constant tree; for an unsound one, compiling fails and
+// the compiler names the fault where it instantiates SoundDefinition: its
+// kind, then the name of the argument, group or command concerned, a
+// character at a time (g++ and clang alike print them so):
 //
 //   static constexpr cmdline::Command tool{...};
 //   static_assert(cmdline::sound_definition<tool>);
-template <DefinitionFault Fault>
+//
+//   in instantiation of 'cmdline::SoundDefinition<cmdline::FaultKind::long_name_repeated, 'o', 'u', 't'>'
+template <FaultKind Kind, char... Subject>
 struct SoundDefinition {
-    static_assert(Fault.empty(),
-                  "cmdline: the constant definition is unsound: its fault is the DefinitionFault argument of "
-                  "SoundDefinition in the instantiation notes (check_definition() tells it at run time too)");
+    static constexpr bool sound = Kind == FaultKind::none;
+    static_assert(sound,
+                  "cmdline: the constant definition is unsound: SoundDefinition's arguments are the fault's kind and "
+                  "the name of the argument, group or command concerned (check_definition() tells the whole fault "
+                  "at run time)");
     static constexpr bool value = true;
 };
 
+namespace detail {
+
+// Checked once per tree, however often it is asked about.
 template <const Command& Tree>
-inline constexpr bool sound_definition = SoundDefinition<check_definition(Tree).value_or(DefinitionFault{})>::value;
+inline constexpr DefinitionFault fault_of = check_definition(Tree).value_or(DefinitionFault{});
+
+// The subject's characters as arguments of SoundDefinition.
+template <const Command& Tree, class Subject = std::make_index_sequence<fault_of<Tree>.subject().size()>>
+struct Soundness;
+template <const Command& Tree, std::size_t... At>
+struct Soundness<Tree, std::index_sequence<At...>>
+    : SoundDefinition<fault_of<Tree>.kind(), fault_of<Tree>.subject()[At]...> {};
+
+}  // namespace detail
+
+template <const Command& Tree>
+inline constexpr bool sound_definition = detail::Soundness<Tree>::value;
 
 }  // namespace cmdline

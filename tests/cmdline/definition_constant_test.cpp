@@ -33,6 +33,10 @@ static_assert(cmdline::sound_definition<good_tree>);
 static_assert(cmdline::check_definition(bad_tree)->message() ==
               "tool run argument 'count' has a default that its kind refuses");
 
+// The kind and the subject, which a compiler shows for an unsound tree.
+static_assert(cmdline::check_definition(bad_tree)->kind() == cmdline::FaultKind::default_refused);
+static_assert(cmdline::check_definition(bad_tree)->subject() == "count");
+
 // The checks of the richer features run in a constant expression too: a rule
 // naming an unknown argument, and a name below that repeats a global option's.
 constexpr std::string_view unknown_id[] = {"user"};
@@ -138,3 +142,30 @@ TEST(ConstantDefinition, ConstantReadingAgreesWithReadValue) {
 }
 
 }  // namespace
+
+TEST(ConstantDefinition, FaultsTellTheirKindAndSubject) {
+    constexpr std::string_view members[] = {"missing"};
+    const cmdline::ArgumentGroup groups[] = {{.id = "target", .members = members}};
+    const Argument unnamed[] = {{.id = "", .value_name = "A"}};
+    const Command twins[] = {{.name = "run"}, {.name = "run"}};
+    const Command unnamed_below[] = {{.name = "sub", .arguments = unnamed}};
+    struct Row {
+        Command root;
+        cmdline::FaultKind kind;
+        std::string_view subject;
+    };
+    const Row rows[] = {
+        {bad_tree, cmdline::FaultKind::default_refused, "count"},
+        {global_tree, cmdline::FaultKind::takes_global_option_name, "loud"},
+        {{.name = "root", .groups = groups}, cmdline::FaultKind::group_names_unknown_argument, "target"},
+        {{.name = "root", .subcommands = twins}, cmdline::FaultKind::subcommand_name_repeated, "run"},
+        {{.name = "root", .subcommands = unnamed_below}, cmdline::FaultKind::argument_without_id, "sub"},
+        {{.name = ""}, cmdline::FaultKind::command_without_name, ""},
+    };
+    for (const Row& row : rows) {
+        const auto fault = cmdline::check_definition(row.root);
+        ASSERT_TRUE(fault) << row.subject;
+        EXPECT_EQ(fault->kind(), row.kind) << fault->message();
+        EXPECT_EQ(fault->subject(), row.subject) << fault->message();
+    }
+}
