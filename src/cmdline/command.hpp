@@ -162,6 +162,11 @@ struct Command {
     bool subcommand_required = false;
     bool help_on_empty = false;  // nothing given: answer with the help instead of a parse
 
+    // Where the words are read from, beyond the argument vector; each off by default.
+    // A word "@FILE" where an argument of this command begins stands for the
+    // file's lines, one argument each (see README, "Response files").
+    bool response_files = false;
+
     [[nodiscard]] const Command* find_subcommand(std::string_view name_or_alias) const;
     [[nodiscard]] const Argument* find_argument(std::string_view argument_id) const;
 };

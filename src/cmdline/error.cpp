@@ -173,6 +173,16 @@ ParseError ParseError::invalid_environment_value(ErrorKind kind, std::string_vie
                           .variable = std::string(variable)});
 }
 
+ParseError ParseError::unnamed_response_file() {
+    return failure(ErrorKind::invalid_value, {.problem = Problem::unnamed_response_file, .word = "@"});
+}
+
+ParseError ParseError::unreadable_response_file(std::string_view file, std::string_view reason) {
+    return failure(
+        ErrorKind::invalid_value,
+        {.problem = Problem::unreadable_response_file, .word = std::string(file), .detail = std::string(reason)});
+}
+
 ParseError ParseError::custom(ErrorKind kind, std::string_view sentence) {
     return failure(kind, {.problem = Problem::custom, .detail = std::string(sentence)});
 }
@@ -239,6 +249,11 @@ Document problem_lines(const ErrorDetails& details) {
                                plain(": " + details.detail)}}};
         case Problem::custom:
             return {{.spans = {plain(details.detail)}}};
+        case Problem::unnamed_response_file:
+            return {{.spans = {plain("the word "), quoted(details.word), plain(" names no response file")}}};
+        case Problem::unreadable_response_file:
+            return {{.spans = {plain("cannot read the response file "), quoted(details.word),
+                               plain(": " + details.detail)}}};
     }
     return {};
 }

@@ -124,6 +124,9 @@ private:
     std::span<const Argument> arguments_;
     std::string_view command_;
     bool defined_ = false;
+    // Texts that the values view and that the parse read itself (response
+    // files), shared by every level so that each can outlive the others.
+    std::shared_ptr<const void> texts_;
 };
 
 struct MatchedSubcommand {

@@ -1,9 +1,15 @@
 #include "cmdline/parser.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -41,6 +47,41 @@ const Argument* find_option(const Command& command, char short_name) {
     return found == command.arguments.end() ? nullptr : &*found;
 }
 
+// Files within response files, at most: deeper is refused, so that a chain
+// of files cannot go on without end.
+constexpr std::size_t response_file_depth = 8;
+
+// A response file's text, or why it cannot be read.
+std::variant<std::string, std::string> read_response_file(const std::string& name) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return std::variant<std::string, std::string>(std::in_place_index<1>, std::generic_category().message(errno));
+    std::string text;
+    char buffer[4096];
+    errno = 0;
+    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get())) text.append(buffer, got);
+    if (std::ferror(file.get()) != 0) {  // a folder opens, and its reading fails
+        const int failed = errno != 0 ? errno : EIO;
+        return std::variant<std::string, std::string>(std::in_place_index<1>, std::generic_category().message(failed));
+    }
+    return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(text));
+}
+
+// A response file's lines, one argument each: a line ends at "\n" or "\r\n",
+// a last line needs no end, and an empty line is an empty argument.
+std::vector<std::string_view> response_file_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+        words.push_back(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return words;
+}
+
 // The parse state of one command level.
 struct Level {
     const Command& command;
@@ -76,6 +117,7 @@ public:
     Result<MatchedValues> run() {
         MatchedValues values;
         if (auto error = parse_level(values, nullptr)) return std::move(*error);
+        if (response_texts_) Filler::keep(values, response_texts_);
         return values;
     }
 
@@ -88,11 +130,29 @@ private:
     std::vector<const Command*> path_;
     std::size_t next_ = 0;  // the next word to read
 
+    // Once a response file is read, args_ views words_: the argument vector
+    // with each file's words in place of its "@FILE" word. file_of_ tells for
+    // each word the file it came from (0 for the argument vector), files_
+    // the files read, and response_texts_ keeps their texts.
+    struct ResponseFile {
+        std::string name;
+        std::size_t parent = 0;
+        std::size_t depth = 0;
+    };
+    std::vector<std::string_view> words_;
+    std::vector<std::size_t> file_of_;
+    std::vector<ResponseFile> files_;
+    std::shared_ptr<std::deque<std::string>> response_texts_;
+
     Outcome parse_level(MatchedValues& values, Level* parent) {
         Level level{*path_.back(), values, parent};
         level.room = level.command.arguments.size() + (args_.size() - next_);
         while (next_ < args_.size()) {
             const std::string_view word = args_[next_];
+            if (level.command.response_files && !level.escaped && word.starts_with('@')) {
+                if (auto error = expand_response_file(word.substr(1))) return error;
+                continue;
+            }
             if (level.trailing != nullptr) {
                 if (auto error = add_value(level, *level.trailing, word)) return error;
                 ++next_;
@@ -437,6 +497,41 @@ private:
             detail += choice.value;
         }
         return detail;
+    }
+
+    // Puts the lines of the response file `name` in place of the word at next_.
+    Outcome expand_response_file(std::string_view name) {
+        if (name.empty()) return failure(ParseError::unnamed_response_file());
+        if (files_.empty()) {
+            words_.assign(args_.begin(), args_.end());
+            file_of_.assign(args_.size(), 0);
+            files_.push_back({});  // the argument vector
+            response_texts_ = std::make_shared<std::deque<std::string>>();
+        }
+        const std::size_t within = file_of_[next_];
+        ResponseFile file{std::string(name), within, files_[within].depth + 1};
+        // A file that includes itself, however spelled, would never end.
+        for (std::size_t above = within; above != 0; above = files_[above].parent) {
+            std::error_code failed;
+            if (files_[above].name == file.name || std::filesystem::equivalent(files_[above].name, file.name, failed))
+                return failure(ParseError::unreadable_response_file(name, "it includes itself"));
+        }
+        if (file.depth > response_file_depth) {
+            return failure(ParseError::unreadable_response_file(
+                name, "response files are nested more than " + std::to_string(response_file_depth) + " deep"));
+        }
+        auto read = read_response_file(file.name);
+        if (read.index() == 1) return failure(ParseError::unreadable_response_file(name, std::get<1>(read)));
+        const std::string& text = response_texts_->emplace_back(std::move(std::get<0>(read)));
+        const std::vector<std::string_view> lines = response_file_words(text);
+        const auto at = static_cast<std::ptrdiff_t>(next_);
+        words_.erase(words_.begin() + at);
+        words_.insert(words_.begin() + at, lines.begin(), lines.end());
+        file_of_.erase(file_of_.begin() + at);
+        file_of_.insert(file_of_.begin() + at, lines.size(), files_.size());
+        files_.push_back(std::move(file));
+        args_ = words_;
+        return std::nullopt;
     }
 
     // The value of an argument's environment variable, if set and not empty.

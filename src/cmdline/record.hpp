@@ -208,7 +208,8 @@ struct CommandInfo {
     std::optional<std::string_view> version{};  // a top-level record: enables -V/--version
     bool hidden = false;
     std::span<const std::string_view> aliases{};
-    bool help_on_empty = false;  // see Command; a record that requires a subcommand always has it
+    bool help_on_empty = false;   // see Command; a record that requires a subcommand always has it
+    bool response_files = false;  // see Command
 };
 
 // Where a record's CommandInfo is found: its static `command_info`, unless a
@@ -859,6 +860,7 @@ consteval Command definition_of() {
             .aliases = info.aliases,
             .arguments = arguments_of<T>,
             .help_on_empty = info.help_on_empty,
+            .response_files = info.response_files,
         };
         if constexpr (!std::is_void_v<NestedOf<T>>) {
             using Nested = Subcommands<NestedOf<T>>;

@@ -26,6 +26,13 @@ struct MatchedValuesFiller {
         values.command_ = command;
         values.defined_ = true;
     }
+    // Makes every level, from `values` down, keep `texts` alive.
+    static void keep(MatchedValues& values, const std::shared_ptr<const void>& texts) {
+        for (MatchedValues* level = &values; level != nullptr;
+             level = level->subcommand_ ? &level->subcommand_->values : nullptr) {
+            level->texts_ = texts;
+        }
+    }
     // A value to add to, such as a counted flag's count, or nullptr.
     [[nodiscard]] static MatchedValue* find(MatchedValues& values, std::string_view id) {
         const auto found = std::find_if(values.values_.begin(), values.values_.end(),
