@@ -137,6 +137,11 @@ struct Argument {
     std::span<const std::string_view> required_unless{};     // required unless one of these is given
     std::span<const DefaultIf> default_if{};
 
+    // Where values come from beyond the command line; off by default.
+    // An option of the top command, of kind path or text, that names the
+    // configuration file which parse() reads (see file_values.hpp).
+    bool config_file = false;
+
     [[nodiscard]] constexpr bool is_positional() const { return long_name.empty() && short_name == '\0'; }
     [[nodiscard]] constexpr bool is_flag() const { return kind.type == ValueType::flag; }
 };
@@ -225,6 +230,10 @@ enum class FaultKind : std::uint8_t {
     choice_repeated,
     choice_refused,
     default_not_a_choice,
+    // Configuration files
+    config_file_not_single_path_option,
+    config_file_below_top,
+    config_file_twice,
 };
 
 namespace detail {
@@ -463,6 +472,19 @@ constexpr std::optional<DefinitionFault> check_features(const Command& command, 
         return problem;
     if (auto problem = check_rule_ids(command, argument, name, "is required unless", argument.required_unless))
         return problem;
+    if (argument.config_file) {
+        if (argument.is_positional() || argument.arity != Arity::one ||
+            (argument.kind.type != ValueType::path && argument.kind.type != ValueType::text)) {
+            return name.because(FaultKind::config_file_not_single_path_option,
+                                " names a configuration file but is not a single option of kind path or text");
+        }
+        for (const Argument& other : command.arguments) {
+            if (&other == &argument) break;
+            if (other.config_file)
+                return name.because(FaultKind::config_file_twice, " names a configuration file, as '", other.id,
+                                    "' does");
+        }
+    }
     if (!argument.required_unless.empty() && argument.required)
         return name.because(FaultKind::required_and_required_unless,
                             " is required and required unless another is given");
@@ -613,6 +635,12 @@ constexpr std::optional<DefinitionFault> check_command(const Command& command, c
     if (command.name.empty()) return where.because(FaultKind::command_without_name, ": a command has no name");
     if (auto problem = check_arguments(command, where)) return problem;
     if (auto problem = check_globals(command, where, above, above_levels)) return problem;
+    for (const Argument& argument : command.arguments) {
+        if (argument.config_file && above != nullptr) {
+            return where.naming(" argument '", argument.id, "'")
+                .because(FaultKind::config_file_below_top, " names a configuration file below the top command");
+        }
+    }
     const Enclosing here{&command, above};
     for (std::size_t i = 0; i < command.subcommands.size(); ++i) {
         const Command& subcommand = command.subcommands[i];

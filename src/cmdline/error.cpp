@@ -173,6 +173,12 @@ ParseError ParseError::invalid_environment_value(ErrorKind kind, std::string_vie
                           .variable = std::string(variable)});
 }
 
+ParseError ParseError::config_file(ErrorKind kind, std::string_view file, std::size_t line, std::string_view sentence) {
+    return failure(
+        kind,
+        {.problem = Problem::config_file, .detail = std::string(sentence), .file = std::string(file), .line = line});
+}
+
 ParseError ParseError::unnamed_response_file() {
     return failure(ErrorKind::invalid_value, {.problem = Problem::unnamed_response_file, .word = "@"});
 }
@@ -249,6 +255,12 @@ Document problem_lines(const ErrorDetails& details) {
                                plain(": " + details.detail)}}};
         case Problem::custom:
             return {{.spans = {plain(details.detail)}}};
+        case Problem::config_file: {
+            Line line{.spans = {plain("the configuration file "), quoted(details.file)}};
+            if (details.line != 0) line.spans.push_back(plain(", line " + std::to_string(details.line)));
+            line.spans.push_back(plain(": " + details.detail));
+            return {line};
+        }
         case Problem::unnamed_response_file:
             return {{.spans = {plain("the word "), quoted(details.word), plain(" names no response file")}}};
         case Problem::unreadable_response_file:

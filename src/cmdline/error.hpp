@@ -6,6 +6,7 @@
 // argument concerned and the tip. The named constructors of ParseError build
 // it, and error.cpp alone turns it into the words a person reads.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +57,7 @@ enum class Problem : std::uint8_t {
     custom,                    // the program's own sentence, `detail`
     unnamed_response_file,     // the word "@" alone where response files are read
     unreadable_response_file,  // the response file `word` cannot be read, because of `detail`
+    config_file,               // `detail` is wrong in the configuration file `file`, at `line` if not 0
 };
 
 // The pointer a failure offers towards a fix.
@@ -79,6 +81,8 @@ struct ErrorDetails {
     Tip tip = Tip::none;
     std::string suggestion{};
     std::string variable{};  // the environment variable a refused value came from
+    std::string file{};      // the configuration file at fault
+    std::size_t line = 0;    // its line, counted from 1; 0 for the whole file
 
     bool operator==(const ErrorDetails&) const = default;
 };
@@ -133,6 +137,10 @@ struct ParseError {
     [[nodiscard]] static ParseError invalid_environment_value(ErrorKind kind, std::string_view word,
                                                               std::string_view argument, std::string_view variable,
                                                               std::string_view detail);
+    // What is wrong (`sentence`, user's words passed through shown()) in the
+    // configuration file `file`, at `line` (0: the file as a whole).
+    [[nodiscard]] static ParseError config_file(ErrorKind kind, std::string_view file, std::size_t line,
+                                                std::string_view sentence);
     // "@" alone, or the response file `file` that cannot be read because of `reason`.
     [[nodiscard]] static ParseError unnamed_response_file();
     [[nodiscard]] static ParseError unreadable_response_file(std::string_view file, std::string_view reason);

@@ -25,7 +25,8 @@ using Value = std::variant<bool, std::string_view, std::uint64_t, std::int64_t, 
 // Where a value came from: the command line, the environment variable the
 // argument names, or the definition's default (a flag not given gets `false`
 // from its default, a counted flag 0).
-enum class ValueSource : std::uint8_t { default_value, command_line, environment };
+// A configuration file's value (see file_values.hpp) comes between the environment and the default.
+enum class ValueSource : std::uint8_t { default_value, command_line, environment, config_file };
 
 struct MatchedValue {
     std::string_view id;

@@ -1,15 +1,12 @@
 #include "cmdline/parser.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -51,22 +48,6 @@ const Argument* find_option(const Command& command, char short_name) {
 // of files cannot go on without end.
 constexpr std::size_t response_file_depth = 8;
 
-// A response file's text, or why it cannot be read.
-std::variant<std::string, std::string> read_response_file(const std::string& name) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), &std::fclose);
-    if (!file)
-        return std::variant<std::string, std::string>(std::in_place_index<1>, std::generic_category().message(errno));
-    std::string text;
-    char buffer[4096];
-    errno = 0;
-    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get())) text.append(buffer, got);
-    if (std::ferror(file.get()) != 0) {  // a folder opens, and its reading fails
-        const int failed = errno != 0 ? errno : EIO;
-        return std::variant<std::string, std::string>(std::in_place_index<1>, std::generic_category().message(failed));
-    }
-    return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(text));
-}
-
 // A response file's lines, one argument each: a line ends at "\n" or "\r\n",
 // a last line needs no end, and an empty line is an empty argument.
 std::vector<std::string_view> response_file_words(std::string_view text) {
@@ -104,8 +85,9 @@ struct Level {
 class Parser {
 public:
     // Without a lookup, the process's environment is read.
-    Parser(const Command& root, std::span<const std::string_view> args, const EnvironmentLookup* environment)
-        : args_(args), environment_(environment) {
+    Parser(const Command& root, std::span<const std::string_view> args, const EnvironmentLookup* environment,
+           const ConfigSource* config = nullptr)
+        : args_(args), environment_(environment), config_(config) {
         // The program's name comes from the caller too, so it is shown as a user's word is.
         program_ = shown(args.empty() ? root.name : file_name_part(args.front()));
         if (program_.empty()) program_ = root.name;
@@ -117,7 +99,7 @@ public:
     Result<MatchedValues> run() {
         MatchedValues values;
         if (auto error = parse_level(values, nullptr)) return std::move(*error);
-        if (response_texts_) Filler::keep(values, response_texts_);
+        if (kept_) Filler::keep(values, kept_);
         return values;
     }
 
@@ -126,6 +108,9 @@ private:
 
     std::span<const std::string_view> args_;
     const EnvironmentLookup* environment_;
+    const ConfigSource* config_;
+    bool config_opened_ = false;
+    std::shared_ptr<const FileValues> file_values_;
     std::string program_;
     std::vector<const Command*> path_;
     std::size_t next_ = 0;  // the next word to read
@@ -142,7 +127,18 @@ private:
     std::vector<std::string_view> words_;
     std::vector<std::size_t> file_of_;
     std::vector<ResponseFile> files_;
-    std::shared_ptr<std::deque<std::string>> response_texts_;
+    // What the values view beyond the argument vector and the definition,
+    // kept by the matched values.
+    struct Kept {
+        std::deque<std::string> response_texts;
+        std::shared_ptr<const FileValues> file_values;
+    };
+    std::shared_ptr<Kept> kept_;
+
+    Kept& kept() {
+        if (!kept_) kept_ = std::make_shared<Kept>();
+        return *kept_;
+    }
 
     Outcome parse_level(MatchedValues& values, Level* parent) {
         Level level{*path_.back(), values, parent};
@@ -426,6 +422,9 @@ private:
                 if (auto error = take_environment(level, argument)) return error;
             }
         }
+        if (config_ != nullptr) {
+            if (auto error = take_file_values(level)) return error;
+        }
         if (has_rules) {
             for (const Argument& argument : command.arguments) {
                 if (argument.conflicts_with.empty() || !level.values.contains(argument.id)) continue;
@@ -506,7 +505,6 @@ private:
             words_.assign(args_.begin(), args_.end());
             file_of_.assign(args_.size(), 0);
             files_.push_back({});  // the argument vector
-            response_texts_ = std::make_shared<std::deque<std::string>>();
         }
         const std::size_t within = file_of_[next_];
         ResponseFile file{std::string(name), within, files_[within].depth + 1};
@@ -520,9 +518,9 @@ private:
             return failure(ParseError::unreadable_response_file(
                 name, "response files are nested more than " + std::to_string(response_file_depth) + " deep"));
         }
-        auto read = read_response_file(file.name);
+        auto read = read_whole_file(file.name);
         if (read.index() == 1) return failure(ParseError::unreadable_response_file(name, std::get<1>(read)));
-        const std::string& text = response_texts_->emplace_back(std::move(std::get<0>(read)));
+        const std::string& text = kept().response_texts.emplace_back(std::move(std::get<0>(read)));
         const std::vector<std::string_view> lines = response_file_words(text);
         const auto at = static_cast<std::ptrdiff_t>(next_);
         words_.erase(words_.begin() + at);
@@ -532,6 +530,79 @@ private:
         files_.push_back(std::move(file));
         args_ = words_;
         return std::nullopt;
+    }
+
+    // Reads the configuration file, once: the one the top command's
+    // config_file argument names, else the default one.
+    Outcome open_config(const Level& level) {
+        config_opened_ = true;
+        const Level* top = &level;
+        while (top->parent != nullptr) top = top->parent;
+        std::optional<std::string_view> file;
+        bool given = false;
+        for (const Argument& argument : top->command.arguments) {
+            if (!argument.config_file) continue;
+            if (const MatchedValue* named = Filler::find(top->values, argument.id)) {
+                file = std::get<std::string_view>(named->value);
+            } else if (!argument.env.empty()) {
+                file = environment_ != nullptr ? (*environment_)(argument.env) : process_environment(argument.env);
+                if (file && file->empty()) file.reset();
+            }
+            given = file.has_value();
+        }
+        if (!file) file = config_->default_file;
+        if (!file) return std::nullopt;
+        auto read = config_->read(*file, given);
+        if (!read) return failure(std::move(read).error());
+        file_values_ = std::move(*read);
+        if (file_values_) kept().file_values = file_values_;
+        return std::nullopt;
+    }
+
+    // The values the configuration file gives to this level's options that
+    // neither the command line nor the environment gave.
+    Outcome take_file_values(Level& level) {
+        if (!config_opened_) {
+            if (auto error = open_config(level)) return error;
+        }
+        if (!file_values_) return std::nullopt;
+        std::vector<std::string_view> commands;
+        for (const Command* below : std::span(path_).subspan(1)) commands.push_back(below->name);
+        for (const Argument& argument : level.command.arguments) {
+            if (argument.is_positional() || argument.config_file || level.values.contains(argument.id)) continue;
+            const std::optional<FileValue> found = file_values_->find(commands, argument);
+            if (!found) continue;
+            for (const std::string_view word : found->words) {
+                if (auto error = take_file_word(level, argument, *found, word)) return error;
+            }
+        }
+        return std::nullopt;
+    }
+
+    Outcome take_file_word(Level& level, const Argument& argument, const FileValue& found, std::string_view word) {
+        if (argument.is_flag() && !argument.count) {
+            level.record({argument.id, Value{word == "true"}, ValueSource::config_file});
+            return std::nullopt;
+        }
+        const ValueKind counted = ValueKind::unsigned64();
+        std::string_view rest = word;
+        for (;;) {
+            const std::size_t end = argument.delimiter == '\0' ? std::string_view::npos : rest.find(argument.delimiter);
+            const std::string_view piece = rest.substr(0, end);
+            auto read = argument.count ? read_value(counted, piece) : read_value(argument, piece);
+            if (auto* refusal = std::get_if<ValueRefusal>(&read)) {
+                const bool encoding = refusal->kind == ErrorKind::invalid_encoding;
+                if (refusal->not_a_choice) refusal->detail = choices_detail(argument);
+                return failure(ParseError::config_file(
+                    encoding ? ErrorKind::invalid_encoding : ErrorKind::value_validation, file_values_->file(),
+                    found.line,
+                    "invalid value '" + shown(piece) + "' for the key '" + shown(found.key) + "' ('" +
+                        display_name(argument) + "'): " + (encoding ? "invalid UTF-8" : refusal->detail)));
+            }
+            level.record({argument.id, std::get<Value>(read), ValueSource::config_file});
+            if (end == std::string_view::npos) return std::nullopt;
+            rest.remove_prefix(end + 1);
+        }
     }
 
     // The value of an argument's environment variable, if set and not empty.
@@ -686,6 +757,11 @@ Result<MatchedValues> parse(const Command& command, std::span<const std::string_
 Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args,
                             const EnvironmentLookup& environment) {
     return Parser(command, args, &environment).run();
+}
+
+Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args,
+                            const EnvironmentLookup& environment, const ConfigSource& config) {
+    return Parser(command, args, &environment, &config).run();
 }
 
 std::optional<std::string_view> process_environment(std::string_view name) {
