@@ -354,6 +354,7 @@ struct Field {
     std::span<const std::string_view> requires_arguments{};
     std::span<const std::string_view> conflicts_with{};
     std::span<const std::string_view> required_unless{};
+    bool is_config_file = false;
 
     constexpr Field with_help(std::string_view text) const {
         Field copy = *this;
@@ -413,6 +414,8 @@ struct Field {
     constexpr Field required_unless_given(std::span<const std::string_view> ids) const {
         return with(&Field::required_unless, ids);
     }
+    // The option that names the configuration file (see Argument::config_file).
+    constexpr Field names_config_file() const { return with(&Field::is_config_file, true); }
     // Narrows an integer field's accepted values to Minimum..=Maximum.
     template <std::int64_t Minimum, std::int64_t Maximum>
     constexpr Field in_range() const {
@@ -461,6 +464,7 @@ struct Field {
             .requires_arguments = requires_arguments,
             .conflicts_with = conflicts_with,
             .required_unless = required_unless,
+            .config_file = is_config_file,
         };
     }
 };
@@ -980,18 +984,34 @@ template <detail::Readable T>
     return record;
 }
 
+namespace detail {
+// The record of a parse of its definition, or its failure.
+template <Record T>
+Result<T> record_of(Result<MatchedValues> matches) {
+    if (!matches) return std::move(matches).error();
+    // Read where it stays: moving a record moves every field of its subcommands' variant.
+    Result<T> record{T{}};
+    read_into(*record, *matches);
+    return record;
+}
+}  // namespace detail
+
 // Parses `args` (the program name first) into the record T. Help and version
 // requests come back as failures of their own kinds carrying the text to show,
 // as with parse(). Never prints, never exits.
 template <Record T>
 [[nodiscard]] Result<T> parse_record(std::span<const std::string_view> args) {
     static_assert(sound_definition<record_definition<T>>);
-    auto matches = parse(record_definition<T>, args);
-    if (!matches) return std::move(matches).error();
-    // Read where it stays: moving a record moves every field of its subcommands' variant.
-    Result<T> record{T{}};
-    detail::read_into(*record, *matches);
-    return record;
+    return detail::record_of<T>(parse(record_definition<T>, args));
+}
+
+// As above, with the environment read through `environment` and the values
+// of a configuration file (see parse() in parser.hpp).
+template <Record T>
+[[nodiscard]] Result<T> parse_record(std::span<const std::string_view> args, const EnvironmentLookup& environment,
+                                     const ConfigSource& config) {
+    static_assert(sound_definition<record_definition<T>>);
+    return detail::record_of<T>(parse(record_definition<T>, args, environment, config));
 }
 
 template <Record T>

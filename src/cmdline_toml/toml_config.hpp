@@ -17,6 +17,7 @@
 #include "cmdline/error.hpp"
 #include "cmdline/file_values.hpp"
 #include "cmdline/matched_values.hpp"
+#include "cmdline/record.hpp"
 
 namespace cmdline {
 
@@ -35,5 +36,14 @@ namespace cmdline {
 // command's config_file option names, else `default_file` where it exists.
 [[nodiscard]] Result<MatchedValues> parse_with_toml(const Command& command, std::span<const std::string_view> args,
                                                     std::optional<std::string_view> default_file = std::nullopt);
+
+// The same for a command line declared as a record (a field with
+// names_config_file() names the file).
+template <Record T>
+[[nodiscard]] Result<T> parse_record_with_toml(std::span<const std::string_view> args,
+                                               std::optional<std::string_view> default_file = std::nullopt) {
+    const ConfigSource config{.read = toml_file_reader(record_definition<T>), .default_file = default_file};
+    return parse_record<T>(args, process_environment, config);
+}
 
 }  // namespace cmdline

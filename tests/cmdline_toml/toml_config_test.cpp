@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -148,6 +150,34 @@ TEST(TomlConfig, ParseWithTomlReadsTheNamedFileElseTheDefault) {
     EXPECT_EQ(name_of({"--config", missing}, fallback),
               "error: the configuration file '" + missing + "': No such file or directory");
     std::filesystem::remove_all(folder);
+}
+
+struct Serve {
+    std::optional<std::filesystem::path> config;
+    std::uint64_t port = 0;
+    std::vector<std::string> include;
+
+    static constexpr cmdline::CommandInfo command_info{.name = "serve"};
+    static constexpr auto fields() {
+        return std::tuple{cmdline::fields::option<"config">(&Serve::config).names_config_file(),
+                          cmdline::fields::option<"port">(&Serve::port).with_default("80"),
+                          cmdline::fields::option<"include">(&Serve::include)};
+    }
+};
+
+TEST(TomlConfig, RecordsTakeTheirValuesFromTheFileToo) {
+    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "cmdline_toml_serve.toml";
+    std::ofstream(file) << "port = 8080\ninclude = [\"a\", \"b\"]\n";
+    const std::string name = file.string();
+    const std::vector<std::string_view> named{"serve", "--config", name};
+    auto served = cmdline::parse_record_with_toml<Serve>(named);
+    ASSERT_TRUE(served) << served.error().message;
+    EXPECT_EQ(served->port, 8080U);
+    EXPECT_EQ(served->include, (std::vector<std::string>{"a", "b"}));
+    // Without the file, the default.
+    const std::vector<std::string_view> bare{"serve"};
+    EXPECT_EQ(cmdline::parse_record_with_toml<Serve>(bare)->port, 80U);
+    std::filesystem::remove(file);
 }
 
 }  // namespace
