@@ -584,25 +584,13 @@ private:
             level.record({argument.id, Value{word == "true"}, ValueSource::config_file});
             return std::nullopt;
         }
-        const ValueKind counted = ValueKind::unsigned64();
-        std::string_view rest = word;
-        for (;;) {
-            const std::size_t end = argument.delimiter == '\0' ? std::string_view::npos : rest.find(argument.delimiter);
-            const std::string_view piece = rest.substr(0, end);
-            auto read = argument.count ? read_value(counted, piece) : read_value(argument, piece);
-            if (auto* refusal = std::get_if<ValueRefusal>(&read)) {
-                const bool encoding = refusal->kind == ErrorKind::invalid_encoding;
-                if (refusal->not_a_choice) refusal->detail = choices_detail(argument);
-                return failure(ParseError::config_file(
-                    encoding ? ErrorKind::invalid_encoding : ErrorKind::value_validation, file_values_->file(),
-                    found.line,
-                    "invalid value '" + shown(piece) + "' for the key '" + shown(found.key) + "' ('" +
-                        display_name(argument) + "'): " + (encoding ? "invalid UTF-8" : refusal->detail)));
-            }
-            level.record({argument.id, std::get<Value>(read), ValueSource::config_file});
-            if (end == std::string_view::npos) return std::nullopt;
-            rest.remove_prefix(end + 1);
-        }
+        return take_split(level, argument, word, ValueSource::config_file,
+                          [&](std::string_view piece, ErrorKind kind, std::string_view why) {
+                              return ParseError::config_file(kind, file_values_->file(), found.line,
+                                                             "invalid value '" + shown(piece) + "' for the key '" +
+                                                                 shown(found.key) + "' ('" + display_name(argument) +
+                                                                 "'): " + std::string(why));
+                          });
     }
 
     // The value of an argument's environment variable, if set and not empty.
@@ -610,21 +598,32 @@ private:
         const std::optional<std::string_view> found =
             environment_ != nullptr ? (*environment_)(argument.env) : process_environment(argument.env);
         if (!found || found->empty()) return std::nullopt;
-        std::string_view rest = *found;
+        return take_split(level, argument, *found, ValueSource::environment,
+                          [&](std::string_view word, ErrorKind kind, std::string_view why) {
+                              return ParseError::invalid_environment_value(kind, word, display_name(argument),
+                                                                           argument.env, why);
+                          });
+    }
+
+    // Reads `text` from `source` as the argument's values, split on its
+    // delimiter; a word its kind refuses is told by `refused(word, kind, why)`.
+    // A counted flag's text is its count.
+    template <class Refused>
+    Outcome take_split(Level& level, const Argument& argument, std::string_view text, ValueSource source,
+                       const Refused& refused) {
         for (;;) {
-            const std::size_t end = argument.delimiter == '\0' ? std::string_view::npos : rest.find(argument.delimiter);
-            const std::string_view word = rest.substr(0, end);
-            auto read = read_value(argument, word);
+            const std::size_t end = argument.delimiter == '\0' ? std::string_view::npos : text.find(argument.delimiter);
+            const std::string_view word = text.substr(0, end);
+            auto read = argument.count ? read_value(ValueKind::unsigned64(), word) : read_value(argument, word);
             if (auto* refusal = std::get_if<ValueRefusal>(&read)) {
                 const bool encoding = refusal->kind == ErrorKind::invalid_encoding;
                 if (refusal->not_a_choice) refusal->detail = choices_detail(argument);
-                return failure(ParseError::invalid_environment_value(
-                    encoding ? ErrorKind::invalid_encoding : ErrorKind::value_validation, word, display_name(argument),
-                    argument.env, encoding ? "invalid UTF-8" : std::string_view(refusal->detail)));
+                return failure(refused(word, encoding ? ErrorKind::invalid_encoding : ErrorKind::value_validation,
+                                       encoding ? "invalid UTF-8" : std::string_view(refusal->detail)));
             }
-            level.record({argument.id, std::get<Value>(read), ValueSource::environment});
+            level.record({argument.id, std::get<Value>(read), source});
             if (end == std::string_view::npos) return std::nullopt;
-            rest.remove_prefix(end + 1);
+            text.remove_prefix(end + 1);
         }
     }
 
