@@ -11,6 +11,8 @@
 #include <tuple>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cmdline/parser.hpp"
 #include "cmdline/record.hpp"
 #include "fixture_grammar.hpp"
@@ -31,12 +33,16 @@ constexpr Command run_commands[] = {{.name = "run", .arguments = run_arguments, 
 constexpr Argument top_arguments[] = {{.id = "word", .value_name = "WORD"}};
 constexpr Command tool{.name = "tool", .arguments = top_arguments, .subcommands = run_commands};
 
-// Files in a folder of their own, named relative to it: the tests change
-// into it, as a response file's name is read from the current directory.
+// Files in a folder of each test's own (ctest runs them side by side),
+// named relative to it: the tests change into it, as a response file's name
+// is read from the current directory.
 class ResponseFiles : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::path(testing::TempDir()) / "cmdline_response_files";
+        folder_ =
+            std::filesystem::path(testing::TempDir()) /
+            ("cmdline_response_files." + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "." + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         previous_ = std::filesystem::current_path();

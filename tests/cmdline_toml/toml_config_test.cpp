@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cmdline/parser.hpp"
 #include "cmdline_toml/toml_config.hpp"
 
@@ -129,7 +131,8 @@ TEST(TomlConfig, FailuresNameTheFileTheLineAndTheKey) {
 }
 
 TEST(TomlConfig, ParseWithTomlReadsTheNamedFileElseTheDefault) {
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "cmdline_toml_files";
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("cmdline_toml_files." + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string named = (folder / "named.toml").string();
     const std::string fallback = (folder / "default.toml").string();
@@ -166,7 +169,8 @@ struct Serve {
 };
 
 TEST(TomlConfig, RecordsTakeTheirValuesFromTheFileToo) {
-    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "cmdline_toml_serve.toml";
+    const std::filesystem::path file =
+        std::filesystem::path(testing::TempDir()) / ("cmdline_toml_serve." + std::to_string(::getpid()) + ".toml");
     std::ofstream(file) << "port = 8080\ninclude = [\"a\", \"b\"]\n";
     const std::string name = file.string();
     const std::vector<std::string_view> named{"serve", "--config", name};
