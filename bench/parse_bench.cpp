@@ -50,6 +50,25 @@ void parse_args(benchmark::State& state, const CommandLine& line) {
     }
 }
 
+// Every command line above that parses, each once per iteration: "per_line"
+// is the mean successful parse, which a refusal (parse_args/error_*) and the
+// top-level help (parse_args/help_top) are held to, at most three times it.
+void successful_parses(benchmark::State& state) {
+    std::vector<const CommandLine*> lines;
+    for (const CommandLine& line : command_lines()) {
+        if (!line.name.starts_with("error_") && !line.name.starts_with("help_")) lines.push_back(&line);
+    }
+    for (auto _ : state) {
+        for (const CommandLine* line : lines) {
+            auto result = cli::Cli::parse_args(line->args);
+            benchmark::DoNotOptimize(result);
+        }
+    }
+    state.counters["per_line"] = benchmark::Counter(
+        static_cast<double>(lines.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(successful_parses);
+
 void build_command(benchmark::State& state) {
     for (auto _ : state) {
         auto command = cli::Cli::build_command();

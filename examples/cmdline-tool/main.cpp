@@ -2,9 +2,10 @@
 // says what it would do.
 //
 //     notes add "buy milk" --tag home,shop --pin --due 2026-12-24 --remind
-//     notes -v list --limit 5
+//     notes -v list --limit 5 --between 2026-01-01 2026-03-31
 //     notes --dir /tmp/notes export notes.txt --width 60 --pinned
 //     notes --color=never help add
+//     notes --colour=always ls
 //
 // Exit status: 0 for a parsed command line and for help asked for (written
 // to standard output), 2 for a refused one (the message on standard error).
@@ -118,6 +119,8 @@ constexpr std::array add_arguments{
                       .requires_arguments = needs_due},
 };
 
+constexpr std::array<std::string_view, 2> from_to{"FROM", "TO"};
+
 constexpr std::array list_arguments{
     cmdline::Argument{.id = "limit",
                       .long_name = "limit",
@@ -126,11 +129,22 @@ constexpr std::array list_arguments{
                       .help = "Show at most N notes",
                       .default_value = "10",
                       .kind = cmdline::ValueKind::unsigned64()},
+    // Two values for one option: `--between 2026-01-01 2026-03-31`.
+    cmdline::Argument{.id = "between",
+                      .long_name = "between",
+                      .value_name = "DATE",
+                      .help = "Only the notes due from FROM to TO",
+                      .kind = cmdline::ValueKind::read_as<Date>(),
+                      .value_count = cmdline::ValueCount::exactly(2),
+                      .value_names = from_to},
 };
+
+// `notes ls` is `notes list`; help lists the alias beside the name.
+constexpr std::array<std::string_view, 1> list_aliases{"ls"};
 
 constexpr cmdline::Command subcommands[] = {
     {.name = "add", .about = "Add a note", .arguments = add_arguments},
-    {.name = "list", .about = "List the notes", .arguments = list_arguments},
+    {.name = "list", .about = "List the notes", .arguments = list_arguments, .visible_aliases = list_aliases},
     cmdline::record_definition<Export>,  // the struct's command, a constant like the others
 };
 
@@ -139,6 +153,10 @@ constexpr std::array colour_choices{
     cmdline::Choice{"always", "Colour everywhere"},
     cmdline::Choice{"never", "No colour"},
 };
+
+// Both spellings of colour: `--colour` is another name of `--color`, whose
+// value it gives.
+constexpr std::array<std::string_view, 1> colour_aliases{"colour"};
 
 // Global options: accepted after any command (`notes add x -v`), read from
 // the top level's values.
@@ -159,7 +177,8 @@ constexpr std::array tool_arguments{
                       .default_value = "auto",
                       .choices = colour_choices,
                       .global = true,
-                      .bare_value = "always"},
+                      .bare_value = "always",
+                      .visible_aliases = colour_aliases},
     // From the command line, else from NOTES_DIR, else the default.
     cmdline::Argument{.id = "dir",
                       .long_name = "dir",
@@ -171,20 +190,27 @@ constexpr std::array tool_arguments{
                       .env = "NOTES_DIR"},
 };
 
-// The whole definition is a constant: it views the tables above.
+// The whole definition is a constant: it views the tables above. Help ends
+// with the footer.
 constexpr cmdline::Command definition{.name = "notes",
                                       .about = "Keeps short notes",
                                       .version = "1.0.0",
                                       .arguments = tool_arguments,
                                       .subcommands = subcommands,
                                       .subcommand_required = true,
-                                      .help_on_empty = true};
+                                      .help_on_empty = true,
+                                      .footer = "See 'notes help COMMAND' for the options of each command."};
 
 // A mistake in the tables (a default that is not a choice, a rule naming an
 // unknown id, ...) stops the build here.
 static_assert(cmdline::sound_definition<definition>);
 
 std::string_view text_of(const cmdline::Value& value) { return std::get<std::string_view>(value); }
+
+std::ostream& operator<<(std::ostream& out, const Date& date) {
+    return out << std::setfill('0') << std::setw(4) << date.year << '-' << std::setw(2) << date.month << '-'
+               << std::setw(2) << date.day;
+}
 
 std::string_view source_name(std::optional<cmdline::ValueSource> source) {
     if (source == cmdline::ValueSource::command_line) return "from --dir";
@@ -200,10 +226,17 @@ void say_add(cmdline::MatchedValues& values) {
     // A flag not given still has a value, its default: ask whether it was given.
     if (values.given("pin")) std::cout << ", pinned";
     if (const auto due = values.take_as<Date>("due")) {
-        std::cout << ", due " << std::setfill('0') << std::setw(4) << due->year << '-' << std::setw(2) << due->month
-                  << '-' << std::setw(2) << due->day;
+        std::cout << ", due " << *due;
         if (values.given("remind")) std::cout << " with a reminder";
     }
+    std::cout << "\n";
+}
+
+void say_list(cmdline::MatchedValues& values) {
+    std::cout << "would list up to " << std::get<std::uint64_t>(*values.take_one("limit")) << " notes";
+    // Both dates or none: the parser refuses one alone.
+    const std::vector<Date> between = values.take_all_as<Date>("between");
+    if (!between.empty()) std::cout << " due from " << between[0] << " to " << between[1];
     std::cout << "\n";
 }
 
@@ -239,7 +272,7 @@ int main(int argc, char** argv) {
     if (chosen->name == "add") {
         say_add(values);
     } else if (chosen->name == "list") {
-        std::cout << "would list up to " << std::get<std::uint64_t>(*values.take_one("limit")) << " notes\n";
+        say_list(values);
     } else {
         // The parser has checked every word already: values that do not fill
         // the struct would be a fault of this program (the struct and its

@@ -4,25 +4,22 @@
 #include <variant>
 
 #include "cmdline/internal/builtin.hpp"
+#include "cmdline/internal/text.hpp"
 #include "cmdline/internal/value_reading.hpp"
 
 namespace cmdline {
-
-namespace {
-
-// Equality of two names that tries the first byte before comparing the rest:
-// a command's subcommands are looked up once or twice per parse, and most of
-// the names they are compared with differ from the first byte.
-bool same_name(std::string_view first, std::string_view second) {
-    return first.size() == second.size() && (first.empty() || (first.front() == second.front() && first == second));
-}
-
-}  // namespace
 
 const Command* Command::find_subcommand(std::string_view name_or_alias) const {
     for (const Command& subcommand : subcommands) {
         if (same_name(subcommand.name, name_or_alias)) return &subcommand;
         for (const std::string_view alias : subcommand.aliases) {
+            if (same_name(alias, name_or_alias)) return &subcommand;
+        }
+    }
+    // Visible aliases after: no alias repeats another name (check_definition),
+    // so the order changes no answer, and a name costs no look at them.
+    for (const Command& subcommand : subcommands) {
+        for (const std::string_view alias : subcommand.visible_aliases) {
             if (same_name(alias, name_or_alias)) return &subcommand;
         }
     }

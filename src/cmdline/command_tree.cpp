@@ -1,11 +1,33 @@
 #include "cmdline/internal/command_tree.hpp"
 
+#include <span>
 #include <string>
 
 #include "cmdline/internal/builtin.hpp"
 
 namespace cmdline::tree {
 namespace {
+
+// Whether the values of `argument` are paths, which completion offers from
+// the file system.
+bool completes_files(const Argument& argument) {
+    return argument.kind.type == ValueType::path || detail::is_file_system_kind(argument.kind);
+}
+
+// An option as completion sees it: what it takes and how often.
+Option option_of(const Argument& argument) {
+    return {.argument = &argument,
+            .long_name = argument.long_name,
+            .short_name = argument.short_name,
+            .help = argument.help,
+            .takes_value = !argument.is_flag(),
+            .completes_files = completes_files(argument),
+            .hidden = argument.hidden,
+            .many = argument.arity == Arity::repeated || argument.count,
+            .global = argument.global,
+            .bare = argument.bare_value.has_value(),
+            .negatable = argument.negatable};
+}
 
 void add(std::vector<Node>& nodes, std::vector<const Command*> path) {
     const Command& command = *path.back();
@@ -15,12 +37,17 @@ void add(std::vector<Node>& nodes, std::vector<const Command*> path) {
     {
         Node& node = nodes[index];
         for (const Argument& argument : command.arguments) {
-            const bool files = argument.kind.type == ValueType::path;
             if (argument.is_positional()) {
-                node.positionals.push_back({&argument, files, argument.arity == Arity::trailing_list});
+                node.positionals.push_back(
+                    {&argument, completes_files(argument), argument.arity == Arity::trailing_list});
             } else {
-                node.options.push_back({&argument, argument.long_name, argument.short_name, argument.help,
-                                        !argument.is_flag(), files, argument.hidden});
+                node.options.push_back(option_of(argument));
+            }
+        }
+        // The global options of the commands above, which the parser accepts here too.
+        for (const Command* above : std::span(path).first(path.size() - 1)) {
+            for (const Argument& argument : above->arguments) {
+                if (argument.global) node.options.push_back(option_of(argument));
             }
         }
         node.options.push_back({nullptr, help_flag.long_name, help_flag.short_name, help_flag.help});

@@ -10,6 +10,7 @@
 #include "cmdline/internal/builtin.hpp"
 #include "cmdline/internal/command_tree.hpp"
 #include "cmdline/internal/completion/scripts.hpp"
+#include "cmdline/internal/label.hpp"
 
 namespace cmdline {
 namespace {
@@ -162,11 +163,34 @@ std::string option_word(const tree::Option& option, bool long_form) {
 // scripts name the options given so far.
 std::string option_name(const tree::Option& option) { return option_word(option, !option.long_name.empty()); }
 
-// Every spelling of an option: the long form first.
+// Calls visit(word, description) for every spelling of an option, as the
+// labels of help name them: the long form first, the negation last.
 template <class Visit>
 void for_each_spelling(const tree::Option& option, Visit&& visit) {
-    if (!option.long_name.empty()) visit(option_word(option, true));
-    if (option.short_name != '\0') visit(option_word(option, false));
+    if (option.argument == nullptr) {
+        if (!option.long_name.empty()) visit(option_word(option, true), option.help);
+        if (option.short_name != '\0') visit(option_word(option, false), option.help);
+        return;
+    }
+    label::for_each_spelling(*option.argument, [&](const std::string& word, bool negation) {
+        if (!negation) return visit(word, option.help);
+        const std::string negates = "Negates " + label::name(*option.argument);
+        visit(word, std::string_view(negates));
+    });
+}
+
+// What the scripts are told of an option beyond its value and name, each
+// only where it holds, so that a plain option's entry stays short.
+std::string option_traits(const tree::Option& option, std::string_view before, std::string_view after) {
+    std::string traits;
+    for (const auto& [holds, trait] : {std::pair{option.many, "many"}, std::pair{option.global, "global"},
+                                       std::pair{option.bare && option.takes_value, "bare"}}) {
+        if (!holds) continue;
+        traits += before;
+        traits += trait;
+        traits += after;
+    }
+    return traits;
 }
 
 // One entry of a shell's data table: the node number and a word, as the scripts look them up.
@@ -262,9 +286,10 @@ LookupCases lookup_cases(const std::vector<Node>& nodes, std::string_view id, bo
         }
         for (const tree::Option& option : node.options) {
             const std::string value = option.takes_value ? hint_word(option.argument, option.completes_files) : "";
-            for_each_spelling(option, [&](const std::string& word) {
-                cases.options +=
-                    line(key(index, word), value_var + sh_quoted(value) + name_var + sh_quoted(option_name(option)));
+            const std::string traits = option_traits(option, " _" + std::string(id) + "_", "=1");
+            for_each_spelling(option, [&](const std::string& word, std::string_view) {
+                cases.options += line(key(index, word), value_var + sh_quoted(value) + name_var +
+                                                            sh_quoted(option_name(option)) + traits);
             });
         }
         for (std::size_t place = 0; place < node.positionals.size(); ++place) {
@@ -295,7 +320,7 @@ std::string bash_completion(const Command& root) {
         std::string options;
         for (const tree::Option& option : node.options) {
             if (option.hidden) continue;
-            for_each_spelling(option, [&](const std::string& word) {
+            for_each_spelling(option, [&](const std::string& word, std::string_view) {
                 options += options.empty() ? "" : " ";
                 options += word;
             });
@@ -339,8 +364,8 @@ std::string zsh_completion(const Command& root) {
         std::string keys;
         for (const tree::Option& option : node.options) {
             if (option.hidden) continue;
-            for_each_spelling(option, [&](const std::string& word) {
-                offer_cases += "        " + describe_item(word, option.help) + '\n';
+            for_each_spelling(option, [&](const std::string& word, std::string_view description) {
+                offer_cases += "        " + describe_item(word, description) + '\n';
                 keys += (keys.empty() ? "" : " ") + sh_quoted(option_name(option));
             });
         }
@@ -383,9 +408,10 @@ std::string fish_completion(const Command& root) {
         }
         for (const tree::Option& option : node.options) {
             const std::string value = option.takes_value ? hint_word(option.argument, option.completes_files) : "flag";
-            for_each_spelling(option, [&](const std::string& word) {
+            const std::string traits = option_traits(option, "            echo ", "\n");
+            for_each_spelling(option, [&](const std::string& word, std::string_view) {
                 option_cases += fish_case(key(index, word)) + "            echo " + value + '\n' + "            echo " +
-                                fish_quoted(option_name(option)) + '\n';
+                                fish_quoted(option_name(option)) + '\n' + traits;
             });
         }
         for (std::size_t place = 0; place < node.positionals.size(); ++place) {
@@ -403,7 +429,9 @@ std::string fish_completion(const Command& root) {
         std::string options;
         for (const tree::Option& option : node.options) {
             if (option.hidden) continue;
-            for_each_spelling(option, [&](const std::string& word) { options += fish_item(word, option.help); });
+            for_each_spelling(option, [&](const std::string& word, std::string_view description) {
+                options += fish_item(word, description);
+            });
         }
         offer_cases += fish_case(std::to_string(index)) + options;
     }

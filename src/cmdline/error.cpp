@@ -1,8 +1,11 @@
 #include "cmdline/error.hpp"
 
+#include <cstddef>
 #include <optional>
+#include <string>
 
 #include "cmdline/internal/builtin.hpp"
+#include "cmdline/internal/failure.hpp"
 #include "utf8/internal/utf8.hpp"
 
 namespace cmdline {
@@ -25,8 +28,64 @@ std::string joined(const std::vector<std::string>& names, std::string_view separ
     return out;
 }
 
+// "2 values", "at least 1 value", "2 to 3 values": how many an occurrence takes.
+std::string value_count_text(const ErrorDetails& details) {
+    const std::size_t least = details.least_values;
+    std::string text;
+    if (!details.most_values) {
+        text = "at least " + std::to_string(least);
+    } else if (*details.most_values != least) {
+        text = std::to_string(least) + " to " + std::to_string(*details.most_values);
+    } else {
+        text = std::to_string(least);
+    }
+    const std::size_t last = details.most_values.value_or(least);
+    return text + (last == 1 ? " value" : " values");
+}
+
+// "none was supplied", "1 was supplied", "2 were supplied".
+std::string given_text(const ErrorDetails& details) {
+    if (details.given_values == 0) return "none was supplied";
+    return std::to_string(details.given_values) + (details.given_values == 1 ? " was supplied" : " were supplied");
+}
+
+// The pieces that the first line of a problem takes in front: "error:" and a space.
+constexpr std::size_t lead_pieces = 2;
+
+// A line of pieces, each moved in: a list in braces would copy every piece,
+// and a failure is told for every refused command line. It has room for the
+// lead, so that a first line takes it without being moved.
+template <class... Pieces>
+Line line_of(Pieces... pieces) {
+    Line made;
+    made.spans.reserve(sizeof...(pieces) + lead_pieces);
+    (made.spans.push_back(std::move(pieces)), ...);
+    return made;
+}
+
 // A line under the first line of a problem or a tip, indented by two.
-Line indented(std::vector<Span> spans) { return {.indent = 2, .spans = std::move(spans), .hang = 2}; }
+template <class... Pieces>
+Line indented(Pieces... pieces) {
+    Line made = line_of(std::move(pieces)...);
+    made.indent = made.hang = 2;
+    return made;
+}
+
+template <class... Lines>
+Document document_of(Lines... lines) {
+    Document made;
+    made.reserve(sizeof...(lines));
+    (made.push_back(std::move(lines)), ...);
+    return made;
+}
+
+// The whole message of `error`, from its problem as told.
+void make_whole(ParseError& error, Document problem, Line usage, std::string_view help_hint) {
+    std::optional<Line> tip = tip_line(error.details);
+    error.document = failure_document(std::move(problem), std::move(usage),
+                                      tip ? document_of(std::move(*tip)) : Document{}, help_hint);
+    error.message = plain_text(error.document);
+}
 
 ParseError failure(ErrorKind kind, ErrorDetails details) {
     Document problem = problem_lines(details);
@@ -80,6 +139,12 @@ ParseError ParseError::unrecognized_subcommand(std::string_view word, std::optio
                                                    .suggestion = std::string(similar.value_or(""))});
 }
 
+ParseError ParseError::ambiguous_subcommand(std::string_view word, std::vector<std::string> candidates) {
+    return failure(
+        ErrorKind::unknown_subcommand,
+        {.problem = Problem::ambiguous_subcommand, .word = std::string(word), .names = std::move(candidates)});
+}
+
 ParseError ParseError::unexpected_argument(std::string_view word, std::optional<std::string_view> similar_option) {
     return failure(ErrorKind::unexpected_argument, {.problem = Problem::unexpected_argument,
                                                     .word = std::string(word),
@@ -99,6 +164,15 @@ ParseError ParseError::unexpected_value(std::string_view flag, std::string_view 
 
 ParseError ParseError::missing_value(std::string_view argument) {
     return failure(ErrorKind::invalid_value, {.problem = Problem::missing_value, .argument = std::string(argument)});
+}
+
+ParseError ParseError::too_few_values(std::string_view argument, std::size_t least, std::optional<std::size_t> most,
+                                      std::size_t given) {
+    return failure(ErrorKind::invalid_value, {.problem = Problem::too_few_values,
+                                              .argument = std::string(argument),
+                                              .least_values = least,
+                                              .most_values = most,
+                                              .given_values = given});
 }
 
 ParseError ParseError::repeated_argument(std::string_view argument) {
@@ -193,11 +267,15 @@ ParseError ParseError::custom(ErrorKind kind, std::string_view sentence) {
     return failure(kind, {.problem = Problem::custom, .detail = std::string(sentence)});
 }
 
-ParseError& ParseError::complete(Line usage) {
-    std::optional<Line> tip = tip_line(details);
-    document = failure_document(problem_lines(details), std::move(usage), tip ? Document{std::move(*tip)} : Document{});
-    message = plain_text(document);
+ParseError& ParseError::complete(Line usage) { return complete(std::move(usage), help_flag.long_form()); }
+
+ParseError& ParseError::complete(Line usage, std::string_view help_hint) {
+    make_whole(*this, problem_lines(details), std::move(usage), help_hint);
     return *this;
+}
+
+void detail::complete_made(ParseError& error, Line usage, std::string_view help_hint) {
+    make_whole(error, std::move(error.document), std::move(usage), help_hint);
 }
 
 Document problem_lines(const ErrorDetails& details) {
@@ -205,67 +283,74 @@ Document problem_lines(const ErrorDetails& details) {
         case Problem::answer:
             return {};
         case Problem::unrecognized_subcommand:
-            return {{.spans = {plain("unrecognized subcommand "), quoted(details.word)}}};
+            return document_of(line_of(plain("unrecognized subcommand "), quoted(details.word)));
         case Problem::unexpected_argument:
-            return {{.spans = {plain("unexpected argument "), quoted(details.word), plain(" found")}}};
+            return document_of(line_of(plain("unexpected argument "), quoted(details.word), plain(" found")));
         case Problem::unexpected_value:
-            return {{.spans = {plain("unexpected value "), quoted(details.word), plain(" for "),
-                               quoted_name(details.argument), plain(" found; no more were expected")}}};
+            return document_of(line_of(plain("unexpected value "), quoted(details.word), plain(" for "),
+                                       quoted_name(details.argument), plain(" found; no more were expected")));
         case Problem::missing_value:
-            return {{.spans = {plain("a value is required for "), quoted_name(details.argument),
-                               plain(" but none was supplied")}}};
+            return document_of(line_of(plain("a value is required for "), quoted_name(details.argument),
+                                       plain(" but none was supplied")));
+        case Problem::too_few_values:
+            return document_of(line_of(plain("the argument "), quoted_name(details.argument),
+                                       plain(" takes " + value_count_text(details) + " but " + given_text(details))));
         case Problem::repeated_argument:
-            return {{.spans = {plain("the argument "), quoted_name(details.argument),
-                               plain(" cannot be used multiple times")}}};
+            return document_of(line_of(plain("the argument "), quoted_name(details.argument),
+                                       plain(" cannot be used multiple times")));
         case Problem::conflicting_arguments:
-            return {{.spans = {plain("the argument "), quoted_name(details.argument), plain(" cannot be used with "),
-                               quoted_name(details.other_argument)}}};
+            return document_of(line_of(plain("the argument "), quoted_name(details.argument),
+                                       plain(" cannot be used with "), quoted_name(details.other_argument)));
         case Problem::refused_value:
-            return {{.spans = {plain("invalid value "), quoted(details.word), plain(" for "),
-                               quoted_name(details.argument), plain(": " + details.detail)}}};
+            return document_of(line_of(plain("invalid value "), quoted(details.word), plain(" for "),
+                                       quoted_name(details.argument), plain(": " + details.detail)));
+        case Problem::ambiguous_subcommand:
+            return document_of(line_of(plain("ambiguous subcommand "), quoted(details.word)),
+                               indented(plain("[matching subcommands: " + joined(details.names, ", ") + "]")));
         case Problem::not_a_choice:
-            return {{.spans = {plain("invalid value "), quoted(details.word), plain(" for "),
-                               quoted_name(details.argument)}},
-                    indented({plain("[possible values: " + joined(details.names, ", ") + "]")})};
+            return document_of(
+                line_of(plain("invalid value "), quoted(details.word), plain(" for "), quoted_name(details.argument)),
+                indented(plain("[possible values: " + joined(details.names, ", ") + "]")));
         case Problem::invalid_encoding:
-            return {{.spans = {plain("invalid UTF-8 in the value "), quoted(details.word), plain(" for "),
-                               quoted_name(details.argument)}}};
+            return document_of(line_of(plain("invalid UTF-8 in the value "), quoted(details.word), plain(" for "),
+                                       quoted_name(details.argument)));
         case Problem::missing_subcommand:
-            return {{.spans = {quoted(details.command), plain(" requires a subcommand but one was not provided")}},
-                    indented({plain("[subcommands: " + joined(details.names, ", ") + "]")})};
+            return document_of(
+                line_of(quoted(details.command), plain(" requires a subcommand but one was not provided")),
+                indented(plain("[subcommands: " + joined(details.names, ", ") + "]")));
         case Problem::missing_required: {
-            Document lines{{.spans = {plain("the following required arguments were not provided:")}}};
+            Document lines = document_of(line_of(plain("the following required arguments were not provided:")));
             for (const std::vector<std::string>& either : details.missing) {
-                lines.push_back(indented({plain(joined(either, "|"))}));
+                lines.push_back(indented(plain(joined(either, "|"))));
             }
             return lines;
         }
         case Problem::refused_default:
-            return {{.spans = {plain("the default "), quoted(details.word), plain(" of "),
-                               quoted_name(details.argument), plain(" is not a valid value")}}};
+            return document_of(line_of(plain("the default "), quoted(details.word), plain(" of "),
+                                       quoted_name(details.argument), plain(" is not a valid value")));
         case Problem::missing_requirement:
-            return {{.spans = {plain("the argument "), quoted_name(details.argument), plain(" cannot be used without "),
-                               quoted_name(details.other_argument)}}};
+            return document_of(line_of(plain("the argument "), quoted_name(details.argument),
+                                       plain(" cannot be used without "), quoted_name(details.other_argument)));
         case Problem::required_unless:
-            return {{.spans = {plain("the argument "), quoted_name(details.argument), plain(" is required unless "),
-                               quoted_name(details.other_argument), plain(" is used")}}};
+            return document_of(line_of(plain("the argument "), quoted_name(details.argument),
+                                       plain(" is required unless "), quoted_name(details.other_argument),
+                                       plain(" is used")));
         case Problem::refused_environment:
-            return {{.spans = {plain("invalid value "), quoted(details.word), plain(" in the environment variable "),
-                               quoted_name(details.variable), plain(" for "), quoted_name(details.argument),
-                               plain(": " + details.detail)}}};
+            return document_of(line_of(plain("invalid value "), quoted(details.word),
+                                       plain(" in the environment variable "), quoted_name(details.variable),
+                                       plain(" for "), quoted_name(details.argument), plain(": " + details.detail)));
         case Problem::custom:
-            return {{.spans = {plain(details.detail)}}};
+            return document_of(line_of(plain(details.detail)));
         case Problem::config_file: {
-            Line line{.spans = {plain("the configuration file "), quoted(details.file)}};
-            if (details.line != 0) line.spans.push_back(plain(", line " + std::to_string(details.line)));
-            line.spans.push_back(plain(": " + details.detail));
-            return {line};
+            std::string place = details.line != 0 ? ", line " + std::to_string(details.line) + ": " : ": ";
+            return document_of(line_of(plain("the configuration file "), quoted(details.file),
+                                       plain(std::move(place) + details.detail)));
         }
         case Problem::unnamed_response_file:
-            return {{.spans = {plain("the word "), quoted(details.word), plain(" names no response file")}}};
+            return document_of(line_of(plain("the word "), quoted(details.word), plain(" names no response file")));
         case Problem::unreadable_response_file:
-            return {{.spans = {plain("cannot read the response file "), quoted(details.word),
-                               plain(": " + details.detail)}}};
+            return document_of(
+                line_of(plain("cannot read the response file "), quoted(details.word), plain(": " + details.detail)));
     }
     return {};
 }
@@ -275,19 +360,23 @@ std::optional<Line> tip_line(const ErrorDetails& details) {
         case Tip::none:
             return std::nullopt;
         case Tip::similar_subcommand:
-            return indented({plain("tip: a similar subcommand exists: "), quoted_name(details.suggestion)});
+            return indented(plain("tip: a similar subcommand exists: "), quoted_name(details.suggestion));
         case Tip::similar_option:
-            return indented({plain("tip: a similar argument exists: "), quoted_name("--" + details.suggestion)});
+            return indented(plain("tip: a similar argument exists: "), quoted_name("--" + details.suggestion));
         case Tip::similar_choice:
-            return indented({plain("tip: a similar value exists: "), quoted_name(details.suggestion)});
+            return indented(plain("tip: a similar value exists: "), quoted_name(details.suggestion));
         case Tip::pass_after_escape:
-            return indented({plain("tip: to pass "), quoted(details.word), plain(" as a value, use "),
-                             quoted("-- " + details.word)});
+            return indented(plain("tip: to pass "), quoted(details.word), plain(" as a value, use "),
+                            quoted("-- " + details.word));
     }
     return std::nullopt;
 }
 
 Document failure_document(Document problem, Line usage, Document tips) {
+    return failure_document(std::move(problem), std::move(usage), std::move(tips), help_flag.long_form());
+}
+
+Document failure_document(Document problem, Line usage, Document tips, std::string_view help_hint) {
     constexpr std::string_view error_lead = "error:";
     Document message;
     message.reserve(problem.size() + tips.size() + 7);
@@ -302,8 +391,10 @@ Document failure_document(Document problem, Line usage, Document tips) {
         message.emplace_back();
     }
     message.push_back(std::move(usage));
-    message.emplace_back();
-    message.push_back({.spans = {plain("For more information, try "), quoted_name(help_flag.long_form()), plain(".")}});
+    if (!help_hint.empty()) {
+        message.emplace_back();
+        message.push_back(line_of(plain("For more information, try "), quoted_name(help_hint), plain(".")));
+    }
     message.emplace_back();  // the message ends with a line break
     return message;
 }

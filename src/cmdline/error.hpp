@@ -26,7 +26,7 @@ enum class ErrorKind : std::uint8_t {
     unknown_subcommand,         // a word where a subcommand is expected that names none
     unexpected_argument,        // an undefined option, a surplus word or a value a flag cannot take
     missing_required_argument,  // a required argument (or group) was not given
-    invalid_value,              // an option without its value, or an empty path
+    invalid_value,              // an option without its value (or fewer than it takes), or an empty path
     value_validation,           // a word that the argument's value kind refuses
     invalid_encoding,           // a word that is not UTF-8 where text is expected
     missing_subcommand,         // a command that requires a subcommand got none
@@ -43,6 +43,7 @@ enum class Problem : std::uint8_t {
     unexpected_argument,       // `word`
     unexpected_value,          // `word` given to the flag `argument`
     missing_value,             // `argument` got no value
+    too_few_values,            // an occurrence of `argument` got `given_values` of the `least_values` it takes
     repeated_argument,         // `argument` given twice
     conflicting_arguments,     // `argument` and `other_argument` exclude each other
     refused_value,             // `word` refused for `argument`, because of `detail`
@@ -54,10 +55,11 @@ enum class Problem : std::uint8_t {
     required_unless,           // `argument` is required when none of `other_argument` ("a|b") is given
     refused_environment,       // `word` of the environment `variable` refused for `argument`, because of `detail`
     not_a_choice,              // `word` for `argument` is none of `names`, the choices
-    custom,                    // the program's own sentence, `detail`
+    ambiguous_subcommand,      // `word` starts the names of each of `names`, the subcommands it could mean
     unnamed_response_file,     // the word "@" alone where response files are read
     unreadable_response_file,  // the response file `word` cannot be read, because of `detail`
     config_file,               // `detail` is wrong in the configuration file `file`, at `line` if not 0
+    custom,                    // the program's own sentence, `detail`
 };
 
 // The pointer a failure offers towards a fix.
@@ -83,6 +85,10 @@ struct ErrorDetails {
     std::string variable{};  // the environment variable a refused value came from
     std::string file{};      // the configuration file at fault
     std::size_t line = 0;    // its line, counted from 1; 0 for the whole file
+    // How many values an occurrence takes (at most: nothing, any number) and how many it got.
+    std::size_t least_values = 0;
+    std::optional<std::size_t> most_values{};
+    std::size_t given_values = 0;
 
     bool operator==(const ErrorDetails&) const = default;
 };
@@ -111,6 +117,8 @@ struct ParseError {
     [[nodiscard]] static ParseError answer(ErrorKind kind, Document text);
     [[nodiscard]] static ParseError unrecognized_subcommand(std::string_view word,
                                                             std::optional<std::string_view> similar = {});
+    // A start of a name shared by several subcommands, `candidates` in the order the command lists them.
+    [[nodiscard]] static ParseError ambiguous_subcommand(std::string_view word, std::vector<std::string> candidates);
     // An undefined option, possibly with the long name of a similar one, or a surplus word.
     [[nodiscard]] static ParseError unexpected_argument(std::string_view word,
                                                         std::optional<std::string_view> similar_option = {});
@@ -118,6 +126,10 @@ struct ParseError {
     [[nodiscard]] static ParseError unexpected_option_like_value(std::string_view word);
     [[nodiscard]] static ParseError unexpected_value(std::string_view flag, std::string_view value);
     [[nodiscard]] static ParseError missing_value(std::string_view argument);
+    // An occurrence of an argument that takes `least`..=`most` values (`most`
+    // nothing: no limit) got `given`, fewer.
+    [[nodiscard]] static ParseError too_few_values(std::string_view argument, std::size_t least,
+                                                   std::optional<std::size_t> most, std::size_t given);
     [[nodiscard]] static ParseError repeated_argument(std::string_view argument);
     [[nodiscard]] static ParseError conflicting_arguments(std::string_view first, std::string_view second);
     [[nodiscard]] static ParseError refused_value(std::string_view word, std::string_view argument,
@@ -151,8 +163,11 @@ struct ParseError {
     [[nodiscard]] static ParseError custom(ErrorKind kind, std::string_view sentence);
 
     // Makes the message whole, told against `usage`: the usage line of the
-    // command at hand (see usage_line() in help.hpp).
+    // command at hand (see usage_line() in help.hpp). Its last line points to
+    // the help flag, "--help" or `help_hint` (BuiltinNames::help_hint() of the
+    // command), or is left out when `help_hint` is empty.
     ParseError& complete(Line usage);
+    ParseError& complete(Line usage, std::string_view help_hint);
 
     // True for help and version requests: the message is an answer, not a
     // fault. A command line with nothing to do (help_on_empty) is a fault
@@ -177,8 +192,10 @@ struct ParseError {
 [[nodiscard]] std::optional<Line> tip_line(const ErrorDetails& details);
 
 // A complete failure message: "error: " and the problem, an optional block
-// of tips, the usage line, and a pointer to --help.
+// of tips, the usage line, and a pointer to --help (or to `help_hint`, or
+// none when it is empty).
 [[nodiscard]] Document failure_document(Document problem, Line usage, Document tips = {});
+[[nodiscard]] Document failure_document(Document problem, Line usage, Document tips, std::string_view help_hint);
 
 // Either a value or a ParseError.
 template <class T>

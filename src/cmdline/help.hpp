@@ -21,12 +21,15 @@ namespace cmdline {
 // The help screen of the last command of `path` (path[0] is the root), with
 // `program` as the name of the root in its usage line: about, usage, then the
 // sections "Commands:", "Arguments:" and "Options:" as far as the command has
-// visible members of each.
+// visible members of each, a section for each heading that its arguments
+// name, and its footer.
 [[nodiscard]] std::string render_help(std::span<const Command* const> path, std::string_view program);
 [[nodiscard]] std::string render_help(const Command& command);  // the command as a root, by its own name
 
 // "Usage: " followed by the program, the subcommand names of the path, and the
-// command's options, arguments and subcommand placeholder.
+// command's options ("[OPTIONS]", then each option that must be given and each
+// group of alternatives: "<--red | --blue>" when one must be given, "[-a | -b]"
+// when at most one may), arguments and subcommand placeholder.
 [[nodiscard]] std::string render_usage(std::span<const Command* const> path, std::string_view program);
 [[nodiscard]] std::string render_usage(const Command& command);
 
@@ -34,6 +37,7 @@ namespace cmdline {
 [[nodiscard]] std::string render_version(const Command& command);
 
 // A positional as usage lines and help lists show it: "<ID>", "[NOTE]", "<WORDS>...".
+// (Every label is made in one place, internal/label.hpp, for every view.)
 [[nodiscard]] std::string positional_label(const Argument& argument);
 
 // How an argument appears in messages: "<ID>", "--period <PERIOD>", "--all".

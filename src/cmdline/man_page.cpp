@@ -10,6 +10,7 @@
 #include "cmdline/help.hpp"
 #include "cmdline/internal/builtin.hpp"
 #include "cmdline/internal/command_tree.hpp"
+#include "cmdline/internal/listing.hpp"
 #include "cmdline/styled.hpp"
 #include "utf8/internal/utf8.hpp"
 
@@ -42,11 +43,10 @@ std::string roff(std::string_view text, bool dashes = false) {
     return out;
 }
 
-// Text as source lines of at most 80 bytes where its words allow: roff fills
+// Words as source lines of at most 80 bytes where they allow: roff fills
 // them again, and long source lines are hard to read and to compare.
-std::string text_lines(std::string_view text) {
+void append_words(std::string& out, std::string_view text) {
     constexpr std::size_t longest = 80;
-    std::string out;
     std::string line;
     std::size_t at = 0;
     while (at <= text.size()) {
@@ -63,7 +63,18 @@ std::string text_lines(std::string_view text) {
         at = end + 1;
     }
     out += line;
-    return out;
+}
+
+// A text of the definition in source lines; its own line breaks stay breaks.
+std::string text_lines(std::string_view text) {
+    std::string out;
+    while (true) {
+        const std::size_t end = text.find('\n');
+        append_words(out, text.substr(0, end));
+        if (end == std::string_view::npos) return out;
+        out += "\n.br\n";
+        text.remove_prefix(end + 1);
+    }
 }
 
 std::string bold(std::string_view text) { return "\\fB" + roff(text, true) + "\\fR"; }
@@ -96,76 +107,19 @@ std::string synopsis(std::span<const Command* const> path, std::string_view prog
     return roff(std::span(usage.spans).subspan(std::min<std::size_t>(2, usage.spans.size())));
 }
 
-std::string option_label(const tree::Option& option) {
-    std::vector<Span> label;
-    if (option.short_name != '\0') label.push_back({Role::literal, std::string{'-', option.short_name}});
-    if (!option.long_name.empty()) {
-        if (!label.empty()) label.push_back({Role::plain, ", "});
-        label.push_back({Role::literal, "--" + std::string(option.long_name)});
-    }
-    if (option.takes_value && option.argument != nullptr) {
-        label.push_back({Role::plain, " "});
-        label.push_back({Role::placeholder, "<" + std::string(option.argument->value_name) + ">"});
-    }
-    return roff(label);
-}
-
-// One entry of a list: the label, then the help text, the default and the
-// choices, if any. Choices with help are a list of their own inside the entry.
-std::string entry(std::string_view label, std::string_view help, const std::optional<std::string_view>& default_value,
-                  std::span<const Choice> choices = {}) {
+// One entry of a list: the label, then its text. Choices with help are a
+// list of their own inside the entry.
+std::string entry(std::string_view label, std::string_view text, std::span<const Choice> choices = {}) {
     std::string out = ".TP\n" + std::string(label) + '\n';
-    std::string text(help);
-    if (default_value) {
-        text += text.empty() ? "" : " ";
-        text += "[default: " + std::string(*default_value) + "]";
-    }
-    const bool explained = std::ranges::any_of(choices, [](const Choice& choice) { return !choice.help.empty(); });
-    if (!choices.empty() && !explained) {
-        text += text.empty() ? "[possible values: " : " [possible values: ";
-        for (const Choice& choice : choices)
-            text += std::string(choice.value) + (&choice == &choices.back() ? "]" : ", ");
-    }
-    text = text_lines(text);
     // An entry without text still needs a body line.
-    out += text.empty() ? "\\&" : text;
+    out += text.empty() ? "\\&" : text_lines(text);
     out += '\n';
-    if (explained) {
+    if (!choices.empty()) {
         out += ".RS\n.PP\nPossible values:\n";
         for (const Choice& choice : choices) {
             out += ".TP\n" + bold(choice.value) + '\n' + (choice.help.empty() ? "\\&" : text_lines(choice.help)) + '\n';
         }
         out += ".RE\n";
-    }
-    return out;
-}
-
-// The visible arguments and options of a command, each list under its lead
-// (for the root, its own sections). The help flag, which every command
-// takes, is described once, among the root's options.
-std::string arguments_and_options(const tree::Node& node, bool root = false) {
-    std::string out;
-    bool any_argument = false;
-    for (const tree::Positional& positional : node.positionals) {
-        if (positional.argument->hidden) continue;
-        if (!any_argument) out += root ? ".SH ARGUMENTS\n" : ".PP\n\\fBArguments:\\fR\n";
-        any_argument = true;
-        out += entry(italic(positional_label(*positional.argument)), positional.argument->help,
-                     positional.argument->default_value, positional.argument->choices);
-    }
-    bool any_option = false;
-    for (const tree::Option& option : node.options) {
-        const bool help = option.argument == nullptr && option.long_name == help_flag.long_name;
-        if (option.hidden || (help && !root)) continue;
-        if (!any_option) out += root ? ".SH OPTIONS\n" : ".PP\n\\fBOptions:\\fR\n";
-        any_option = true;
-        if (help) {
-            out += entry(option_label(option), std::string(option.help) + "; every command takes it", std::nullopt);
-        } else if (option.argument != nullptr) {
-            out += entry(option_label(option), option.help, option.argument->default_value, option.argument->choices);
-        } else {
-            out += entry(option_label(option), option.help, std::nullopt);
-        }
     }
     return out;
 }
@@ -176,8 +130,53 @@ std::string title_case(std::string_view name) {
     return title;
 }
 
-// The quoted argument of a heading macro.
-std::string heading(std::string_view text) { return "\"" + roff(text) + "\""; }
+// The quoted argument of a heading macro, a quote in it named.
+std::string heading(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : roff(text)) {
+        if (c == '"') {
+            out += "\\(dq";
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+// The arguments and options of the last command of `path`, each list under
+// its heading: for the root, sections of the page; for the others, leads
+// inside their subsection. The help flag, which every command takes, is
+// described once, among the root's options.
+std::string arguments_and_options(std::span<const Command* const> path) {
+    const bool root = path.size() == 1;
+    std::string out;
+    for (const listing::Section& section : listing::argument_sections(path)) {
+        std::string entries;
+        for (const listing::Entry& each : section.entries) {
+            if (each.builtin == &help_flag) {
+                if (root) entries += entry(roff(each.label), each.text + "; every command takes it");
+                continue;
+            }
+            entries += entry(roff(each.label), each.text, each.choices);
+        }
+        if (entries.empty()) continue;
+        if (!root) {
+            out += ".PP\n\\fB" + roff(section.heading) + ":\\fR\n";
+        } else if (section.heading == listing::arguments_heading || section.heading == listing::options_heading) {
+            out += ".SH " + title_case(section.heading) + '\n';
+        } else {
+            out += ".SH " + heading(title_case(section.heading)) + '\n';
+        }
+        out += entries;
+    }
+    return out;
+}
+
+// A command's footer, as a paragraph of its own.
+std::string footer(const Command& command) {
+    return command.footer.empty() ? std::string() : ".PP\n" + text_lines(command.footer) + '\n';
+}
 
 void add_subcommand_sections(std::string& out, const std::vector<tree::Node>& nodes, const tree::Node& node,
                              std::string_view program) {
@@ -189,7 +188,8 @@ void add_subcommand_sections(std::string& out, const std::vector<tree::Node>& no
         out += ".SS " + heading(name) + '\n';
         if (!sub.path.back()->about.empty()) out += text_lines(sub.path.back()->about) + '\n';
         out += ".PP\n" + synopsis(sub.path, program) + '\n';
-        out += arguments_and_options(sub);
+        out += arguments_and_options(sub.path);
+        out += footer(*sub.path.back());
         add_subcommand_sections(out, nodes, sub, program);
     }
     if (!node.has_help_subcommand) return;
@@ -201,21 +201,22 @@ void add_subcommand_sections(std::string& out, const std::vector<tree::Node>& no
     for (const Command* level : std::span(path).subspan(1)) name += " " + std::string(level->name);
     out += ".SS " + heading(name) + '\n' + text_lines(help.about) + '\n';
     out += ".PP\n" + synopsis(path, program) + '\n';
-    out += arguments_and_options(tree::flatten(help).front());
+    out += arguments_and_options(path);
 }
 
 // What the command is: its about text, then the commands it offers, each
-// described in full under COMMANDS.
+// described in full under COMMANDS, then its footer.
 std::string description(const Command& root, const tree::Node& top) {
     std::string out = ".SH DESCRIPTION\n" + text_lines(root.about.empty() ? root.name : root.about) + '\n';
-    if (top.children.empty()) return out;
-    out += ".PP\nIts commands, each described under \\fBCOMMANDS\\fR below:\n";
-    for (const Command& subcommand : root.subcommands) {
-        if (subcommand.hidden) continue;
-        out += entry(bold(subcommand.name), subcommand.about, std::nullopt);
+    if (!top.children.empty()) {
+        out += ".PP\nIts commands, each described under \\fBCOMMANDS\\fR below:\n";
+        for (const Command& subcommand : root.subcommands) {
+            if (subcommand.hidden) continue;
+            out += entry(bold(subcommand.name), subcommand.about);
+        }
+        out += entry(bold(help_subcommand_name), help_subcommand_about);
     }
-    out += entry(bold(help_subcommand_name), help_subcommand_about, std::nullopt);
-    return out;
+    return out + footer(root);
 }
 
 // Every variable that a visible argument of the tree reads, once, in tree order.
@@ -235,19 +236,16 @@ std::vector<std::pair<std::string_view, const Argument*>> argument_variables(con
 // The variables that shape the output, then those that arguments read.
 std::string environment(const std::vector<tree::Node>& nodes) {
     std::string out = ".SH ENVIRONMENT\n";
-    out += entry(bold("NO_COLOR"), "When set and not empty, help and messages are never coloured.", std::nullopt);
+    out += entry(bold("NO_COLOR"), "When set and not empty, help and messages are never coloured.");
     out += entry(bold("CLICOLOR_FORCE"),
                  "When set, not empty and not 0, help and messages are coloured wherever they are written "
-                 "(NO_COLOR still wins).",
-                 std::nullopt);
-    out += entry(bold("TERM"), "When dumb, help and messages are not coloured.", std::nullopt);
+                 "(NO_COLOR still wins).");
+    out += entry(bold("TERM"), "When dumb, help and messages are not coloured.");
     out += entry(bold("COLUMNS"),
                  "The width that help and messages wrap at, in place of the width that the output device "
-                 "reports (at most 100 columns are used).",
-                 std::nullopt);
+                 "reports (at most 100 columns are used).");
     for (const auto& [variable, argument] : argument_variables(nodes)) {
-        out +=
-            entry(bold(variable), "Stands in for " + display_name(*argument) + " when it is not given.", std::nullopt);
+        out += entry(bold(variable), "Stands in for " + display_name(*argument) + " when it is not given.");
     }
     return out;
 }
@@ -255,10 +253,9 @@ std::string environment(const std::vector<tree::Node>& nodes) {
 // The statuses the front end ends with, as help and failures lead to them.
 std::string exit_status() {
     std::string out = ".SH EXIT STATUS\n";
-    out += entry(bold("0"), "Success, and help or version asked for (written to standard output).", std::nullopt);
-    out += entry(bold("1"), "The output could not be written.", std::nullopt);
-    out += entry(bold("2"), "The command line was refused, or gave nothing to do; the message goes to standard error.",
-                 std::nullopt);
+    out += entry(bold("0"), "Success, and help or version asked for (written to standard output).");
+    out += entry(bold("1"), "The output could not be written.");
+    out += entry(bold("2"), "The command line was refused, or gave nothing to do; the message goes to standard error.");
     return out;
 }
 
@@ -275,7 +272,7 @@ std::string man_page(const Command& root, std::string_view date) {
     out += ".SH NAME\n" + roff(root.name) + (root.about.empty() ? "" : " \\- " + roff(root.about)) + '\n';
     out += ".SH SYNOPSIS\n" + synopsis(top.path, root.name) + '\n';
     out += description(root, top);
-    out += arguments_and_options(top, true);
+    out += arguments_and_options(top.path);
     if (!root.subcommands.empty()) {
         out += ".SH COMMANDS\n";
         add_subcommand_sections(out, nodes, top, root.name);

@@ -2,7 +2,20 @@
 
 #include <algorithm>
 
+#include "cmdline/internal/matched_values_filler.hpp"
+
 namespace cmdline {
+
+struct MatchedValues::Extras {
+    std::optional<MatchedSubcommand> subcommand;
+    std::vector<std::string_view> unknown;
+    std::vector<std::string_view> after_escape;
+};
+
+MatchedValues::Extras& MatchedValues::extras() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
+}
 
 MatchedValues::MatchedValues() = default;
 MatchedValues::MatchedValues(MatchedValues&&) noexcept = default;
@@ -44,6 +57,23 @@ std::vector<Value> MatchedValues::take_all(std::string_view id) {
     return taken;
 }
 
+std::vector<std::vector<Value>> MatchedValues::take_occurrences(std::string_view id) {
+    std::vector<std::vector<Value>> taken;
+    std::uint32_t current = 0;
+    for (const MatchedValue& value : values_) {
+        if (value.id != id) continue;
+        if (taken.empty() || value.occurrence != current) taken.emplace_back();
+        current = value.occurrence;
+        taken.back().push_back(value.value);
+    }
+    if (taken.empty()) {
+        check_known(id);
+        return taken;
+    }
+    std::erase_if(values_, [id](const MatchedValue& value) { return value.id == id; });
+    return taken;
+}
+
 bool MatchedValues::contains(std::string_view id) const { return source(id).has_value(); }
 
 std::optional<ValueSource> MatchedValues::source(std::string_view id) const {
@@ -54,15 +84,51 @@ std::optional<ValueSource> MatchedValues::source(std::string_view id) const {
     return std::nullopt;
 }
 
+std::span<const std::string_view> MatchedValues::unknown() const {
+    if (!extras_) return {};
+    return extras_->unknown;
+}
+
+std::span<const std::string_view> MatchedValues::after_escape() const {
+    if (!extras_) return {};
+    return extras_->after_escape;
+}
+
+void detail::MatchedValuesFiller::keep_unknown(MatchedValues& values, std::string_view word) {
+    values.extras().unknown.push_back(word);
+}
+
+void detail::MatchedValuesFiller::keep_after_escape(MatchedValues& values, std::span<const std::string_view> words) {
+    values.extras().after_escape.assign(words.begin(), words.end());
+}
+
+void detail::MatchedValuesFiller::keep(MatchedValues& values, const std::shared_ptr<const void>& texts) {
+    for (MatchedValues* level = &values; level != nullptr;) {
+        level->texts_ = texts;
+        level = level->extras_ && level->extras_->subcommand ? &level->extras_->subcommand->values : nullptr;
+    }
+}
+
+MatchedValues& detail::MatchedValuesFiller::add_subcommand(MatchedValues& values, std::string_view name) {
+    MatchedSubcommand& chosen = values.extras().subcommand.emplace();
+    chosen.name = name;
+    return chosen.values;
+}
+
+const MatchedSubcommand* MatchedValues::subcommand() const {
+    if (!extras_ || !extras_->subcommand) return nullptr;
+    return &*extras_->subcommand;
+}
+
 std::optional<std::string_view> MatchedValues::subcommand_name() const {
-    if (!subcommand_) return std::nullopt;
-    return subcommand_->name;
+    if (!extras_ || !extras_->subcommand) return std::nullopt;
+    return extras_->subcommand->name;
 }
 
 std::optional<MatchedSubcommand> MatchedValues::take_subcommand() {
-    if (!subcommand_) return std::nullopt;
-    std::optional<MatchedSubcommand> taken{std::move(*subcommand_)};
-    subcommand_.reset();
+    if (!extras_ || !extras_->subcommand) return std::nullopt;
+    std::optional<MatchedSubcommand> taken = std::move(extras_->subcommand);
+    extras_->subcommand.reset();
     return taken;
 }
 

@@ -32,6 +32,10 @@ struct MatchedValue {
     std::string_view id;
     Value value;
     ValueSource source;
+    // Which occurrence of the argument gave the value: values of one id with
+    // the same number came together ("--size 800 600", the pieces of
+    // "--tag a,b", a trailing list's words, an environment value or a default).
+    std::uint32_t occurrence = 0;
 };
 
 struct MatchedSubcommand;
@@ -84,6 +88,11 @@ public:
     [[nodiscard]] std::optional<Value> take_one(std::string_view id);
     // Takes all values of the argument, in command-line order.
     [[nodiscard]] std::vector<Value> take_all(std::string_view id);
+    // Takes all values of the argument as they came, one group per
+    // occurrence, in command-line order: "--point 1 2 --point 3 4" gives
+    // {1, 2} and {3, 4}. The pieces of a delimited word, a trailing list,
+    // an environment value and a default are one occurrence each.
+    [[nodiscard]] std::vector<std::vector<Value>> take_occurrences(std::string_view id);
     // Whether the argument has a value left, from any source: a flag not
     // given has its default `false`, so this is true for every flag. Ask
     // given() whether the user wrote it.
@@ -103,15 +112,27 @@ public:
     // Every value as T, in command-line order.
     template <class T>
     [[nodiscard]] std::vector<T> take_all_as(std::string_view id);
+    // Every value as T, one group per occurrence (see take_occurrences).
+    template <class T>
+    [[nodiscard]] std::vector<std::vector<T>> take_occurrences_as(std::string_view id);
     // The values left, in command-line order.
     [[nodiscard]] std::span<const MatchedValue> values() const { return values_; }
 
     // The chosen subcommand by its canonical name (an alias is reported as
     // the name it stands for), or nothing.
     [[nodiscard]] std::optional<std::string_view> subcommand_name() const;
-    [[nodiscard]] const MatchedSubcommand* subcommand() const { return subcommand_.get(); }
+    [[nodiscard]] const MatchedSubcommand* subcommand() const;
     // Moves the chosen subcommand out; afterwards this level has none.
     [[nodiscard]] std::optional<MatchedSubcommand> take_subcommand();
+
+    // The words of a command that keeps what it does not know
+    // (Command::keep_unknown): unknown options and surplus words, in order,
+    // each as it was written ("--depth=2", "-xz", "extra"; a "--" before the
+    // first surplus word after one). Empty for every other command.
+    [[nodiscard]] std::span<const std::string_view> unknown() const;
+    // The words after "--" of a command that keeps them
+    // (Command::keep_after_escape), as they were written.
+    [[nodiscard]] std::span<const std::string_view> after_escape() const;
 
 private:
     friend struct detail::MatchedValuesFiller;
@@ -120,8 +141,13 @@ private:
     // only when no value has the id, so that reading what is there costs nothing more.
     void check_known(std::string_view id) const;
 
+    // The chosen subcommand and the kept words, held apart and made only for
+    // a level that has either: moving a level's values moves one pointer for both.
+    struct Extras;
+    Extras& extras();
+
     std::vector<MatchedValue> values_;
-    std::unique_ptr<MatchedSubcommand> subcommand_;
+    std::unique_ptr<Extras> extras_;
     std::span<const Argument> arguments_;
     std::string_view command_;
     bool defined_ = false;
@@ -161,6 +187,17 @@ template <class T>
 std::vector<T> MatchedValues::take_all_as(std::string_view id) {
     std::vector<T> taken;
     for (const Value& value : take_all(id)) taken.push_back(detail::convert<T>(value));
+    return taken;
+}
+
+template <class T>
+std::vector<std::vector<T>> MatchedValues::take_occurrences_as(std::string_view id) {
+    std::vector<std::vector<T>> taken;
+    for (const std::vector<Value>& occurrence : take_occurrences(id)) {
+        std::vector<T>& group = taken.emplace_back();
+        group.reserve(occurrence.size());
+        for (const Value& value : occurrence) group.push_back(detail::convert<T>(value));
+    }
     return taken;
 }
 

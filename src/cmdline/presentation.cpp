@@ -50,22 +50,26 @@ struct Piece {
 struct Word {
     std::vector<Piece> pieces;
     std::size_t width = 0;
+    bool starts_line = false;  // it follows a line break of a row's text
 };
 
-std::vector<Word> words_of(std::span<const Span> spans) {
+// The words of `spans`; with `breaks`, a line break ends a word too, and
+// the next one starts a line.
+std::vector<Word> words_of(std::span<const Span> spans, bool breaks) {
     std::vector<Word> words(1);
+    const std::string_view ends = breaks ? std::string_view(" \n") : std::string_view(" ");
     for (const Span& span : spans) {
         std::string_view text = span.text;
         while (true) {
-            const std::size_t space = text.find(' ');
-            const std::string_view part = text.substr(0, space);
+            const std::size_t end = text.find_first_of(ends);
+            const std::string_view part = text.substr(0, end);
             if (!part.empty()) {
                 words.back().pieces.push_back({span.role, part});
                 words.back().width += columns_of(part);
             }
-            if (space == std::string_view::npos) break;
-            words.emplace_back();
-            text.remove_prefix(space + 1);
+            if (end == std::string_view::npos) break;
+            words.emplace_back().starts_line = text[end] == '\n';
+            text.remove_prefix(end + 1);
         }
     }
     return words;
@@ -91,7 +95,7 @@ private:
     void line(const Line& line) {
         out_.append(line.indent, ' ');
         if (line.column == 0 && line.text.empty()) {
-            flow(line.spans, line.indent, line.hang);
+            flow(line.spans, line.indent, line.hang, false);
             return;
         }
         // A row: the label as it is, the text wrapped under its column or below the label.
@@ -100,13 +104,14 @@ private:
         if (presentation_.width != 0 && line.column + least_text_width > presentation_.width) {
             out_ += '\n';
             out_.append(text_below_indent, ' ');
-            flow(line.text, text_below_indent, text_below_indent);
+            flow(line.text, text_below_indent, text_below_indent, true);
             return;
         }
         // The column counts bytes, as the plain text pads the label.
-        const std::size_t label_end = line.indent + plain_text(line.spans).size();
+        std::size_t label_end = line.indent;
+        for (const Span& span : line.spans) label_end += span.text.size();
         out_.append(line.column > label_end ? line.column - label_end : 0, ' ');
-        flow(line.text, line.column, line.hang);
+        flow(line.text, line.column, line.hang, true);
     }
 
     // Each non-space run of a span styled on its own, so that a line break
@@ -131,12 +136,17 @@ private:
 
     // Appends the spans word by word from `column`, one space between words
     // as in the text; a word that would pass the width starts a new line
-    // indented by `hang`.
-    void flow(std::span<const Span> spans, std::size_t column, std::size_t hang) {
+    // indented by `hang`, and so does one after a line break of a row's text
+    // (`breaks`).
+    void flow(std::span<const Span> spans, std::size_t column, std::size_t hang, bool breaks) {
         column_ = column;
         bool first = true;
-        for (const Word& word : words_of(spans)) {
-            if (!first) {
+        for (const Word& word : words_of(spans, breaks)) {
+            if (word.starts_line) {
+                out_ += '\n';
+                out_.append(hang, ' ');
+                column_ = hang;
+            } else if (!first) {
                 if (presentation_.width != 0 && column_ + 1 + word.width > presentation_.width && column_ > hang) {
                     out_ += '\n';
                     out_.append(hang, ' ');

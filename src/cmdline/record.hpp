@@ -73,7 +73,7 @@ concept IntegerField =
     !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
 
 template <class T>
-concept ReadThroughReader = !std::is_arithmetic_v<T> && requires(std::string_view word) {
+concept ReadThroughReader = !std::is_arithmetic_v<T> && !HasEnumWords<T> && requires(std::string_view word) {
     Reader<T>::read(word);
 };
 
@@ -165,7 +165,32 @@ struct FieldType<T> {
     static void store(T& field, Held word) { field = detail::convert<T>(Value{word}); }
 };
 
+// An enumeration with words (EnumWords): exactly those words, each read as
+// its value; help lists them as the field's choices.
+template <detail::HasEnumWords T>
+struct FieldType<T> {
+    static constexpr ValueKind kind = ValueKind::text();
+    static constexpr Arity arity = Arity::one;
+    static constexpr bool required = true;
+    static constexpr std::span<const Choice> choices = enum_choices<T>;
+    using Held = std::string_view;
+    static void store(T& field, Held word) { field = detail::convert<T>(Value{word}); }
+};
+
 namespace detail {
+
+// The choices that a field's type brings (an enumeration's words), through
+// std::optional and std::vector too; none for other types.
+template <class T>
+constexpr std::span<const Choice> choices_of() {
+    if constexpr (requires { FieldType<T>::choices; }) {
+        return FieldType<T>::choices;
+    } else if constexpr (requires { FieldType<T>::Inner::choices; }) {
+        return FieldType<T>::Inner::choices;
+    } else {
+        return {};
+    }
+}
 
 template <class T>
 concept HasReading = requires {
@@ -173,8 +198,64 @@ concept HasReading = requires {
     { FieldType<T>::arity } -> std::convertible_to<Arity>;
 };
 
+// How many values one occurrence of a field's type takes: its FieldType's
+// `count`, or one.
 template <class T>
-concept SingleValue = HasReading<T> && FieldType<T>::arity == Arity::one&& FieldType<T>::kind.type != ValueType::flag;
+constexpr ValueCount count_of() {
+    if constexpr (requires { FieldType<T>::count; }) {
+        return FieldType<T>::count;
+    } else {
+        return ValueCount{};
+    }
+}
+
+template <class T>
+concept SingleValue = HasReading<T> && FieldType<T>::arity == Arity::one&& FieldType<T>::kind.type !=
+                      ValueType::flag&& count_of<T>().is_single();
+
+// The tuple-like types whose one occurrence is a value per element.
+template <class T>
+inline constexpr bool is_group = false;
+template <class First, class Second>
+inline constexpr bool is_group<std::pair<First, Second>> = true;
+template <class... Elements>
+inline constexpr bool is_group<std::tuple<Elements...>> = true;
+template <class Element, std::size_t Size>
+inline constexpr bool is_group<std::array<Element, Size>> = true;
+
+template <class T, std::size_t... I>
+constexpr bool elements_are_single(std::index_sequence<I...>) {
+    return (SingleValue<std::tuple_element_t<I, T>> && ...);
+}
+
+// A std::pair, std::tuple or std::array of two or more single-value types.
+template <class T>
+concept GroupOfValues = is_group<T> &&(std::tuple_size_v<T> >= 2) &&
+                        elements_are_single<T>(std::make_index_sequence<std::tuple_size_v<T>>{});
+
+template <class T, std::size_t... I>
+constexpr std::array<ValueKind, sizeof...(I)> element_kinds(std::index_sequence<I...>) {
+    return {FieldType<std::tuple_element_t<I, T>>::kind...};
+}
+
+template <class T, std::size_t... I>
+constexpr bool elements_alike(std::index_sequence<I...>) {
+    return (std::is_same_v<std::tuple_element_t<0, T>, std::tuple_element_t<I, T>> && ...);
+}
+
+// Puts a held value into one element, or says that it does not fit it.
+template <class Element>
+bool store_element(Element& element, const Value& value) {
+    const auto* held = std::get_if<typename FieldType<Element>::Held>(&value);
+    if (held == nullptr) return false;
+    FieldType<Element>::store(element, *held);
+    return true;
+}
+
+template <class T, std::size_t... I>
+bool store_elements(T& group, std::span<const Value> values, std::index_sequence<I...>) {
+    return (store_element(std::get<I>(group), values[I]) && ...);
+}
 
 }  // namespace detail
 
@@ -200,6 +281,109 @@ struct FieldType<std::vector<T>> {
     static void store(std::vector<T>& field, Held held) { Inner::store(field.emplace_back(), held); }
 };
 
+// Several values for one occurrence, one per element, each read as its
+// element's type: "--size 800 600" for a std::pair<int, int>. The types
+// below have, instead of Held and store:
+//
+//   count             how many values one occurrence takes
+//   kinds             the reading of each value, in order (a fixed count)
+//   alike             whether the values are all of one type, which `kind`
+//                     then reads (and in_range() narrows)
+//   store_occurrence  puts one occurrence's values into the field, false
+//                     when they do not fit it
+template <detail::GroupOfValues T>
+struct FieldType<T> {
+    static constexpr std::size_t size = std::tuple_size_v<T>;
+    static constexpr std::array<ValueKind, size> kinds = detail::element_kinds<T>(std::make_index_sequence<size>{});
+    static constexpr bool alike = detail::elements_alike<T>(std::make_index_sequence<size>{});
+    static constexpr ValueKind kind = kinds[0];
+    static constexpr Arity arity = Arity::one;
+    static constexpr ValueCount count = ValueCount::exactly(size);
+    static constexpr bool required = true;
+    [[nodiscard]] static bool store_occurrence(T& field, std::span<const Value> values) {
+        return values.size() == size && detail::store_elements(field, values, std::make_index_sequence<size>{});
+    }
+};
+
+namespace detail {
+
+// The reading of a field that holds a group T and need not be given.
+template <class T, Arity Holding>
+struct GroupHolder {
+    using Inner = FieldType<T>;
+    static constexpr auto kinds = Inner::kinds;
+    static constexpr bool alike = Inner::alike;
+    static constexpr ValueKind kind = Inner::kind;
+    static constexpr Arity arity = Holding;
+    static constexpr ValueCount count = Inner::count;
+    static constexpr bool required = false;
+};
+
+}  // namespace detail
+
+// A group that need not be given.
+template <detail::GroupOfValues T>
+struct FieldType<std::optional<T>> : detail::GroupHolder<T, Arity::one> {
+    [[nodiscard]] static bool store_occurrence(std::optional<T>& field, std::span<const Value> values) {
+        return FieldType<T>::store_occurrence(field.emplace(), values);
+    }
+};
+
+// An option given any number of times, a group each time: "--point 1 2 --point 3 4".
+template <detail::GroupOfValues T>
+struct FieldType<std::vector<T>> : detail::GroupHolder<T, Arity::trailing_list> {
+    [[nodiscard]] static bool store_occurrence(std::vector<T>& field, std::span<const Value> values) {
+        return FieldType<T>::store_occurrence(field.emplace_back(), values);
+    }
+};
+
+// An option given any number of times, each time with one or more values
+// (or the count its with_value_count() setting says), kept apart:
+// "--files a b --files c" gives {a, b} and {c}.
+template <detail::SingleValue T>
+struct FieldType<std::vector<std::vector<T>>> {
+    using Inner = FieldType<T>;
+    static constexpr ValueKind kind = Inner::kind;
+    static constexpr Arity arity = Arity::trailing_list;
+    static constexpr ValueCount count = ValueCount::at_least(1);
+    static constexpr bool required = false;
+    [[nodiscard]] static bool store_occurrence(std::vector<std::vector<T>>& field, std::span<const Value> values) {
+        std::vector<T>& group = field.emplace_back();
+        for (const Value& value : values) {
+            if (!detail::store_element(group.emplace_back(), value)) return false;
+        }
+        return true;
+    }
+};
+
+namespace detail {
+
+// The kind of each value, when a group's values differ in type; else
+// nothing, and the argument's kind reads them all.
+template <class T>
+constexpr std::span<const ValueKind> value_kinds_of() {
+    if constexpr (requires { FieldType<T>::kinds; }) {
+        if constexpr (!FieldType<T>::alike) return FieldType<T>::kinds;
+    }
+    return {};
+}
+
+// The types whose count of values a with_value_count() setting gives: a
+// std::vector of single values or of std::vector.
+template <class T>
+concept CountedByField = requires {
+    FieldType<T>::arity;
+}
+&&FieldType<T>::arity == Arity::trailing_list && !requires { FieldType<T>::kinds; };
+
+// Reads the occurrences of a field of several values per occurrence.
+template <class T>
+concept ReadsOccurrences = requires(T& field, std::span<const Value> values) {
+    { FieldType<T>::store_occurrence(field, values) } -> std::same_as<bool>;
+};
+
+}  // namespace detail
+
 // How a record's command appears: its name (a subcommand's name, or the
 // program's for a top-level record), its help and the rest of its settings.
 struct CommandInfo {
@@ -208,7 +392,14 @@ struct CommandInfo {
     std::optional<std::string_view> version{};  // a top-level record: enables -V/--version
     bool hidden = false;
     std::span<const std::string_view> aliases{};
-    bool help_on_empty = false;   // see Command; a record that requires a subcommand always has it
+    bool help_on_empty = false;  // see Command; a record that requires a subcommand always has it
+    // As on Command, each off by default. Unknown words and the words after
+    // "--" are kept by a field of their own (fields::unknown, fields::after_escape).
+    std::span<const std::string_view> visible_aliases{};
+    std::optional<BuiltinNames> builtins{};
+    bool subcommand_prefixes = false;
+    bool subcommand_ignore_case = false;
+    std::string_view footer{};    // see Command
     bool response_files = false;  // see Command
 };
 
@@ -321,6 +512,27 @@ concept NestedCommands = Subcommands<T>::nested;
 
 enum class Form : std::uint8_t { positional, option, flag, nested };
 
+// Which words a field of kept words receives.
+enum class Kept : std::uint8_t { unknown, after_escape };
+
+// A field that receives the words its command keeps rather than reads: it
+// fills no argument, and its presence turns the keeping on.
+template <class Record, Name Id, Kept Which>
+struct KeptWords {
+    using record_type = Record;
+    using value_type = std::vector<std::string>;
+    static constexpr std::string_view id = Id.view();
+    static constexpr bool readable = true;
+    static constexpr Kept which = Which;
+
+    std::vector<std::string> Record::*member;
+};
+
+template <class F>
+inline constexpr bool is_kept_words = false;
+template <class Record, Name Id, Kept Which>
+inline constexpr bool is_kept_words<KeptWords<Record, Id, Which>> = true;
+
 }  // namespace detail
 
 namespace fields {
@@ -342,7 +554,7 @@ struct Field {
     std::optional<std::string_view> long_name{};   // instead of the name with '-' for '_'
     std::optional<std::string_view> value_name{};  // instead of the name in capitals
     bool hidden = false;
-    std::optional<ValueKind> range{};  // see in_range
+    std::optional<ValueKind> narrowed{};  // see in_range and existing_file
     // The settings of the parser's richer features, each off by default (see Argument).
     std::string_view env{};
     std::span<const Choice> choices{};
@@ -354,6 +566,16 @@ struct Field {
     std::span<const std::string_view> requires_arguments{};
     std::span<const std::string_view> conflicts_with{};
     std::span<const std::string_view> required_unless{};
+    std::span<const std::string_view> aliases{};
+    std::span<const std::string_view> visible_aliases{};
+    std::string_view short_aliases{};
+    std::string_view visible_short_aliases{};
+    bool takes_boolean = false;
+    std::optional<ValueCount> value_count{};
+    std::span<const std::string_view> value_names{};
+    // How help presents it.
+    std::string_view heading{};
+    // Where its values come from.
     bool is_config_file = false;
 
     constexpr Field with_help(std::string_view text) const {
@@ -391,7 +613,34 @@ struct Field {
     // Read from the environment variable `name` when not given.
     constexpr Field with_env(std::string_view name) const { return with(&Field::env, name); }
     // Only these words (after the type has read them).
-    constexpr Field with_choices(std::span<const Choice> words) const { return with(&Field::choices, words); }
+    constexpr Field with_choices(std::span<const Choice> words) const {
+        static_assert(detail::choices_of<Type>().empty(), "cmdline: an enumeration's field takes its EnumWords");
+        return with(&Field::choices, words);
+    }
+    // More long names, accepted but never shown or suggested (an old name kept for scripts).
+    constexpr Field with_aliases(std::span<const std::string_view> names) const { return with(&Field::aliases, names); }
+    // More long names that help lists.
+    constexpr Field with_visible_aliases(std::span<const std::string_view> names) const {
+        return with(&Field::visible_aliases, names);
+    }
+    // More short letters, one a character: accepted only, or listed in help.
+    constexpr Field with_short_aliases(std::string_view letters) const { return with(&Field::short_aliases, letters); }
+    constexpr Field with_visible_short_aliases(std::string_view letters) const {
+        return with(&Field::visible_short_aliases, letters);
+    }
+    // A flag that also takes a yes-or-no word: "--cache=no".
+    constexpr Field boolean_value() const { return with(&Field::takes_boolean, true); }
+    // A path field whose word must name, when it is read, an existing file
+    // (not a directory), an existing directory, or nothing yet.
+    constexpr Field existing_file() const { return checked_path(ValueKind::existing_file()); }
+    constexpr Field existing_directory() const { return checked_path(ValueKind::existing_directory()); }
+    constexpr Field nonexistent_path() const { return checked_path(ValueKind::nonexistent_path()); }
+    // Narrows a floating-point field's accepted values to minimum..=maximum.
+    constexpr Field in_range(double minimum, double maximum) const {
+        static_assert(FieldType<Type>::kind.type == ValueType::floating,
+                      "cmdline: in_range(minimum, maximum) narrows a floating-point field");
+        return with(&Field::narrowed, std::optional{ValueKind::ranged_floating(minimum, maximum)});
+    }
     // Accepted by every command below this record's, read here.
     constexpr Field global() const { return with(&Field::is_global, true); }
     // A std::vector option's values split on `separator` too.
@@ -416,16 +665,41 @@ struct Field {
     }
     // The option that names the configuration file (see Argument::config_file).
     constexpr Field names_config_file() const { return with(&Field::is_config_file, true); }
-    // Narrows an integer field's accepted values to Minimum..=Maximum.
+    // A name for each value of an occurrence ("W", "H" for a std::pair),
+    // as many as it takes at most.
+    constexpr Field with_value_names(std::span<const std::string_view> names) const {
+        return with(&Field::value_names, names);
+    }
+    // How many values one occurrence of a std::vector field takes: an option
+    // "--files a b c" (each occurrence adds its values), or a positional
+    // that takes that many words instead of every remaining word.
+    constexpr Field with_value_count(ValueCount count) const {
+        static_assert(detail::CountedByField<Type>,
+                      "cmdline: with_value_count() is for a std::vector field (a group's type has its count)");
+        return with(&Field::value_count, std::optional<ValueCount>(count));
+    }
+    // Listed in help under a section of this name.
+    constexpr Field with_heading(std::string_view name) const { return with(&Field::heading, name); }
+    // Narrows an integer field's accepted values to Minimum..=Maximum, which
+    // help shows ("[range: 20..=200]"); the range of the field's own type
+    // goes without saying.
     template <std::int64_t Minimum, std::int64_t Maximum>
     constexpr Field in_range() const {
         constexpr ValueKind kind = FieldType<Type>::kind;
         static_assert(kind.type == ValueType::ranged_signed64, "cmdline: in_range() narrows an integer field");
+        static_assert(detail::value_kinds_of<Type>().empty(),
+                      "cmdline: in_range() narrows a field whose values are all of one type");
         static_assert(kind.minimum <= Minimum && Minimum <= Maximum && Maximum <= kind.maximum,
                       "cmdline: in_range() must lie within the field type's range");
         Field copy = *this;
-        copy.range = ValueKind::ranged(Minimum, Maximum);
+        copy.narrowed = ValueKind::ranged(Minimum, Maximum);
         return copy;
+    }
+
+    constexpr Field checked_path(ValueKind kind) const {
+        static_assert(FieldType<Type>::kind.type == ValueType::path,
+                      "cmdline: existing_file(), existing_directory() and nonexistent_path() check a path field");
+        return with(&Field::narrowed, std::optional{kind});
     }
 
     template <class Setting, class Value>
@@ -442,6 +716,8 @@ struct Field {
         const bool counted = form == detail::Form::flag && Reading::kind.type != ValueType::flag;
         // Every value of an option whose field holds several.
         const bool repeated = form == detail::Form::option && Reading::arity == Arity::trailing_list;
+        // A positional std::vector of a given count takes that many words, not every remaining one.
+        const bool counted_list = positional && value_count.has_value();
         return Argument{
             .id = id,
             .long_name = positional ? std::string_view() : long_name.value_or(detail::DerivedNames<Id>::long_name),
@@ -450,10 +726,12 @@ struct Field {
             .help = help,
             .required = form != detail::Form::flag && Reading::required && !default_value,
             .default_value = default_value,
-            .kind = counted ? ValueKind::flag() : range.value_or(Reading::kind),
-            .arity = repeated ? Arity::repeated : Reading::arity,
+            .kind = counted ? ValueKind::flag() : narrowed.value_or(Reading::kind),
+            .arity = repeated       ? Arity::repeated
+                     : counted_list ? Arity::one
+                                    : Reading::arity,
             .hidden = hidden,
-            .choices = choices,
+            .choices = choices.empty() ? detail::choices_of<Type>() : choices,
             .delimiter = delimiter,
             .count = counted,
             .global = is_global,
@@ -464,6 +742,16 @@ struct Field {
             .requires_arguments = requires_arguments,
             .conflicts_with = conflicts_with,
             .required_unless = required_unless,
+            .aliases = aliases,
+            .visible_aliases = visible_aliases,
+            .short_aliases = short_aliases,
+            .visible_short_aliases = visible_short_aliases,
+            .boolean_value = takes_boolean,
+            .value_count = value_count.value_or(detail::count_of<Type>()),
+            .value_names = value_names,
+            .value_kinds = detail::value_kinds_of<Type>(),
+            .heading = heading,
+            .show_range = narrowed.has_value() && narrowed->type == ValueType::ranged_signed64,
             .config_file = is_config_file,
         };
     }
@@ -497,6 +785,18 @@ struct Unreadable {
     constexpr Unreadable requiring(std::span<const std::string_view>) const { return *this; }
     constexpr Unreadable conflicting_with(std::span<const std::string_view>) const { return *this; }
     constexpr Unreadable required_unless_given(std::span<const std::string_view>) const { return *this; }
+    constexpr Unreadable with_aliases(std::span<const std::string_view>) const { return *this; }
+    constexpr Unreadable with_visible_aliases(std::span<const std::string_view>) const { return *this; }
+    constexpr Unreadable with_short_aliases(std::string_view) const { return *this; }
+    constexpr Unreadable with_visible_short_aliases(std::string_view) const { return *this; }
+    constexpr Unreadable boolean_value() const { return *this; }
+    constexpr Unreadable existing_file() const { return *this; }
+    constexpr Unreadable existing_directory() const { return *this; }
+    constexpr Unreadable nonexistent_path() const { return *this; }
+    constexpr Unreadable in_range(double, double) const { return *this; }
+    constexpr Unreadable with_value_names(std::span<const std::string_view>) const { return *this; }
+    constexpr Unreadable with_value_count(ValueCount) const { return *this; }
+    constexpr Unreadable with_heading(std::string_view) const { return *this; }
     template <std::int64_t, std::int64_t>
     constexpr Unreadable in_range() const {
         return *this;
@@ -523,6 +823,8 @@ template <detail::Name Id, class Record, class Type>
 constexpr detail::FieldOf<Id, Record, Type> positional(Type Record::*member) {
     if constexpr (detail::has_reading<Type>()) {
         static_assert(FieldType<Type>::kind.type != ValueType::flag, "cmdline: a flag cannot be positional");
+        static_assert(FieldType<Type>::arity == Arity::one || !detail::ReadsOccurrences<Type>,
+                      "cmdline: a positional cannot repeat a group of values (an option can)");
         return {member, detail::Form::positional};
     } else {
         return {};
@@ -549,6 +851,21 @@ constexpr Field<Record, Type, Id> flag(Type Record::*member) {
     return {member, detail::Form::flag};
 }
 
+// The words the command does not know, in order and as written: unknown
+// options and surplus words (see Command::keep_unknown).
+template <detail::Name Id, class Record>
+constexpr detail::KeptWords<Record, Id, detail::Kept::unknown> unknown(std::vector<std::string> Record::*member) {
+    return {member};
+}
+
+// The words after "--", as written: "--" ends the command's own words (see
+// Command::keep_after_escape).
+template <detail::Name Id, class Record>
+constexpr detail::KeptWords<Record, Id, detail::Kept::after_escape> after_escape(
+    std::vector<std::string> Record::*member) {
+    return {member};
+}
+
 // The subcommands of a command: one of them must be chosen, unless the
 // field is a std::optional, which stays empty when none is.
 template <detail::Name Id, class Record, class Type>
@@ -567,7 +884,25 @@ template <Record T>
 inline constexpr std::size_t field_count = std::tuple_size_v<decltype(T::fields())>;
 
 template <class F>
-inline constexpr bool fills_argument = !NestedCommands<typename F::value_type>;
+inline constexpr bool is_nested = !is_kept_words<F> && NestedCommands<typename F::value_type>;
+
+template <class F>
+inline constexpr bool fills_argument = !is_nested<F> && !is_kept_words<F>;
+
+// Whether a record has a field that keeps these words.
+template <Record T, Kept Which>
+inline constexpr bool keeps = std::apply(
+    [](const auto&... field) {
+        return ([&]<class F>(const F&) {
+            if constexpr (is_kept_words<F>) {
+                return F::which == Which;
+            } else {
+                return false;
+            }
+        }(field) ||
+                ... || false);
+    },
+    T::fields());
 
 // The arguments of a record, one per field that the command line fills.
 template <Record T>
@@ -581,6 +916,17 @@ inline constexpr auto arguments_of = std::apply(
                 if constexpr (fills_argument<F>) arguments[next++] = one.argument();
             }(field),
             ...);
+        // A std::vector positional followed by others takes the words they
+        // leave, options read between them, rather than every remaining word.
+        for (std::size_t i = 0; i < count; ++i) {
+            if (arguments[i].arity != Arity::trailing_list) continue;
+            for (std::size_t j = i + 1; j < count; ++j) {
+                if (!arguments[j].is_positional()) continue;
+                arguments[i].arity = Arity::one;
+                arguments[i].value_count = ValueCount::at_least(1);
+                break;
+            }
+        }
         return arguments;
     },
     T::fields());
@@ -812,9 +1158,9 @@ struct FirstNested {
 };
 template <class F, class... Rest>
 struct FirstNested<F, Rest...> {
-    static_assert(fills_argument<F> || std::is_void_v<typename FirstNested<Rest...>::type>,
+    static_assert(!is_nested<F> || std::is_void_v<typename FirstNested<Rest...>::type>,
                   "cmdline: a record holds at most one field of subcommands");
-    using type = std::conditional_t<fills_argument<F>, typename FirstNested<Rest...>::type, typename F::value_type>;
+    using type = std::conditional_t<is_nested<F>, typename F::value_type, typename FirstNested<Rest...>::type>;
 };
 template <class Tuple>
 struct NestedIn;
@@ -864,6 +1210,13 @@ consteval Command definition_of() {
             .aliases = info.aliases,
             .arguments = arguments_of<T>,
             .help_on_empty = info.help_on_empty,
+            .visible_aliases = info.visible_aliases,
+            .builtins = info.builtins,
+            .subcommand_prefixes = info.subcommand_prefixes,
+            .subcommand_ignore_case = info.subcommand_ignore_case,
+            .keep_unknown = keeps<T, Kept::unknown>,
+            .keep_after_escape = keeps<T, Kept::after_escape>,
+            .footer = info.footer,
             .response_files = info.response_files,
         };
         if constexpr (!std::is_void_v<NestedOf<T>>) {
@@ -882,7 +1235,19 @@ consteval Command definition_of() {
 template <class T>
 void read_field_value(T& field, MatchedValues& values, std::string_view id) {
     using Type = FieldType<T>;
-    if constexpr (Type::arity == Arity::trailing_list) {
+    if constexpr (ReadsOccurrences<T>) {
+        std::vector<std::vector<Value>> occurrences = values.take_occurrences(id);
+        if (occurrences.empty()) {
+            if (Type::required) throw RecordMismatch(RecordMismatch::Reason::missing_value, id);
+            return;
+        }
+        if constexpr (Type::arity == Arity::one) occurrences.resize(1);
+        for (const std::vector<Value>& occurrence : occurrences) {
+            if (!Type::store_occurrence(field, occurrence)) {
+                throw RecordMismatch(RecordMismatch::Reason::missing_value, id);
+            }
+        }
+    } else if constexpr (Type::arity == Arity::trailing_list) {
         for (const Value& value : values.take_all(id)) {
             if (const auto* held = std::get_if<typename Type::Held>(&value)) Type::store(field, *held);
         }
@@ -903,7 +1268,10 @@ void read_subcommands(Holder& target, MatchedValues& matches);
 template <class Field, class Record>
 void read_field(const Field& field, Record& record, MatchedValues& values) {
     auto& target = record.*field.member;
-    if constexpr (fills_argument<Field>) {
+    if constexpr (is_kept_words<Field>) {
+        const auto words = Field::which == Kept::unknown ? values.unknown() : values.after_escape();
+        target.assign(words.begin(), words.end());
+    } else if constexpr (fills_argument<Field>) {
         read_field_value(target, values, Field::id);
     } else {
         read_subcommands(target, values);

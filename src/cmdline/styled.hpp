@@ -35,7 +35,8 @@ struct Span {
 // One line of a message: `spans` from column `indent`. When a view wraps it,
 // the following lines start at column `hang`. A row of a list ("  LABEL
 // TEXT") has its label in `spans`, never wrapped, and its text in `text`,
-// from column `column`; a row without text is its label alone.
+// from column `column`; a row without text is its label alone. A line break
+// in a row's text starts the next line of the text at column `hang`.
 struct Line {
     std::size_t indent = 0;
     std::vector<Span> spans{};

@@ -44,19 +44,19 @@ struct ByteSet {
 // or substitution takes away at most one byte of each text and brings at most
 // one, and a swap changes neither. Far cheaper than the table, it refuses most
 // names offered for a word.
-bool bytes_too_far_apart(std::string_view first, std::string_view second, std::size_t limit) {
-    const ByteSet in_first(first);
-    const ByteSet in_second(second);
+bool bytes_too_far_apart(const ByteSet& in_first, const ByteSet& in_second, std::size_t limit) {
     return in_first.lacks_more_than(in_second, limit) || in_second.lacks_more_than(in_first, limit);
 }
 
-}  // namespace
-
-std::optional<std::size_t> edit_distance(std::string_view first, std::string_view second, std::size_t limit) {
-    if (first.size() < second.size()) std::swap(first, second);
-    if (first.size() - second.size() > limit) return std::nullopt;
+// The distance, or nothing when it is more than `limit`, once the bytes of
+// `first` are known: a word is compared with every name on offer.
+std::optional<std::size_t> distance_within(std::string_view first, const ByteSet& in_first, std::string_view second,
+                                           std::size_t limit) {
+    const std::size_t longer = std::max(first.size(), second.size());
+    if (longer - std::min(first.size(), second.size()) > limit) return std::nullopt;
     if (limit == 0) return first == second ? std::optional<std::size_t>(0) : std::nullopt;
-    if (bytes_too_far_apart(first, second, limit)) return std::nullopt;
+    if (bytes_too_far_apart(in_first, ByteSet(second), limit)) return std::nullopt;
+    if (first.size() < second.size()) std::swap(first, second);
     // Three rows of the table over `second`: two back (for swaps), the last, the
     // current. Names are short, so the rows usually fit on the stack: a
     // mistyped word is compared with every name on offer.
@@ -109,6 +109,12 @@ std::optional<std::size_t> edit_distance(std::string_view first, std::string_vie
     return distance;
 }
 
+}  // namespace
+
+std::optional<std::size_t> edit_distance(std::string_view first, std::string_view second, std::size_t limit) {
+    return distance_within(first, ByteSet(first), second, limit);
+}
+
 std::string_view file_name_part(std::string_view path) {
     const auto slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -121,12 +127,13 @@ std::optional<std::string_view> most_alike(std::string_view word, std::span<cons
     constexpr std::size_t letters_per_edit = 3;
     std::optional<std::size_t> best;
     std::string_view found;
+    const ByteSet in_word(word);
     for (const std::string_view candidate : candidates) {
         if (best == 0u) break;
         // Only a nearer candidate than the best so far can win: the first of equals stays.
         std::size_t limit = std::max(word.size(), candidate.size()) / letters_per_edit;
         if (best) limit = std::min(limit, *best - 1);
-        const auto distance = edit_distance(word, candidate, limit);
+        const auto distance = distance_within(word, in_word, candidate, limit);
         if (distance && (!best || *distance < *best)) {
             best = distance;
             found = candidate;

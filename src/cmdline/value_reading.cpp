@@ -1,9 +1,12 @@
 #include "cmdline/internal/value_reading.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "cmdline/help.hpp"
@@ -21,6 +24,11 @@ constexpr std::string_view too_small_detail = "number too small to fit in target
 constexpr std::string_view empty_float_detail = "cannot parse float from empty string";
 constexpr std::string_view float_detail = "invalid float literal";
 constexpr std::string_view not_finite_detail = "the number is not finite";
+constexpr std::string_view no_file_detail = "no such file";
+constexpr std::string_view directory_detail = "is a directory";
+constexpr std::string_view no_directory_detail = "no such directory";
+constexpr std::string_view not_directory_detail = "not a directory";
+constexpr std::string_view exists_detail = "already exists";
 
 ValueRefusal validation(std::string_view detail) { return {ErrorKind::value_validation, std::string(detail)}; }
 
@@ -64,7 +72,53 @@ std::variant<Value, ValueRefusal> read_floating(std::string_view word) {
     return Value{value};
 }
 
+// A number as refusals show a bound: the shortest text that reads back as it.
+std::string shortest(double number) {
+    std::array<char, 32> text{};
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), number);
+    return {text.data(), written.ptr};
+}
+
+// A path held to what the file system has at it now. The check follows
+// symbolic links, except that a path that must be new is refused for a link
+// too, even a dangling one: writing there would write where the link points.
+std::variant<Value, ValueRefusal> read_existing(ValueType type, std::string_view word) {
+    if (word.empty()) return ValueRefusal{ErrorKind::invalid_value, {}};
+    const std::filesystem::path path(word);
+    std::error_code error;
+    const std::filesystem::file_status status = type == ValueType::nonexistent_path
+                                                    ? std::filesystem::symlink_status(path, error)
+                                                    : std::filesystem::status(path, error);
+    const bool missing = status.type() == std::filesystem::file_type::not_found;
+    if (error && !missing) return validation("cannot be checked: " + error.message());
+    switch (type) {
+        case ValueType::existing_file:
+            if (missing) return validation(no_file_detail);
+            if (std::filesystem::is_directory(status)) return validation(directory_detail);
+            break;
+        case ValueType::existing_directory:
+            if (missing) return validation(no_directory_detail);
+            if (!std::filesystem::is_directory(status)) return validation(not_directory_detail);
+            break;
+        default:
+            if (!missing) return validation(exists_detail);
+            break;
+    }
+    return Value{word};
+}
+
 }  // namespace
+
+std::optional<bool> read_boolean(std::string_view word) {
+    static constexpr std::array<std::string_view, 4> truths{"true", "yes", "on", "1"};
+    static constexpr std::array<std::string_view, 4> untruths{"false", "no", "off", "0"};
+    const auto in = [word](const auto& words) {
+        return std::ranges::any_of(words, [word](std::string_view one) { return detail::same_word(one, word, true); });
+    };
+    if (in(truths)) return true;
+    if (in(untruths)) return false;
+    return std::nullopt;
+}
 
 std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_view word) {
     switch (kind.type) {
@@ -83,8 +137,15 @@ std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_
             if (const auto* number = std::get_if<Value>(&read)) {
                 const std::int64_t value = std::get<std::int64_t>(*number);
                 if (value < kind.minimum || value > kind.maximum) {
-                    return validation(std::to_string(value) + " is not in " + std::to_string(kind.minimum) +
-                                      "..=" + std::to_string(kind.maximum));
+                    // One buffer for the whole sentence: a refusal is made for every such word.
+                    std::string detail;
+                    detail.reserve(80);
+                    detail += std::to_string(value);
+                    detail += " is not in ";
+                    detail += std::to_string(kind.minimum);
+                    detail += "..=";
+                    detail += std::to_string(kind.maximum);
+                    return ValueRefusal{ErrorKind::value_validation, std::move(detail)};
                 }
             }
             return read;
@@ -93,6 +154,21 @@ std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_
             return read_integer<std::int64_t>(word);
         case ValueType::floating:
             return read_floating(word);
+        case ValueType::ranged_floating: {
+            auto read = read_floating(word);
+            if (const auto* number = std::get_if<Value>(&read)) {
+                const double value = std::get<double>(*number);
+                if (!(value >= kind.real_minimum && value <= kind.real_maximum)) {
+                    return validation(shortest(value) + " is not in " + shortest(kind.real_minimum) +
+                                      "..=" + shortest(kind.real_maximum));
+                }
+            }
+            return read;
+        }
+        case ValueType::existing_file:
+        case ValueType::existing_directory:
+        case ValueType::nonexistent_path:
+            return read_existing(kind.type, word);
         case ValueType::custom:
             if (auto detail = kind.check(word)) return ValueRefusal{ErrorKind::value_validation, std::move(*detail)};
             return Value{word};
@@ -100,8 +176,8 @@ std::variant<Value, ValueRefusal> read_value(const ValueKind& kind, std::string_
     return ValueRefusal{ErrorKind::invalid_value, {}};
 }
 
-std::variant<Value, ValueRefusal> read_value(const Argument& argument, std::string_view word) {
-    auto read = read_value(argument.kind, word);
+std::variant<Value, ValueRefusal> read_value(const Argument& argument, std::string_view word, std::size_t place) {
+    auto read = read_value(argument.kind_at(place), word);
     if (argument.choices.empty() || std::holds_alternative<ValueRefusal>(read)) return read;
     const bool chosen =
         std::ranges::any_of(argument.choices, [word](const Choice& choice) { return choice.value == word; });

@@ -97,42 +97,60 @@ CapturedText* CaptureRouter::buffer_of_this_thread() const {
     return routing_buffer;
 }
 
-StreamStates::StreamStates()
-    : saved_{{saved_state_of(std::cout), saved_state_of(std::cerr), saved_state_of(std::clog)}},
-      case_buffers_{{saved_[0].buffer, saved_[1].buffer, saved_[2].buffer}} {}
+namespace {
 
-StreamStates::Saved StreamStates::saved_state_of(std::ios& stream) {
-    return {stream,         stream.rdbuf(), stream.flags(),   stream.precision(),
-            stream.width(), stream.fill(),  stream.rdstate(), stream.exceptions()};
+StreamStates::Kept kept_state_of(const std::ios& stream) {
+    return {stream.rdbuf(), stream.flags(), stream.precision(), stream.fill(), stream.rdstate(), stream.exceptions()};
 }
 
-StreamStates::~StreamStates() { put_back({{saved_[0].buffer, saved_[1].buffer, saved_[2].buffer}}); }
+}  // namespace
+
+StreamStates::StreamStates()
+    : streams_{&std::cout, &std::cerr, &std::clog},
+      found_{kept_state_of(std::cout), kept_state_of(std::cerr), kept_state_of(std::clog)},
+      found_widths_{std::cout.width(), std::cerr.width(), std::clog.width()},
+      case_buffers_{found_[0].buffer, found_[1].buffer, found_[2].buffer} {}
+
+StreamStates::~StreamStates() { put_back({found_[0].buffer, found_[1].buffer, found_[2].buffer}, nullptr, true); }
 
 void StreamStates::keep_buffers_as_now() {
     const std::scoped_lock lock(mutex_);
-    for (std::size_t i = 0; i < saved_.size(); ++i) case_buffers_[i] = saved_[i].stream.rdbuf();
+    for (std::size_t i = 0; i < streams_.size(); ++i) case_buffers_[i] = streams_[i]->rdbuf();
 }
 
-void StreamStates::restore() { put_back(case_buffers_); }
-
-void StreamStates::put_back(const std::array<std::streambuf*, 3>& buffers) {
+void StreamStates::case_started(Seen& seen) {
     const std::scoped_lock lock(mutex_);
-    for (std::size_t i = 0; i < saved_.size(); ++i) {
+    if (running_++ == 0) put_back(case_buffers_, nullptr, true);
+    for (std::size_t i = 0; i < streams_.size(); ++i) seen[i] = kept_state_of(*streams_[i]);
+}
+
+void StreamStates::case_ended(const Seen& seen) {
+    const std::scoped_lock lock(mutex_);
+    const bool alone = --running_ == 0;
+    put_back(case_buffers_, alone ? nullptr : &seen, alone);
+}
+
+void StreamStates::put_back(const std::array<std::streambuf*, 3>& buffers, const Seen* since, bool width) {
+    for (std::size_t i = 0; i < streams_.size(); ++i) {
         // Only what differs is written: cases running at the same time use
         // the streams, and most cases change nothing.
-        const Saved& saved = saved_[i];
-        std::ios& stream = saved.stream;
+        std::ios& stream = *streams_[i];
+        const Kept& found = found_[i];
+        const Kept now = kept_state_of(stream);
+        const Kept& reference = since != nullptr ? (*since)[i] : Kept{buffers[i], found.flags, found.precision,
+                                                                      found.fill, found.state, found.exceptions};
         // First, as setting a buffer clears the error state.
-        if (stream.rdbuf() != buffers[i]) stream.rdbuf(buffers[i]);
-        if (stream.flags() != saved.flags) stream.flags(saved.flags);
-        if (stream.precision() != saved.precision) stream.precision(saved.precision);
-        if (stream.width() != saved.width) stream.width(saved.width);
-        if (stream.fill() != saved.fill) stream.fill(saved.fill);
-        if (stream.rdstate() == saved.state && stream.exceptions() == saved.exceptions) continue;
+        const bool buffer_put_back = now.buffer != reference.buffer;
+        if (buffer_put_back) stream.rdbuf(buffers[i]);
+        if (now.flags != reference.flags) stream.flags(found.flags);
+        if (now.precision != reference.precision) stream.precision(found.precision);
+        if (now.fill != reference.fill) stream.fill(found.fill);
+        if (width && stream.width() != found_widths_[i]) stream.width(found_widths_[i]);
+        if (!buffer_put_back && now.state == reference.state && now.exceptions == reference.exceptions) continue;
         stream.exceptions(std::ios::goodbit);  // so that clearing cannot throw
-        stream.clear(saved.state);
+        stream.clear(found.state);
         try {
-            stream.exceptions(saved.exceptions);
+            stream.exceptions(found.exceptions);
         } catch (const std::ios::failure&) {
             // The run found the stream failed with that failure's exception
             // asked for: the mask is set all the same, as it was found.

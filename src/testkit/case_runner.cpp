@@ -14,6 +14,7 @@
 #include "testkit/check.hpp"
 #include "testkit/internal/backtrace.hpp"
 #include "testkit/internal/exit_guard.hpp"
+#include "testkit/internal/isolation.hpp"
 #include "utf8/internal/utf8.hpp"
 
 namespace testkit::detail {
@@ -125,7 +126,7 @@ public:
         if (!returned_) failures.ending = EndedItsThread{};
         for (const auto& check : sink_.take()) failures.checks.push_back(check_failed(check));
         // Asked only when a report will name it: one system call less per case.
-        if (failures.any()) failures.thread_id = static_cast<int>(::gettid());
+        if (failures.any()) failures.thread_id = this_thread_id();
         // A case that failed a check before it skipped itself failed.
         if (run_.skipped && failures.any()) run_.skipped.reset();
         if (run_.skipped) {
@@ -156,7 +157,38 @@ private:
     bool returned_ = false;
 };
 
+// Words each recorded failure as the report shows it, for the reports of a
+// case that ends the process, which may be written where nothing can be
+// allocated (a crash's signal handler).
+class WordedForEnds final : public FailureListener {
+public:
+    WordedForEnds(const CaseEntry& entry, RecordedReports& reports) noexcept : entry_(entry), reports_(reports) {}
+    void recorded(const CheckFailed& check, int thread_id) override {
+        reports_.add(failure_report(entry_, thread_id, check, {}));
+    }
+
+private:
+    const CaseEntry& entry_;
+    RecordedReports& reports_;
+};
+
 }  // namespace
+
+int this_thread_id() noexcept {
+    thread_local const int id = static_cast<int>(::gettid());
+    return id;
+}
+
+void FailureSink::add(CaseFailure failure) {
+    const std::scoped_lock lock(mutex_);
+    if (listener_ != nullptr) listener_->recorded(check_failed(failure), this_thread_id());
+    failures_.push_back(std::move(failure));
+}
+
+std::vector<CaseFailure> FailureSink::take() {
+    const std::scoped_lock lock(mutex_);
+    return std::exchange(failures_, {});
+}
 
 void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& entry, const CaseContext& context,
               std::size_t slot) {
@@ -188,8 +220,10 @@ void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& en
     std::optional<CaptureRouter::Scope> capture;
     if (context.router != nullptr) capture.emplace(*context.router, run.output);
     // Where the case's non-fatal checks, on any of its threads, record
-    // their failures.
-    FailureSink sink;
+    // their failures; each is also worded at once, or sent on by a child
+    // process, for a case that goes on to end the process.
+    WordedForEnds worded(entry, named->reports());
+    FailureSink sink(context.recorded_failures != nullptr ? context.recorded_failures : &worded);
     Settled settled(run, entry, sink);
     const CheckScope checks({.sink = &sink, .inherited_notes = nullptr});
     settled.returned(invoke(entry));

@@ -20,6 +20,17 @@ std::string comparison_message(std::string_view relation, std::string_view left,
            "\n right: " + std::string(right);
 }
 
+int c_string_order(const char* pointer, std::string_view text) noexcept {
+    if (pointer == nullptr) return -1;
+    for (std::size_t i = 0;; ++i) {
+        // As unsigned bytes, as std::string_view orders texts.
+        const auto mine = static_cast<unsigned char>(pointer[i]);
+        if (i == text.size()) return mine == 0 ? 0 : 1;
+        const auto theirs = static_cast<unsigned char>(text[i]);
+        if (mine != theirs) return mine < theirs ? -1 : 1;
+    }
+}
+
 namespace {
 
 // The number's place among all the type's numbers, +0 and -0 sharing one:
@@ -138,16 +149,6 @@ std::vector<std::string> current_notes() {
     return texts;
 }
 
-void FailureSink::add(CaseFailure failure) {
-    const std::scoped_lock lock(mutex_);
-    failures_.push_back(std::move(failure));
-}
-
-std::vector<CaseFailure> FailureSink::take() {
-    const std::scoped_lock lock(mutex_);
-    return std::exchange(failures_, {});
-}
-
 CheckContext current_check_context() noexcept { return current_context; }
 
 CheckScope::CheckScope(CheckContext context) noexcept : outer_(current_context) { current_context = context; }
@@ -180,16 +181,25 @@ void record_failure(std::string message, SourcePosition where) {
 
 namespace testkit {
 
-void Thread::ended_by_exception() {
-    // A thread that ends itself unwinds with no C++ exception; with no case to
-    // report to, the exception goes on as from a std::thread.
-    if (!std::current_exception() || context_.sink == nullptr) throw;
+Thread::TakenOver::TakenOver(SourcePosition where_started)
+    : notes(detail::current_notes()), sink(detail::current_check_context().sink), where(where_started) {}
+
+void Thread::run(void (*call)(void*), void* function) {
+    const detail::CheckScope scope({.sink = taken_over_.sink, .inherited_notes = &taken_over_.notes});
     try {
-        throw;
-    } catch (const CaseFailure& failure) {
-        context_.sink->add(failure);
+        call(function);
     } catch (...) {
-        context_.sink->add(CaseFailure("a thread of the case threw " + detail::thrown_description(), where_));
+        // A thread that ends itself unwinds with no C++ exception; with no
+        // case to report to, the exception goes on as from a std::thread.
+        auto* const sink = taken_over_.sink;
+        if (!std::current_exception() || sink == nullptr) throw;
+        try {
+            throw;
+        } catch (const CaseFailure& failure) {
+            sink->add(failure);
+        } catch (...) {
+            sink->add(CaseFailure("a thread of the case threw " + detail::thrown_description(), taken_over_.where));
+        }
     }
 }
 

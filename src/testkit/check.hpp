@@ -4,7 +4,7 @@
 // records the same report and lets the case go on; the case then fails.
 //
 // Positions: under g++ a check reports the line and column where its
-// invocation starts; under clang, where it ends (see MacroAnchor).
+// invocation starts; under clang, where it ends (see source_position.hpp).
 #pragma once
 
 #include <cstdint>
@@ -51,36 +51,6 @@ private:
     std::vector<void*> frames_;
 };
 
-namespace detail {
-
-// The failures of non-fatal checks of one case (internal/case_runner.hpp).
-class FailureSink;
-
-// What the checks of a thread report to: the case's sink (none outside a
-// case, where a non-fatal check fails as a fatal one does) and the notes the
-// thread took over from the one that started it.
-struct CheckContext {
-    FailureSink* sink = nullptr;
-    const std::vector<std::string>* inherited_notes = nullptr;
-};
-
-[[nodiscard]] CheckContext current_check_context() noexcept;
-
-// Gives the calling thread `context` for the scope's lifetime, then the one
-// it had before.
-class CheckScope {
-public:
-    explicit CheckScope(CheckContext context) noexcept;
-    ~CheckScope();
-    CheckScope(const CheckScope&) = delete;
-    CheckScope& operator=(const CheckScope&) = delete;
-
-private:
-    CheckContext outer_;
-};
-
-}  // namespace detail
-
 // Ends the case with a failed check reporting `message` at `where`; for a
 // suite's own checks.
 [[noreturn]] void fail(std::string message, SourcePosition where);
@@ -97,21 +67,126 @@ template <class Text>
     return std::string(std::forward<Text>(text));
 }
 
-// Two C strings are equal when their texts are, not their addresses.
+// Integers other than bool and the character types: two of them compare by
+// value, as std::cmp_equal and kin do, whatever their signedness (-1 < 1U).
+template <class T>
+inline constexpr bool is_integer_number =
+    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> && !std::is_same_v<T, wchar_t> &&
+    !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
+
+template <class T>
+inline constexpr bool is_char_pointer =
+    std::is_same_v<std::remove_cv_t<T>, char*> || std::is_same_v<std::remove_cv_t<T>, const char*>;
+
+template <class T>
+inline constexpr bool is_char_array =
+    std::rank_v<T> == 1 && std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>;
+
+// The text of a char array up to its first NUL; none when it holds no NUL
+// (bytes, not a C string).
+template <class Array>
+[[nodiscard]] std::optional<std::string_view> array_c_string(const Array& array) {
+    const std::string_view whole(array, std::extent_v<Array>);
+    const auto end = whole.find('\0');
+    if (end == std::string_view::npos) return std::nullopt;
+    return whole.substr(0, end);
+}
+
+// The order of the C string at `pointer` and `text` (which holds no NUL), as
+// strcmp gives it, a null pointer before any text. The pointer is read no
+// further than the first difference.
+[[nodiscard]] int c_string_order(const char* pointer, std::string_view text) noexcept;
+
+// Whether two operands compared as texts, and if so their order, as strcmp
+// gives it.
+struct TextOrder {
+    bool texts = false;
+    int order = 0;
+};
+
+// A char pointer beside a char array that holds a C string (every string
+// literal does) is taken to be a C string too, and the two compare as texts.
+// Otherwise a char pointer beside another, beside bytes without a NUL or
+// beside nullptr compares as an address, as `==` does, and is never read,
+// since a pointer into bytes that hold no NUL has no end to read to.
+template <class Left, class Right>
+[[nodiscard]] TextOrder text_order(const Left& left, const Right& right) {
+    if constexpr (is_char_pointer<Left> && is_char_array<Right>) {
+        const auto text = array_c_string(right);
+        if (!text) return {};
+        return {true, c_string_order(left, *text)};
+    } else if constexpr (is_char_array<Left> && is_char_pointer<Right>) {
+        const TextOrder reversed = text_order(right, left);
+        return {reversed.texts, -reversed.order};
+    } else {
+        return {};
+    }
+}
+
+// Operands of which a char pointer may have been compared as an address.
+template <class Left, class Right>
+inline constexpr bool may_compare_char_addresses = [] {
+    const bool left = is_char_pointer<Left> || is_char_array<Left> || std::is_null_pointer_v<Left>;
+    const bool right = is_char_pointer<Right> || is_char_array<Right> || std::is_null_pointer_v<Right>;
+    return left && right && (is_char_pointer<Left> || is_char_pointer<Right>);
+}();
+
+// What a failed comparison of two char pointers as addresses adds: how to
+// compare the texts.
+inline constexpr std::string_view char_pointers_note =
+    "  note: `char` pointers compare as addresses; to compare the texts they point to, compare `std::string_view`s";
+
+// An operand compared as an address, shown so.
+template <class Chars>
+[[nodiscard]] std::string char_address(const Chars& chars) {
+    if constexpr (std::is_null_pointer_v<Chars>) {
+        return "nullptr";
+    } else {
+        return address(reinterpret_cast<std::uintptr_t>(static_cast<const char*>(chars)));
+    }
+}
+
+// Integers by value; two char arrays (whose bounds are known) by their texts,
+// up to the first NUL; a char pointer beside a char array holding a C string
+// by their texts (see text_order); anything else by `==`.
 template <class Actual, class Expected>
 [[nodiscard]] bool equal(const Actual& actual, const Expected& expected) {
-    if constexpr (is_c_string<Actual> && is_c_string<Expected>) {
+    if constexpr (is_integer_number<Actual> && is_integer_number<Expected>) {
+        return std::cmp_equal(actual, expected);
+    } else if constexpr (is_char_array<Actual> && is_char_array<Expected>) {
         return c_string_text(actual) == c_string_text(expected);
     } else {
+        if constexpr (is_char_array<Actual> || is_char_array<Expected>) {
+            if (const TextOrder order = text_order(actual, expected); order.texts) return order.order == 0;
+        }
         return static_cast<bool>(actual == expected);
     }
 }
 
+// The message of a failed equality: both sides shown, or, for a char pointer
+// compared as an address, both addresses and, when both may point at texts,
+// how to compare those.
+template <class Actual, class Expected>
+[[nodiscard]] std::string unequal_message(const Actual& actual, const Expected& expected) {
+    if constexpr (may_compare_char_addresses<Actual, Expected>) {
+        if (!text_order(actual, expected).texts) {
+            const bool texts = !std::is_null_pointer_v<Actual> && !std::is_null_pointer_v<Expected>;
+            return equality_message(char_address(actual), char_address(expected),
+                                    texts ? char_pointers_note : std::string_view());
+        }
+    }
+    return equality_message(show(actual), show(expected), first_difference(actual, expected));
+}
+
+template <class Actual, class Expected>
+[[nodiscard]] std::optional<std::string> equality_failure(const Actual& actual, const Expected& expected) {
+    if (equal(actual, expected)) return std::nullopt;
+    return unequal_message(actual, expected);
+}
+
 template <class Actual, class Expected>
 void check_equal(const Actual& actual, const Expected& expected, SourcePosition where) {
-    if (!equal(actual, expected)) {
-        fail(equality_message(show(actual), show(expected), first_difference(actual, expected)), where);
-    }
+    if (!equal(actual, expected)) fail(unequal_message(actual, expected), where);
 }
 
 inline constexpr std::string_view success_expected = "expected a success, but the result holds an error: ";
@@ -167,32 +242,45 @@ template <class Alternative, class Variant>
 // go on. Every check form is written once over this.
 using Reporter = void (*)(std::string, SourcePosition);
 
-template <class Actual, class Expected>
-[[nodiscard]] std::optional<std::string> equality_failure(const Actual& actual, const Expected& expected) {
-    if (equal(actual, expected)) return std::nullopt;
-    return equality_message(show(actual), show(expected), first_difference(actual, expected));
-}
-
 // `assertion `left OP right` failed` and both sides.
 [[nodiscard]] std::string comparison_message(std::string_view relation, std::string_view left, std::string_view right);
 
 enum class Relation { not_equal, less, less_equal, greater, greater_equal };
 
-// C strings are ordered by their texts; a null pointer comes before any text.
+// Integers by value, two char arrays by their texts, a char pointer beside a
+// char array holding a C string by their texts (see text_order), anything
+// else by its operator.
 template <Relation relation, class Left, class Right>
 [[nodiscard]] bool holds(const Left& left, const Right& right) {
-    if constexpr (is_c_string<Left> && is_c_string<Right>) {
-        return holds<relation>(c_string_text(left), c_string_text(right));
+    if constexpr (is_integer_number<Left> && is_integer_number<Right>) {
+        if constexpr (relation == Relation::not_equal) {
+            return std::cmp_not_equal(left, right);
+        } else if constexpr (relation == Relation::less) {
+            return std::cmp_less(left, right);
+        } else if constexpr (relation == Relation::less_equal) {
+            return std::cmp_less_equal(left, right);
+        } else if constexpr (relation == Relation::greater) {
+            return std::cmp_greater(left, right);
+        } else {
+            return std::cmp_greater_equal(left, right);
+        }
+    } else if constexpr (is_char_array<Left> && is_char_array<Right>) {
+        return holds<relation>(*c_string_text(left), *c_string_text(right));
     } else if constexpr (relation == Relation::not_equal) {
         return !equal(left, right);
-    } else if constexpr (relation == Relation::less) {
-        return static_cast<bool>(left < right);
-    } else if constexpr (relation == Relation::less_equal) {
-        return static_cast<bool>(left <= right);
-    } else if constexpr (relation == Relation::greater) {
-        return static_cast<bool>(left > right);
     } else {
-        return static_cast<bool>(left >= right);
+        if constexpr (is_char_array<Left> || is_char_array<Right>) {
+            if (const TextOrder order = text_order(left, right); order.texts) return holds<relation>(order.order, 0);
+        }
+        if constexpr (relation == Relation::less) {
+            return static_cast<bool>(left < right);
+        } else if constexpr (relation == Relation::less_equal) {
+            return static_cast<bool>(left <= right);
+        } else if constexpr (relation == Relation::greater) {
+            return static_cast<bool>(left > right);
+        } else {
+            return static_cast<bool>(left >= right);
+        }
     }
 }
 
@@ -200,7 +288,17 @@ template <Relation relation, class Left, class Right>
 [[nodiscard]] std::optional<std::string> comparison_failure(const Left& left, const Right& right) {
     if (holds<relation>(left, right)) return std::nullopt;
     constexpr std::string_view names[] = {"!=", "<", "<=", ">", ">="};
-    return comparison_message(names[static_cast<int>(relation)], show(left), show(right));
+    const std::string_view name = names[static_cast<int>(relation)];
+    if constexpr (may_compare_char_addresses<Left, Right>) {
+        if (!text_order(left, right).texts) {
+            std::string message = comparison_message(name, char_address(left), char_address(right));
+            if (!std::is_null_pointer_v<Left> && !std::is_null_pointer_v<Right>) {
+                message += "\n" + std::string(char_pointers_note);
+            }
+            return message;
+        }
+    }
+    return comparison_message(name, show(left), show(right));
 }
 
 // The distance in units in the last place between two finite numbers or
@@ -308,7 +406,12 @@ template <class Haystack, class Needle>
         for (const auto& element : haystack) {
             if (equal(element, needle)) return std::nullopt;
         }
-        return pair_message("range contains element", "range", show(haystack), "element", show(needle));
+        std::string message = pair_message("range contains element", "range", show(haystack), "element", show(needle));
+        using Element = std::remove_cvref_t<decltype(*std::begin(haystack))>;
+        if constexpr (is_char_pointer<Element> && is_char_pointer<Needle>) {
+            message += "\n" + std::string(char_pointers_note);
+        }
+        return message;
     }
 }
 
@@ -347,7 +450,13 @@ template <class Left, class Right>
         if (!matched[index++]) only_right.push_back(show(other));
     }
     if (only_left.empty() && only_right.empty()) return std::nullopt;
-    return same_elements_message(show(left), show(right), only_left, only_right);
+    std::string message = same_elements_message(show(left), show(right), only_left, only_right);
+    using LeftElement = std::remove_cvref_t<decltype(*std::begin(left))>;
+    using RightElement = std::remove_cvref_t<decltype(*std::begin(right))>;
+    if constexpr (is_char_pointer<LeftElement> && is_char_pointer<RightElement>) {
+        message += "\n" + std::string(char_pointers_note);
+    }
+    return message;
 }
 
 // Inside a catch handler: what was thrown, as the type's name, followed for
@@ -395,9 +504,9 @@ template <class Exception>
         }                                                                                                  \
     } while (false)
 
-// Passes when `actual == expected`, or when both are C strings of the same
-// text; otherwise shows both through testkit::show. Each argument is
-// evaluated once.
+// Passes when `actual == expected` (two integers by value, two char arrays
+// by their texts); otherwise shows both through testkit::show. Each argument
+// is evaluated once.
 #define TESTKIT_CHECK_EQ(actual, expected) \
     ::testkit::detail::check_equal((actual), (expected), ::testkit::SourcePosition::current())
 

@@ -173,12 +173,14 @@ CrashGuard::~CrashGuard() {
     ::sigaltstack(&previous_stack_, nullptr);
 }
 
-CrashGuard::CaseScope::CaseScope(CrashGuard& guard, std::size_t slot, const std::string_view& name)
+CrashGuard::CaseScope::CaseScope(CrashGuard& guard, std::size_t slot, const std::string_view& name,
+                                 const RecordedReports& reports)
     : guard_(guard), slot_(slot) {
     // A pooled worker installs its slot's stack once; no other thread takes
     // the slot until it is joined.
     const stack_t stack = alternate_stack(guard_.signal_stacks_.get(), slot_);
     if (installed_stack != stack.ss_sp && ::sigaltstack(&stack, nullptr) == 0) installed_stack = stack.ss_sp;
+    guard_.slots_[slot_].reports.store(&reports, std::memory_order_release);
     guard_.slots_[slot_].running.store(&name, std::memory_order_release);
     running_slot = slot_;
 }
@@ -186,6 +188,11 @@ CrashGuard::CaseScope::CaseScope(CrashGuard& guard, std::size_t slot, const std:
 CrashGuard::CaseScope::~CaseScope() {
     running_slot = static_cast<std::size_t>(-1);
     guard_.slots_[slot_].running.store(nullptr, std::memory_order_release);
+    // A crash that took the reports may still be writing them, and ends the
+    // process once done: they must not go before.
+    if (guard_.slots_[slot_].reports.exchange(nullptr) == nullptr) {
+        for (;;) ::pause();
+    }
     if (!keeps_stack) let_go_of_signal_stack();
 }
 
@@ -214,11 +221,31 @@ void CrashGuard::name_running_cases(int signal) const noexcept {
     if (own >= slot_count_) write_all(err_fd_, "note: the signal came from a thread outside the tests\n");
 }
 
+void CrashGuard::write_recorded_reports() const noexcept {
+    bool any = false;
+    const auto write = [&](std::size_t slot) {
+        // Taken for good: the case's scope then waits for the process to end.
+        const RecordedReports* reports = slots_[slot].reports.exchange(nullptr);
+        if (reports == nullptr) return;
+        reports->each([&](std::string_view report) {
+            write_all(err_fd_, report);
+            any = true;
+        });
+    };
+    const std::size_t own = running_slot;
+    if (own < slot_count_) write(own);
+    for (std::size_t i = 0; i < slot_count_; ++i) {
+        if (i != own) write(i);
+    }
+    if (any) write_all(err_fd_, "\n");
+}
+
 void CrashGuard::report(int signal, std::uintptr_t pc) const noexcept {
     if (::getpid() != pid_) return;  // a child process a case forked: its crash is its own
     // The results of the cases that finished go out first.
     wait_for_pending_results();
     name_running_cases(signal);
+    write_recorded_reports();
     write_all(err_fd_, "stack backtrace:\n");
     write_trace_from_a_copy(err_fd_, pc, full_trace_);
 }

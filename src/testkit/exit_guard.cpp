@@ -18,6 +18,7 @@ namespace {
 std::atomic<int> guarded_err_fd{-1};
 std::atomic<pid_t> guarded_pid{0};
 thread_local std::string_view running_case;
+thread_local const RecordedReports* running_case_reports = nullptr;
 
 // A child process that a case forked inherits the handlers, but its exit is
 // its own: there the guard steps aside.
@@ -30,7 +31,13 @@ bool armed_here() noexcept { return guarded_err_fd.load() >= 0 && guarded_pid.lo
         running_case.empty()
             ? "error: a thread outside the tests ended the process (" + std::string(how) + ")\n"
             : "error: test '" + std::string(running_case) + "' ended the process (" + std::string(how) + ")\n";
-    static_cast<void>(write_whole(guarded_err_fd.load(), line));  // nothing more can be said if it fails
+    // Nothing more can be said if a write fails.
+    const int fd = guarded_err_fd.load();
+    static_cast<void>(write_whole(fd, line));
+    if (running_case_reports != nullptr && !running_case_reports->empty()) {
+        running_case_reports->each([fd](std::string_view report) { static_cast<void>(write_whole(fd, report)); });
+        static_cast<void>(write_whole(fd, "\n"));
+    }
     ::_exit(failure_status);
 }
 
@@ -63,8 +70,14 @@ ExitGuard::ExitGuard(int err_fd) noexcept {
 
 ExitGuard::~ExitGuard() { guarded_err_fd.store(-1); }
 
-ExitGuard::CaseScope::CaseScope(std::string_view name) noexcept { running_case = name; }
+ExitGuard::CaseScope::CaseScope(std::string_view name, const RecordedReports& reports) noexcept {
+    running_case = name;
+    running_case_reports = &reports;
+}
 
-ExitGuard::CaseScope::~CaseScope() { running_case = {}; }
+ExitGuard::CaseScope::~CaseScope() {
+    running_case = {};
+    running_case_reports = nullptr;
+}
 
 }  // namespace testkit::detail

@@ -68,9 +68,12 @@ Pipe make_pipe() {
 
 // The parts of a CaseRun in a form the parent reads back: numbers and
 // length-prefixed texts, one per line. Nothing else crosses: an address
-// means nothing in another process.
+// means nothing in another process. A failed check's stack crosses resolved
+// to its functions, files and lines when `with_trace`, else not at all.
 class Writer {
 public:
+    explicit Writer(bool with_trace) noexcept : with_trace_(with_trace) {}
+    [[nodiscard]] bool with_trace() const noexcept { return with_trace_; }
     void number(std::intmax_t value) { text_ += std::to_string(value) + "\n"; }
     void text(std::string_view value) {
         number(static_cast<std::intmax_t>(value.size()));
@@ -79,6 +82,7 @@ public:
     [[nodiscard]] std::string take() { return std::move(text_); }
 
 private:
+    bool with_trace_;
     std::string text_;
 };
 
@@ -101,12 +105,24 @@ public:
         rest_.remove_prefix(size + 1);
         return true;
     }
+    // An enumerator from `Enum{0}` to `last`.
+    template <class Enum>
+    bool choice(Enum& value, Enum last) {
+        int number_read = 0;
+        if (!number(number_read) || number_read < 0 || number_read > static_cast<int>(last)) return false;
+        value = static_cast<Enum>(number_read);
+        return true;
+    }
+    [[nodiscard]] bool at_end() const noexcept { return rest_.empty(); }
 
 private:
     std::string_view rest_;
 };
 
-enum class Kind : int { none, check, threw, status, did_not_fail, not_run, ended_its_thread };
+// What a child writes to its parent: each failure of a non-fatal check as it
+// is recorded, so that the parent has it even if the case then ends the
+// process, and once the case is over its result.
+enum class Message : int { recorded = 1, result = 2 };
 
 // Reads what is there, in at most `most_reads` reads; false once the pipe
 // has ended or failed.
@@ -194,13 +210,16 @@ std::optional<ResultChannel> child_result_channel(std::string_view arg) {
 
 namespace {
 
-void encode_check(Writer& out, const CheckFailed& check, bool with_trace) {
+// Each kind of failure, written and read back field by field. Every
+// alternative of Failure needs both, or put() and get() of a Failure do not
+// compile.
+void put(Writer& out, const CheckFailed& check) {
     out.text(check.message);
     out.text(check.where.file);
     out.number(check.where.line);
     out.number(check.where.column);
     std::vector<Frame> frames;
-    if (with_trace) {
+    if (out.with_trace()) {
         frames = std::visit(Overloaded{
                                 [](const std::vector<void*>& addresses) { return resolved(addresses); },
                                 [](const std::vector<Frame>& known) { return known; },
@@ -218,132 +237,199 @@ void encode_check(Writer& out, const CheckFailed& check, bool with_trace) {
     for (const auto& note : check.notes) out.text(note);
 }
 
-std::optional<CheckFailed> decode_check(Reader& in) {
-    CheckFailed check;
+bool get(Reader& in, CheckFailed& check) {
     std::size_t count = 0;
     if (!in.text(check.message) || !in.text(check.where.file) || !in.number(check.where.line) ||
         !in.number(check.where.column) || !in.number(count)) {
-        return std::nullopt;
+        return false;
     }
     std::vector<Frame> frames;
     for (std::size_t i = 0; i < count; ++i) {
         Frame frame;
         int harness = 0;
         if (!in.text(frame.function) || !in.text(frame.file) || !in.number(frame.line) || !in.number(harness)) {
-            return std::nullopt;
+            return false;
         }
         frame.harness = harness != 0;
         frames.push_back(std::move(frame));
     }
     check.frames = std::move(frames);
     std::size_t notes = 0;
-    if (!in.number(notes)) return std::nullopt;
+    if (!in.number(notes)) return false;
     for (std::size_t i = 0; i < notes; ++i) {
         std::string note;
-        if (!in.text(note)) return std::nullopt;
+        if (!in.text(note)) return false;
         check.notes.push_back(std::move(note));
     }
-    return check;
+    return true;
+}
+
+void put(Writer& out, const Threw& threw) { out.text(threw.description); }
+bool get(Reader& in, Threw& threw) { return in.text(threw.description); }
+
+void put(Writer& out, const ReturnedStatus& returned) { out.number(returned.status); }
+bool get(Reader& in, ReturnedStatus& returned) { return in.number(returned.status); }
+
+void put(Writer& /*out*/, const DidNotFail& /*failure*/) {}
+bool get(Reader& /*in*/, DidNotFail& /*failure*/) { return true; }
+
+void put(Writer& out, const NotRun& not_run) { out.text(not_run.reason); }
+bool get(Reader& in, NotRun& not_run) { return in.text(not_run.reason); }
+
+void put(Writer& out, const ProcessEnded& ended) {
+    out.number(static_cast<int>(ended.how));
+    out.number(ended.value);
+}
+bool get(Reader& in, ProcessEnded& ended) {
+    return in.choice(ended.how, ProcessEnded::How::timeout) && in.number(ended.value);
+}
+
+void put(Writer& /*out*/, const EndedItsThread& /*failure*/) {}
+bool get(Reader& /*in*/, EndedItsThread& /*failure*/) { return true; }
+
+void put(Writer& out, const WrongEnd& wrong) {
+    out.number(static_cast<int>(wrong.expected.how));
+    out.number(wrong.expected.value);
+    out.number(wrong.actual ? 1 : 0);
+    if (wrong.actual) put(out, *wrong.actual);
+}
+bool get(Reader& in, WrongEnd& wrong) {
+    bool has_actual = false;
+    if (!in.choice(wrong.expected.how, ExpectedEnd::How::signal) || !in.number(wrong.expected.value) ||
+        !in.choice(has_actual, true)) {
+        return false;
+    }
+    if (!has_actual) return true;
+    wrong.actual.emplace();
+    return get(in, *wrong.actual);
+}
+
+// A failure as its alternative, counted from 1 (0 for none), and its fields.
+void put(Writer& out, const std::optional<Failure>& failure) {
+    out.number(failure ? static_cast<std::intmax_t>(failure->index()) + 1 : 0);
+    if (failure) std::visit([&out](const auto& alternative) { put(out, alternative); }, *failure);
+}
+
+template <std::size_t... Index>
+bool get_alternative(Reader& in, std::size_t index, Failure& failure, std::index_sequence<Index...> /*all*/) {
+    const auto get_one = [&]<std::size_t Chosen>(std::integral_constant<std::size_t, Chosen> /*chosen*/) {
+        return get(in, failure.emplace<Chosen>());
+    };
+    return ((index == Index && get_one(std::integral_constant<std::size_t, Index>{})) || ...);
+}
+
+bool get(Reader& in, std::optional<Failure>& failure) {
+    std::size_t kind = 0;
+    if (!in.number(kind)) return false;
+    if (kind == 0) return true;
+    constexpr std::size_t kinds = std::variant_size_v<Failure>;
+    if (kind > kinds) return false;
+    return get_alternative(in, kind - 1, failure.emplace(), std::make_index_sequence<kinds>{});
 }
 
 }  // namespace
 
 std::string encoded(const CaseRun& run, bool with_trace) {
-    Writer out;
+    Writer out(with_trace);
     const auto& failures = run.failures;
+    out.number(static_cast<int>(Message::result));
     out.number(run.failed ? 1 : 0);
     out.number(failures.thread_id);
     out.number(static_cast<std::intmax_t>(run.elapsed.count()));
-    out.number(static_cast<std::intmax_t>(failures.checks.size()));
-    for (const auto& check : failures.checks) encode_check(out, check, with_trace);
-    if (!failures.ending) {
-        out.number(static_cast<int>(Kind::none));
-    } else if (const auto* check = std::get_if<CheckFailed>(&*failures.ending)) {
-        out.number(static_cast<int>(Kind::check));
-        encode_check(out, *check, with_trace);
-    } else if (const auto* threw = std::get_if<Threw>(&*failures.ending)) {
-        out.number(static_cast<int>(Kind::threw));
-        out.text(threw->description);
-    } else if (const auto* returned = std::get_if<ReturnedStatus>(&*failures.ending)) {
-        out.number(static_cast<int>(Kind::status));
-        out.number(returned->status);
-    } else if (std::holds_alternative<DidNotFail>(*failures.ending)) {
-        out.number(static_cast<int>(Kind::did_not_fail));
-    } else if (const auto* not_run = std::get_if<NotRun>(&*failures.ending)) {
-        out.number(static_cast<int>(Kind::not_run));
-        out.text(not_run->reason);
-    } else if (std::holds_alternative<EndedItsThread>(*failures.ending)) {
-        out.number(static_cast<int>(Kind::ended_its_thread));
-    }
+    put(out, failures.ending);
     out.number(run.skipped ? 1 : 0);
     if (run.skipped) out.text(*run.skipped);
     return out.take();
 }
 
-std::optional<CaseRun> decoded(std::string_view text) {
-    Reader in(text);
-    CaseRun run;
-    auto& failures = run.failures;
-    int failed = 0;
-    std::int64_t elapsed = 0;
-    std::size_t checks = 0;
-    if (!in.number(failed) || !in.number(failures.thread_id) || !in.number(elapsed) || !in.number(checks)) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 0; i < checks; ++i) {
-        auto check = decode_check(in);
-        if (!check) return std::nullopt;
-        failures.checks.push_back(std::move(*check));
-    }
-    int kind = 0;
-    if (!in.number(kind)) return std::nullopt;
-    run.failed = failed != 0;
-    run.elapsed = std::chrono::nanoseconds(elapsed);
-    switch (static_cast<Kind>(kind)) {
-        case Kind::none:
-            break;
-        case Kind::check: {
-            auto check = decode_check(in);
-            if (!check) return std::nullopt;
-            failures.ending = std::move(*check);
-            break;
-        }
-        case Kind::threw: {
-            Threw threw;
-            if (!in.text(threw.description)) return std::nullopt;
-            failures.ending = std::move(threw);
-            break;
-        }
-        case Kind::status: {
-            ReturnedStatus returned{0};
-            if (!in.number(returned.status)) return std::nullopt;
-            failures.ending = returned;
-            break;
-        }
-        case Kind::did_not_fail:
-            failures.ending = DidNotFail{};
-            break;
-        case Kind::not_run: {
-            NotRun not_run;
-            if (!in.text(not_run.reason)) return std::nullopt;
-            failures.ending = std::move(not_run);
-            break;
-        }
-        case Kind::ended_its_thread:
-            failures.ending = EndedItsThread{};
-            break;
-        default:
-            return std::nullopt;
-    }
-    int skipped = 0;
-    if (!in.number(skipped)) return std::nullopt;
-    if (skipped != 0) {
-        std::string reason;
-        if (!in.text(reason)) return std::nullopt;
-        run.skipped = std::move(reason);
-    }
-    return run;
+std::string encoded(const CheckFailed& check, int thread_id, bool with_trace) {
+    Writer out(with_trace);
+    out.number(static_cast<int>(Message::recorded));
+    out.number(thread_id);
+    put(out, check);
+    return out.take();
 }
+
+ChildReport decoded(std::string_view text) {
+    Reader in(text);
+    ChildReport report;
+    // A message cut short (the child ended as it wrote) ends what is read.
+    while (!in.at_end()) {
+        Message message{};
+        if (!in.choice(message, Message::result) || message == Message{}) break;
+        if (message == Message::recorded) {
+            int thread_id = 0;
+            CheckFailed check;
+            if (!in.number(thread_id) || !get(in, check)) break;
+            if (report.recorded.empty()) report.thread_id = thread_id;
+            report.recorded.push_back(std::move(check));
+            continue;
+        }
+        CaseRun run;
+        auto& failures = run.failures;
+        int failed = 0;
+        std::int64_t elapsed = 0;
+        bool skipped = false;
+        if (!in.number(failed) || !in.number(failures.thread_id) || !in.number(elapsed) || !get(in, failures.ending) ||
+            !in.choice(skipped, true)) {
+            break;
+        }
+        if (skipped && !in.text(run.skipped.emplace())) break;
+        run.failed = failed != 0;
+        run.elapsed = std::chrono::nanoseconds(elapsed);
+        failures.checks = report.recorded;
+        report.result = std::move(run);
+        break;
+    }
+    return report;
+}
+
+namespace {
+
+// The child's end of the result channel. A case may close any descriptor,
+// the channel's too, or open something else on its number: then the pipe is
+// opened again through the parent's /proc entry for it before a message goes.
+// A process that the case forks, which inherits the channel, sends nothing.
+class ResultSender final : public FailureListener {
+public:
+    ResultSender(const ResultChannel& channel, bool with_trace) : path_(channel.path), with_trace_(with_trace) {
+        // Kept from programs the case starts, and out of its way.
+        fd_ = OwnedFd(::fcntl(channel.fd, F_DUPFD_CLOEXEC, child_result_floor));
+        if (fd_.get() < 0) fd_ = OwnedFd(::fcntl(channel.fd, F_DUPFD_CLOEXEC, child_result_target + 1));
+        if (fd_.get() >= 0) ::close(channel.fd);
+        identity_ = identity(fd_.get());
+    }
+
+    void recorded(const CheckFailed& check, int thread_id) override {
+        static_cast<void>(send(encoded(check, thread_id, with_trace_)));  // a failure shows when the result goes
+    }
+
+    [[nodiscard]] bool send(std::string_view message) {
+        if (::getpid() != pid_) return false;
+        if (!identity_ || identity(fd_.get()) != identity_) {
+            fd_.release();  // its number is the case's now, if anything's
+            fd_ = OwnedFd(::open(path_.c_str(), O_WRONLY | O_CLOEXEC));
+            reopen_error_ = fd_.get() < 0 ? errno : 0;
+            identity_ = identity(fd_.get());
+            if (fd_.get() < 0) return false;
+        }
+        return write_whole(fd_.get(), message) == 0;
+    }
+
+    // The errno of opening the pipe again, when that failed last.
+    [[nodiscard]] int reopen_error() const noexcept { return reopen_error_; }
+    [[nodiscard]] const std::string& path() const noexcept { return path_; }
+
+private:
+    OwnedFd fd_;
+    std::optional<std::pair<dev_t, ino_t>> identity_;
+    std::string path_;
+    bool with_trace_;
+    pid_t pid_ = ::getpid();
+    int reopen_error_ = 0;
+};
+
+}  // namespace
 
 int run_as_child(std::span<const std::string_view> args, Registry registry, const ResultChannel& channel, int err_fd) {
     const auto say = [err_fd](std::string_view text) { static_cast<void>(write_whole(err_fd, text)); };
@@ -362,35 +448,22 @@ int run_as_child(std::span<const std::string_view> args, Registry registry, cons
         say("error: a child process must select exactly one case\n");
         return failure_status;
     }
-    // Kept from programs the case starts, and out of its way.
-    OwnedFd result(::fcntl(channel.fd, F_DUPFD_CLOEXEC, child_result_floor));
-    if (result.get() < 0) result = OwnedFd(::fcntl(channel.fd, F_DUPFD_CLOEXEC, child_result_target + 1));
-    if (result.get() >= 0) ::close(channel.fd);
-    const auto channel_identity = identity(result.get());
+    ResultSender sender(channel, options.backtrace);
 
     sigset_t mask;
     pthread_sigmask(SIG_SETMASK, nullptr, &mask);
     StreamStates streams;
     CrashGuard crash_guard(err_fd, 1, options.full_backtrace);
-    const CaseContext context{streams, nullptr, mask, &crash_guard, nullptr};
+    const CaseContext context{streams, nullptr, mask, &crash_guard, nullptr, nullptr, nullptr, &sender};
     CaseThread thread;
     thread.start(registry[selection.kept.front()], context, nullptr, 0);
     const CaseRun run = thread.join();
-    const std::string record = encoded(run, options.backtrace);
-
-    // The case may have closed the channel, or closed it and opened
-    // something else on its number: then the pipe is opened again.
-    if (!channel_identity || identity(result.get()) != channel_identity) {
-        result.release();  // its number is the case's now, if anything's
-        result = OwnedFd(::open(channel.path.c_str(), O_WRONLY | O_CLOEXEC));
-        if (result.get() < 0) {
-            const int error = errno;
-            say("error: the test closed the descriptor of the harness's result channel, and " + channel.path +
-                " could not be opened again: " + std::generic_category().message(error) + "\n");
-            return failure_status;
-        }
+    if (sender.send(encoded(run, options.backtrace))) return 0;
+    if (const int error = sender.reopen_error(); error != 0) {
+        say("error: the test closed the descriptor of the harness's result channel, and " + sender.path() +
+            " could not be opened again: " + std::generic_category().message(error) + "\n");
     }
-    return write_whole(result.get(), record) == 0 ? 0 : failure_status;
+    return failure_status;
 }
 
 CaseRun run_in_child(const CaseEntry& entry, const Isolation& isolation) {
@@ -498,7 +571,8 @@ CaseRun run_in_child(const CaseEntry& entry, const Isolation& isolation) {
     read_sources(last_reads);
 
     const auto elapsed = Clock::now() - started;
-    if (auto reported = decoded(record); reported && !timed_out) {
+    ChildReport report = decoded(record);
+    if (auto& reported = report.result; reported && !timed_out) {
         reported->output = std::move(run.output);
         reported->elapsed = elapsed;
         // A case that must end its process and returned: a failure of its
@@ -509,7 +583,10 @@ CaseRun run_in_child(const CaseEntry& entry, const Isolation& isolation) {
         }
         return std::move(*reported);
     }
+    // The failures it recorded before it ended, which the report shows first.
     run.elapsed = elapsed;
+    run.failures.checks = std::move(report.recorded);
+    run.failures.thread_id = report.thread_id;
     ProcessEnded ended{ProcessEnded::How::status, 0};
     if (timed_out) {
         ended = ProcessEnded{ProcessEnded::How::timeout, static_cast<int>(isolation.timeout->count())};
@@ -522,8 +599,14 @@ CaseRun run_in_child(const CaseEntry& entry, const Isolation& isolation) {
         const bool as_expected = expected->how == ExpectedEnd::How::status
                                      ? ended.how == ProcessEnded::How::status && ended.value == expected->value
                                      : ended.how == ProcessEnded::How::signal && ended.value == expected->value;
-        run.failed = !as_expected;
-        if (!as_expected) run.failures.ending = WrongEnd{*expected, ended};
+        if (as_expected) {
+            // It ended as it should, but a check failed on the way: that
+            // failure is the case's, as in a case that returns.
+            run.failed = !run.failures.checks.empty() && !entry.expects_failure;
+        } else {
+            run.failed = true;
+            run.failures.ending = WrongEnd{*expected, ended};
+        }
         return run;
     }
     run.failed = true;

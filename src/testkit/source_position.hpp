@@ -11,6 +11,8 @@
 
 namespace testkit {
 
+namespace detail {
+
 // Which end of a macro invocation a position taken inside the macro points at.
 // g++ reports where the invocation starts; clang 14 (which lacks
 // std::source_location with libstdc++ 12) reports its closing parenthesis.
@@ -24,6 +26,8 @@ inline constexpr MacroAnchor macro_anchor = MacroAnchor::invocation_end;
 #error "the harness needs std::source_location or __builtin_COLUMN"
 #endif
 
+}  // namespace detail
+
 // A file (relative to the project root when built with the project's
 // -fmacro-prefix-map), a 1-based line and a 1-based column.
 struct SourcePosition {
@@ -31,7 +35,7 @@ struct SourcePosition {
     std::uint32_t line = 0;
     std::uint32_t column = 0;
 
-    // The position of the caller; inside a macro, see MacroAnchor.
+    // The position of the caller; inside a macro, see detail::MacroAnchor.
 #if defined(__cpp_lib_source_location)
     static constexpr SourcePosition current(std::source_location here = std::source_location::current()) noexcept {
         return {here.file_name(), here.line(), here.column()};

@@ -4,13 +4,16 @@
 
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "testkit/check.hpp"
 #include "testkit/source_position.hpp"
 
 namespace testkit {
+
+namespace detail {
+class FailureSink;  // the record of a case's failed non-fatal checks
+}  // namespace detail
 
 // Runs `function()` on a new thread that reports to the case that started
 // it: its non-fatal checks record their failures for the case, a failed
@@ -24,10 +27,8 @@ class Thread {
 public:
     template <class Function>
     explicit Thread(Function function, SourcePosition where = SourcePosition::current())
-        : notes_(detail::current_notes()),
-          context_{.sink = detail::current_check_context().sink, .inherited_notes = &notes_},
-          where_(where),
-          thread_([this, function = std::move(function)]() mutable { run([&function] { function(); }); }) {}
+        : taken_over_(where),
+          thread_([this, function = std::move(function)]() mutable { run(&call<Function>, &function); }) {}
 
     ~Thread() { join(); }
     Thread(const Thread&) = delete;
@@ -39,22 +40,25 @@ public:
     }
 
 private:
-    template <class Body>
-    void run(Body body) {
-        const detail::CheckScope scope(context_);
-        try {
-            body();
-        } catch (...) {
-            ended_by_exception();
-        }
+    // What the new thread takes over from the one that starts it: the case
+    // it reports to and the notes in force.
+    struct TakenOver {
+        explicit TakenOver(SourcePosition where);
+        std::vector<std::string> notes;
+        detail::FailureSink* sink;
+        SourcePosition where;
+    };
+
+    template <class Function>
+    static void call(void* function) {
+        (*static_cast<Function*>(function))();
     }
 
-    // Inside the catch handler at the thread's top: records what ended it.
-    void ended_by_exception();
+    // On the new thread: calls `function` reporting to the case, and records
+    // an exception that escapes it as the case's failure.
+    void run(void (*call)(void*), void* function);
 
-    std::vector<std::string> notes_;
-    detail::CheckContext context_;
-    SourcePosition where_;
+    TakenOver taken_over_;
     std::thread thread_;  // last: it starts once the rest is in place
 };
 

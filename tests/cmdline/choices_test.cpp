@@ -100,7 +100,7 @@ TEST(Choices, HelpListsBareChoicesInlineAndExplainedOnesOnePerLine) {
               "  [LEVEL]              How much to say [default: low]\n"
               "                       Possible values:\n"
               "                       - low:    Few messages\n"
-              "                       - medium:\n"
+              "                       - medium\n"
               "                       - high:   Every message, the detail too\n"
               "\n"
               "Options:\n"

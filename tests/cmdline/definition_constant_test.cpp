@@ -149,6 +149,14 @@ TEST(ConstantDefinition, FaultsTellTheirKindAndSubject) {
     const Argument unnamed[] = {{.id = "", .value_name = "A"}};
     const Command twins[] = {{.name = "run"}, {.name = "run"}};
     const Command unnamed_below[] = {{.name = "sub", .arguments = unnamed}};
+    // Faults of the built-in names, aliases and counts of values: a command,
+    // a subcommand or an argument as their subject.
+    const Command help_named[] = {{.name = "help"}};
+    const cmdline::BuiltinNames shared_flags{.version = {.long_name = "help", .short_name = 'V'}};
+    constexpr std::string_view alias[] = {"old"};
+    const Argument positional_alias[] = {{.id = "file", .value_name = "FILE", .aliases = alias}};
+    const Argument no_values[] = {
+        {.id = "size", .long_name = "size", .value_name = "N", .value_count = cmdline::ValueCount::between(0, 2)}};
     struct Row {
         Command root;
         cmdline::FaultKind kind;
@@ -161,6 +169,12 @@ TEST(ConstantDefinition, FaultsTellTheirKindAndSubject) {
         {{.name = "root", .subcommands = twins}, cmdline::FaultKind::subcommand_name_repeated, "run"},
         {{.name = "root", .subcommands = unnamed_below}, cmdline::FaultKind::argument_without_id, "sub"},
         {{.name = ""}, cmdline::FaultKind::command_without_name, ""},
+        {{.name = "root", .subcommands = help_named}, cmdline::FaultKind::subcommand_takes_help_name, "help"},
+        {{.name = "root", .version = "1", .builtins = shared_flags},
+         cmdline::FaultKind::help_and_version_share_name,
+         "root"},
+        {{.name = "root", .arguments = positional_alias}, cmdline::FaultKind::positional_with_aliases, "file"},
+        {{.name = "root", .arguments = no_values}, cmdline::FaultKind::value_count_without_values, "size"},
     };
     for (const Row& row : rows) {
         const auto fault = cmdline::check_definition(row.root);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -18,7 +17,7 @@
 #include "cmdline/command.hpp"
 #include "cmdline/help.hpp"
 #include "cmdline/parser.hpp"
-#include "fixture_grammar.hpp"
+#include "parse_rows.hpp"
 
 namespace {
 
@@ -55,42 +54,10 @@ using cmdline::Value;
 using cmdline::ValueKind;
 using cmdline::ValueSource;
 
-using Environment = std::map<std::string, std::string, std::less<>>;
-
-cmdline::Result<MatchedValues> parse_words(const Command& command, std::vector<std::string_view> words,
-                                           const Environment& environment = {}) {
-    // The values view the words' literals and the environment's strings, not this vector.
-    words.insert(words.begin(), "tool");
-    const cmdline::EnvironmentLookup lookup = [&environment](std::string_view name) -> std::optional<std::string_view> {
-        const auto found = environment.find(name);
-        if (found == environment.end()) return std::nullopt;
-        return std::string_view(found->second);
-    };
-    return cmdline::parse(command, words, lookup);
-}
-
-// The outcome as the fixture describes it, or the failure's first line.
-std::string outcome(const Command& command, std::vector<std::string_view> words, const Environment& environment = {}) {
-    auto result = parse_words(command, std::move(words), environment);
-    if (result) return fixture::describe(*result, command.name);
-    const std::string& message = result.error().message;
-    return message.substr(0, message.find('\n'));
-}
-
-struct Row {
-    std::vector<std::string_view> words;
-    std::string expected;
-};
-
-void check_rows(const Command& command, const std::vector<Row>& rows, const Environment& environment = {}) {
-    ASSERT_EQ(cmdline::check_definition(command), std::nullopt);
-    for (const Row& row : rows) {
-        std::string line;
-        for (const std::string_view word : row.words) line += "[" + std::string(word) + "]";
-        SCOPED_TRACE(line);
-        EXPECT_EQ(outcome(command, row.words, environment), row.expected);
-    }
-}
+using rows::check_rows;
+using rows::Environment;
+using rows::outcome;
+using rows::parse_words;
 
 // The option rows of a help text: the lines after "Options:".
 std::string options_of(const std::string& help) { return help.substr(help.find("Options:")); }
@@ -112,7 +79,8 @@ TEST(Repeated, OptionsCollectEveryOccurrenceAndFlagsCount) {
             {{"-I", "a", "-I", "b", "--include=c", "-Id"},
              "tool(include=a include=b include=c include=d verbose=0* quiet=false*)"},
             {{"--tag=a,b", "--tag", "c"}, "tool(tag=a tag=b tag=c verbose=0* quiet=false*)"},
-            {{"--tag", "a,,b,"}, "tool(tag=a tag= tag=b tag= verbose=0* quiet=false*)"},
+            // Pieces are read as typed words, so text may be empty; a delimiter at the end adds none.
+            {{"--tag", "a,,b,"}, "tool(tag=a tag= tag=b verbose=0* quiet=false*)"},
             {{"-vvv"}, "tool(verbose=3 quiet=false*)"},
             {{"-v", "--verbose", "-qv"}, "tool(verbose=3 quiet=true)"},
             // Not declared to repeat: the second occurrence is refused as before.
@@ -306,7 +274,7 @@ TEST(Environment, SourceTellsTheCommandLineTheEnvironmentAndDefaultsApart) {
 TEST(Environment, HelpShowsTheVariable) {
     EXPECT_EQ(options_of(cmdline::render_help(environment_tool)),
               "Options:\n"
-              "      --port <PORT>   Where to listen [env: TOOL_PORT]\n"
+              "      --port <PORT>   Where to listen [required] [env: TOOL_PORT]\n"
               "      --name <NAME>   [default: anon] [env: TOOL_NAME]\n"
               "      --tag <TAG>...  [env: TOOL_TAGS]\n"
               "  -h, --help          Print help\n");
@@ -491,6 +459,8 @@ TEST(Definition, FeatureInconsistenciesAreFound) {
          "has a conditional default that its kind refuses"},
         {{.id = "a", .long_name = "a", .value_name = "A", .kind = {cmdline::ValueType::custom}},
          "has a custom kind without a check"},
+        {{.id = "a", .long_name = "a", .value_name = "A", .kind = ValueKind::unsigned64(), .show_range = true},
+         "shows a range but its kind has none"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.problem);

@@ -158,7 +158,8 @@ TEST(FileValues, TheFileIsTheOneNamedElseTheDefault) {
 }
 
 TEST(FileValues, FailuresNameTheFileTheLineAndTheKey) {
-    const std::string usage = "\n\nUsage: tool [OPTIONS] [COMMAND]\n\nFor more information, try '--help'.\n";
+    const std::string usage =
+        "\n\nUsage: tool [OPTIONS] --user <USER> [COMMAND]\n\nFor more information, try '--help'.\n";
     EXPECT_EQ(parse_with({"--config", "broken.toml"}, {}).outcome,
               "error: the configuration file 'broken.toml', line 2: no value" + usage);
     const auto file = std::make_shared<KeyedValues>(Words{{"port", {"http"}}, {"run.jobs", {"-1"}}});

@@ -1,7 +1,9 @@
 #include "fixture_grammar.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 #include "cmdline/parser.hpp"
 
@@ -122,6 +124,21 @@ std::string describe(const cmdline::MatchedValues& values, std::string_view name
             value.value);
         if (value.source == cmdline::ValueSource::default_value) out += '*';
     }
+    // The words a command keeps, when it has any: "unknown[--x a]", "after--[-c x.c]".
+    const auto kept = [&](std::string_view label, std::span<const std::string_view> words) {
+        if (words.empty()) return;
+        out += first ? "" : " ";
+        first = false;
+        out += label;
+        out += '[';
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            out += i == 0 ? "" : " ";
+            out += words[i];
+        }
+        out += ']';
+    };
+    kept("unknown", values.unknown());
+    kept("after--", values.after_escape());
     if (const auto* subcommand = values.subcommand()) {
         out += first ? "" : " ";
         out += describe(subcommand->values, subcommand->name);

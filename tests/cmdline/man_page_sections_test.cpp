@@ -52,6 +52,7 @@ TEST(ManPageSections, DescribeCommandsEnvironmentAndExitStatus) {
              ".TP\n\\fBrun\\fR\nRun it\n.TP\n\\fBhelp\\fR\n",
              ".SH OPTIONS\n",
              ".TP\n\\fB\\-\\-colour\\fR \\fI<WHEN>\\fR\nWhen to colour [possible values: auto, never]\n",
+             ".TP\n\\fB\\-\\-token\\fR \\fI<TOKEN>\\fR\nThe token [env: TOOL_TOKEN]\n",
              ".SH COMMANDS\n",
              ".TP\n\\fI[LEVEL]\\fR\nHow much\n.RS\n.PP\nPossible values:\n.TP\n\\fBlow\\fR\nFew messages\n"
              ".TP\n\\fBhigh\\fR\n\\&\n.RE\n",
@@ -70,7 +71,7 @@ TEST(ManPageSections, DescribeCommandsEnvironmentAndExitStatus) {
         EXPECT_NE(found, std::string::npos) << part << "\n" << page;
         if (found != std::string::npos) at = found;
     }
-    EXPECT_EQ(count(page, "TOOL_TOKEN"), 1U) << "a variable read by two arguments is listed once\n" << page;
+    EXPECT_EQ(count(page, "\\fBTOOL_TOKEN\\fR"), 1U) << "a variable read by two arguments is listed once\n" << page;
     EXPECT_EQ(count(page, "\\-\\-help"), 1U) << "the help flag is described once\n" << page;
     EXPECT_EQ(count(page, "hide"), 0U) << page;
 }

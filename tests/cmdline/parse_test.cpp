@@ -258,11 +258,11 @@ TEST(Parse, FailureMessagesNameTheArgumentAndTheWord) {
          "For more information, try '--help'.\n"},
         {{"pick", "--red", "--blue"},
          "error: the argument '--red' cannot be used with '--blue'\n\n"
-         "Usage: tool pick [OPTIONS]\n\n"
+         "Usage: tool pick <--red | --blue>\n\n"
          "For more information, try '--help'.\n"},
         {{"pick"},
          "error: the following required arguments were not provided:\n  --red|--blue\n\n"
-         "Usage: tool pick [OPTIONS]\n\n"
+         "Usage: tool pick <--red | --blue>\n\n"
          "For more information, try '--help'.\n"},
         {{"count", "x"},
          "error: invalid value 'x' for '<NUMBER>': invalid digit found in string\n\n"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -139,6 +140,23 @@ std::map<std::string, std::vector<std::string>> candidates(const std::string& ou
     return found;
 }
 
+// Each row's candidates: at least `offered`, none of `absent`, and with
+// `only`, nothing else.
+void expect_rows(const std::string& shell, const std::map<std::string, std::vector<std::string>>& found,
+                 const std::vector<Row>& lines) {
+    for (const Row& row : lines) {
+        SCOPED_TRACE(shell + ": \"" + std::string(row.line) + "\"");
+        const auto entry = found.find(std::string(row.line));
+        ASSERT_NE(entry, found.end());
+        const std::set<std::string> offered(entry->second.begin(), entry->second.end());
+        for (const std::string_view word : row.offered) EXPECT_TRUE(offered.contains(std::string(word))) << word;
+        for (const std::string_view word : row.absent) EXPECT_FALSE(offered.contains(std::string(word))) << word;
+        if (row.only) {
+            EXPECT_EQ(offered, std::set<std::string>(row.offered.begin(), row.offered.end()));
+        }
+    }
+}
+
 class Completion : public testing::TestWithParam<std::string> {};
 
 TEST_P(Completion, OffersWhatEveryRowExpects) {
@@ -172,28 +190,15 @@ TEST_P(Completion, OffersWhatEveryRowExpects) {
         how.environment.push_back("XDG_DATA_DIRS=" + (prefix / "share").string());
         arguments = {(drivers / "complete_fish.fish").string()};
     }
-    const auto runs_here = [&shell](const Row& row) {
-        return shell == "bash" || row.line.find(cursor) == std::string_view::npos;
-    };
+    std::vector<Row> here;
     for (const Row& row : rows) {
-        if (runs_here(row)) arguments.emplace_back(row.line);
+        if (shell == "bash" || row.line.find(cursor) == std::string_view::npos) here.push_back(row);
     }
+    for (const Row& row : here) arguments.emplace_back(row.line);
 
     const test_support::ProcessResult result = shell_tests::run(*program, arguments, how);
     ASSERT_EQ(result.status, 0) << result.err << result.out;
-    const auto found = candidates(result.out);
-    for (const Row& row : rows) {
-        if (!runs_here(row)) continue;
-        SCOPED_TRACE(shell + ": \"" + std::string(row.line) + "\"");
-        const auto entry = found.find(std::string(row.line));
-        ASSERT_NE(entry, found.end()) << result.out;
-        const std::set<std::string> offered(entry->second.begin(), entry->second.end());
-        for (const std::string_view word : row.offered) EXPECT_TRUE(offered.contains(std::string(word))) << word;
-        for (const std::string_view word : row.absent) EXPECT_FALSE(offered.contains(std::string(word))) << word;
-        if (row.only) {
-            EXPECT_EQ(offered, std::set<std::string>(row.offered.begin(), row.offered.end()));
-        }
-    }
+    expect_rows(shell, candidates(result.out), here);
     if (shell == "fish") {
         // fish shows the help texts beside the candidates.
         EXPECT_NE(result.out.find("--reply-to\tReply to a sender (formerly standalone reply command)\n"),
@@ -358,27 +363,20 @@ TEST(ManPage, ShowsEveryVisibleSubcommandWithItsAboutInHelpOrder) {
     }
 }
 
-// Choices completed in each shell, from the scripts of a small grammar of the
-// test's own, written where the drivers look for vesk's.
-constexpr cmdline::Choice colour_choices[] = {
-    {"auto", "Colour on a terminal"}, {"always", "Colour everywhere"}, {"never", "Never colour"}};
-constexpr cmdline::Choice level_choices[] = {{"low"}, {"medium"}, {"high"}};
-constexpr cmdline::Argument choice_arguments[] = {
-    {.id = "colour", .long_name = "colour", .short_name = 'c', .value_name = "WHEN", .choices = colour_choices},
-    {.id = "level", .value_name = "LEVEL", .choices = level_choices},
+// The candidates that `shell` offers for each of `lines`, from the scripts of
+// a small grammar of the test's own (named vesk, so that the drivers find
+// it), written where the drivers look for vesk's. Nothing when the shell is
+// missing.
+struct Completed {
+    std::map<std::string, std::vector<std::string>> candidates;
+    std::string output;  // as the driver printed it: fish's has the descriptions
 };
 
-class ChoiceCompletion : public testing::TestWithParam<std::string> {};
-
-INSTANTIATE_TEST_SUITE_P(Shells, ChoiceCompletion, testing::Values("bash", "zsh", "fish"),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
-
-TEST_P(ChoiceCompletion, OffersTheChoicesOfOptionsAndPositionals) {
-    const std::string shell = GetParam();
+std::optional<Completed> complete_with(const std::string& shell, const cmdline::Command& tool,
+                                       const std::vector<Row>& lines) {
     const auto program = find_program(shell);
-    if (!program) SHELL_TESTS_MISSING(shell);
-    const cmdline::Command tool{.name = "vesk", .arguments = choice_arguments};
-    const shell_tests::TemporaryFolder scratch("choices_" + shell);
+    if (!program) return std::nullopt;
+    const shell_tests::TemporaryFolder scratch("grammar_" + shell);
     const std::filesystem::path share = scratch.path() / "share";
     const std::pair<std::filesystem::path, std::string> files[] = {
         {share / "bash-completion/completions/vesk", cmdline::bash_completion(tool)},
@@ -393,14 +391,6 @@ TEST_P(ChoiceCompletion, OffersTheChoicesOfOptionsAndPositionals) {
     std::filesystem::create_directory(scratch.path() / "bin");
     std::ofstream(scratch.path() / "bin/vesk") << "#!/bin/sh\n";
     std::filesystem::permissions(scratch.path() / "bin/vesk", std::filesystem::perms::owner_all);
-    const std::vector<Row> lines = {
-        {"vesk --colour ", {"auto", "always", "never"}, {}, true},
-        {"vesk --colour a", {"auto", "always"}, {}, true},
-        {"vesk -c n", {"never"}, {}, true},
-        {"vesk --colour=al", {"always"}, {}, true},
-        {"vesk ", {"low", "medium", "high"}, {}, true},
-        {"vesk --colour never m", {"medium"}, {}, true},
-    };
     shell_tests::Run how{
         .environment = {"HOME=" + scratch.path().string(), "XDG_CONFIG_HOME=" + (scratch.path() / "config").string(),
                         "XDG_DATA_HOME=" + (scratch.path() / "data").string(),
@@ -417,17 +407,117 @@ TEST_P(ChoiceCompletion, OffersTheChoicesOfOptionsAndPositionals) {
     }
     for (const Row& row : lines) arguments.emplace_back(row.line);
     const test_support::ProcessResult result = shell_tests::run(*program, arguments, how);
-    ASSERT_EQ(result.status, 0) << result.err << result.out;
-    const auto found = candidates(result.out);
-    for (const Row& row : lines) {
-        SCOPED_TRACE(shell + ": \"" + std::string(row.line) + "\"");
-        const auto entry = found.find(std::string(row.line));
-        ASSERT_NE(entry, found.end()) << result.out;
-        EXPECT_EQ(std::set<std::string>(entry->second.begin(), entry->second.end()),
-                  std::set<std::string>(row.offered.begin(), row.offered.end()));
-    }
+    EXPECT_EQ(result.status, 0) << result.err << result.out;
+    return Completed{candidates(result.out), result.out};
+}
+
+constexpr cmdline::Choice colour_choices[] = {
+    {"auto", "Colour on a terminal"}, {"always", "Colour everywhere"}, {"never", "Never colour"}};
+constexpr cmdline::Choice level_choices[] = {{"low"}, {"medium"}, {"high"}};
+constexpr cmdline::Argument choice_arguments[] = {
+    {.id = "colour", .long_name = "colour", .short_name = 'c', .value_name = "WHEN", .choices = colour_choices},
+    {.id = "level", .value_name = "LEVEL", .choices = level_choices},
+};
+
+class ChoiceCompletion : public testing::TestWithParam<std::string> {};
+
+INSTANTIATE_TEST_SUITE_P(Shells, ChoiceCompletion, testing::Values("bash", "zsh", "fish"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST_P(ChoiceCompletion, OffersTheChoicesOfOptionsAndPositionals) {
+    const std::string shell = GetParam();
+    const cmdline::Command tool{.name = "vesk", .arguments = choice_arguments};
+    const std::vector<Row> lines = {
+        {"vesk --colour ", {"auto", "always", "never"}, {}, true},
+        {"vesk --colour a", {"auto", "always"}, {}, true},
+        {"vesk -c n", {"never"}, {}, true},
+        {"vesk --colour=al", {"always"}, {}, true},
+        {"vesk ", {"low", "medium", "high"}, {}, true},
+        {"vesk --colour never m", {"medium"}, {}, true},
+    };
+    const auto found = complete_with(shell, tool, lines);
+    if (!found) SHELL_TESTS_MISSING(shell);
+    expect_rows(shell, found->candidates, lines);
     if (shell == "fish") {
-        EXPECT_NE(result.out.find("always\tColour everywhere\n"), std::string::npos) << result.out;
+        EXPECT_NE(found->output.find("always\tColour everywhere\n"), std::string::npos) << found->output;
+    }
+}
+
+// Options that may be given more than once, global options, negations and
+// optional values, completed as the parser reads them.
+constexpr cmdline::Choice when_choices[] = {{"auto"}, {"always"}, {"never"}};
+constexpr cmdline::Argument feature_globals[] = {
+    {.id = "verbose",
+     .long_name = "verbose",
+     .short_name = 'v',
+     .help = "Say more",
+     .kind = cmdline::ValueKind::flag(),
+     .count = true,
+     .global = true},
+    {.id = "color",
+     .long_name = "color",
+     .value_name = "WHEN",
+     .choices = when_choices,
+     .global = true,
+     .bare_value = "always"},
+    {.id = "dir", .long_name = "dir", .value_name = "DIR", .kind = cmdline::ValueKind::path(), .global = true},
+};
+constexpr cmdline::Argument fetch_arguments[] = {
+    {.id = "header",
+     .long_name = "header",
+     .short_name = 'H',
+     .value_name = "HEADER",
+     .arity = cmdline::Arity::repeated},
+    {.id = "cache",
+     .long_name = "cache",
+     .help = "Use the cache",
+     .kind = cmdline::ValueKind::flag(),
+     .negatable = true},
+    {.id = "url", .value_name = "URL", .choices = level_choices},
+};
+constexpr cmdline::Command feature_subcommands[] = {{.name = "fetch", .arguments = fetch_arguments}};
+
+class FeatureCompletion : public testing::TestWithParam<std::string> {};
+
+INSTANTIATE_TEST_SUITE_P(Shells, FeatureCompletion, testing::Values("bash", "zsh", "fish"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST_P(FeatureCompletion, FollowsRepetitionGlobalsNegationAndOptionalValues) {
+    const std::string shell = GetParam();
+    const cmdline::Command tool{.name = "vesk", .arguments = feature_globals, .subcommands = feature_subcommands};
+    const std::vector<std::string_view> fetch_options = {"-H",        "--header", "--cache", "--no-cache", "-v",
+                                                         "--verbose", "--color",  "--dir",   "-h",         "--help"};
+    const auto without = [](std::vector<std::string_view> words, std::vector<std::string_view> left_out) {
+        std::erase_if(words,
+                      [&](std::string_view word) { return std::ranges::find(left_out, word) != left_out.end(); });
+        return words;
+    };
+    const std::vector<Row> lines = {
+        // Repeated and counted options stay on offer once given; global ones are offered below.
+        {"vesk fetch -H a -", fetch_options, {}, true},
+        {"vesk fetch --header=a -v -", fetch_options, {}, true},
+        {"vesk -v -", {"-v", "--verbose", "--color", "--dir", "-h", "--help"}, {}, true},
+        // A global option given above is given for the commands below too.
+        {"vesk --dir d fetch -", without(fetch_options, {"--dir"}), {}, true},
+        // Either spelling of a negatable flag gives it.
+        {"vesk fetch --no-cache -", without(fetch_options, {"--cache", "--no-cache"}), {}, true},
+        {"vesk fetch --cache -", without(fetch_options, {"--cache", "--no-cache"}), {}, true},
+        // An optional value is attached: the word after the option is not it.
+        {"vesk --color ", {"fetch", "help"}, {}, true},
+        {"vesk fetch --color ", {"low", "medium", "high"}, {}, true},
+        {"vesk --color=", {"auto", "always", "never"}, {}, true},
+        {"vesk fetch --color=a", {"auto", "always"}, {}, true},
+        {"vesk fetch --color=never m", {"medium"}, {}, true},
+        // A global option's value is completed below as where it is declared.
+        {"vesk fetch --dir ", {"share", "bin"}, {}, false},
+    };
+    const auto found = complete_with(shell, tool, lines);
+    if (!found) SHELL_TESTS_MISSING(shell);
+    expect_rows(shell, found->candidates, lines);
+    if (shell == "fish") {
+        const std::string& output = found->output;
+        EXPECT_NE(output.find("--no-cache\tNegates --cache\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("--verbose\tSay more\n"), std::string::npos) << output;
     }
 }
 

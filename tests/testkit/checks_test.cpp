@@ -5,11 +5,14 @@
 // clang-format off
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "support.hpp"
 #include "testkit/check.hpp"
@@ -33,7 +36,7 @@ std::string text_at(const testkit::SourcePosition& where, std::size_t length) {
 void expect_points_at_macro(const testkit::CaseFailure& failure, std::string_view macro,
                             std::uint32_t line) {
     EXPECT_EQ(failure.position().line, line);
-    if constexpr (testkit::macro_anchor == testkit::MacroAnchor::invocation_start) {
+    if constexpr (testkit::detail::macro_anchor == testkit::detail::MacroAnchor::invocation_start) {
         EXPECT_EQ(text_at(failure.position(), macro.size()), macro);
     } else {
         EXPECT_EQ(text_at(failure.position(), 1), ")");
@@ -203,33 +206,116 @@ TEST(Checks, TextsAndCharactersAreShownQuotedWithWhatIsInvisibleEscaped) {
     EXPECT_EQ(spaced->message(), "assertion `left == right` failed\n  left: \"x \"\n right: \"x\"");
 }
 
-TEST(Checks, CStringsCompareAsText) {
+// Bytes with no NUL among them, followed by bytes that a read past them
+// would take in.
+struct Bytes {
+    char buffer[3] = {'a', 'b', 'c'};
+    char after[4] = {'x', 'y', 'z', '\0'};
+};
+
+// As `operator<<` writes a pointer.
+std::string address_of(const void* pointer) {
+    std::ostringstream out;
+    out << pointer;
+    return out.str();
+}
+
+struct Unequal {
+    std::optional<testkit::CaseFailure> failure;
+    std::string message;
+};
+
+// A char pointer is compared as an address, as `==` does: a pointer into
+// bytes that hold no NUL is an iterator, and is never read as a text. Beside
+// an array that holds a C string, such as a string literal, it is taken to
+// be one, and read no further than the two differ.
+TEST(Checks, CharPointersCompareAsAddressesUnlessBesideAText) {
+    const Bytes bytes;
+    const char* const begin = bytes.buffer;
+    const char* const end = bytes.buffer + 3;
+    const char* const null_text = nullptr;
     const std::string text = "abc";
     const std::string other = "abc";
     const char array[] = "abc";
-    const char* const null_text = nullptr;
-    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(text.c_str(), other.c_str()); }));
-    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(array, text.c_str()); }));
+    // Exactly three bytes, so that a read past them is out of bounds.
+    const auto heap = std::make_unique<char[]>(3);
+    std::copy_n("abc", 3, heap.get());
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(begin, bytes.buffer); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_NE(begin + 1, bytes.buffer); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_LT(begin, end); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_GE(end, bytes.buffer); }));
+    // Texts: two arrays, up to a NUL within their bounds; a pointer beside a
+    // literal; a C string beside std::string or std::string_view, as its
+    // operator== compares.
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(array, "abc"); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(bytes.buffer, "abc"); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_LT("abc", "abd"); }));
     EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(text.c_str(), "abc"); }));
-    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(null_text, null_text); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(array, other.c_str()); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_GT(text.c_str(), "ab"); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_NE(heap.get(), "abd"); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_LT(heap.get(), "abd"); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_CONTAINS((std::vector<const char*>{"-v", "--help"}), "--help"); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(text, "abc"); }));
+    EXPECT_FALSE(failure_of([&] { TESTKIT_CHECK_EQ(std::string_view(text), other.c_str()); }));
 
-    struct Unequal {
-        std::optional<testkit::CaseFailure> failure;
-        std::string_view message;
-    };
+    // Pointers compared as addresses are shown so, with a note on comparing
+    // the texts when both may point at one.
+    const std::string note =
+        "\n  note: `char` pointers compare as addresses; to compare the texts they point to, compare "
+        "`std::string_view`s";
     const Unequal table[] = {
+        {failure_of([&] { TESTKIT_CHECK_EQ(text.c_str(), other.c_str()); }),
+         "assertion `left == right` failed\n  left: " + address_of(text.c_str()) +
+             "\n right: " + address_of(other.c_str()) + note},
+        {failure_of([&] { TESTKIT_CHECK_EQ(end, bytes.buffer); }),
+         "assertion `left == right` failed\n  left: " + address_of(end) + "\n right: " + address_of(begin) + note},
+        {failure_of([&] { TESTKIT_CHECK_GT(begin, end); }),
+         "assertion `left > right` failed\n  left: " + address_of(begin) + "\n right: " + address_of(end) + note},
+        {failure_of([&] { TESTKIT_CHECK_EQ(begin, nullptr); }),
+         "assertion `left == right` failed\n  left: " + address_of(begin) + "\n right: nullptr"},
+        {failure_of([&] { TESTKIT_CHECK_CONTAINS(std::vector<const char*>{text.c_str()}, other.c_str()); }),
+         "assertion `range contains element` failed\n  range: [\"abc\"]\n  element: \"abc\"" + note},
         {failure_of([&] { TESTKIT_CHECK_EQ(text.c_str(), "abd"); }),
          "assertion `left == right` failed\n  left: \"abc\"\n right: \"abd\""},
+        {failure_of([&] { TESTKIT_CHECK_GE(null_text, ""); }),
+         "assertion `left >= right` failed\n  left: nullptr\n right: \"\""},
         {failure_of([&] { TESTKIT_CHECK_EQ(array, "ab"); }),
          "assertion `left == right` failed\n  left: \"abc\"\n right: \"ab\""},
-        // A null pointer is no text, not even an empty one.
-        {failure_of([&] { TESTKIT_CHECK_EQ(null_text, ""); }),
-         "assertion `left == right` failed\n  left: nullptr\n right: \"\""},
     };
     for (const auto& [failure, message] : table) {
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->message(), message);
     }
+}
+
+// By value, whatever their signedness: the built-in operators would turn -1
+// into the largest unsigned number first.
+constexpr unsigned largest = std::numeric_limits<unsigned>::max();
+
+TEST(Checks, IntegersCompareByValue) {
+    struct Comparison {
+        std::optional<testkit::CaseFailure> failure;
+        bool fails;
+    };
+    const Comparison table[] = {
+        {failure_of([] { TESTKIT_CHECK_LT(-1, 1U); }), false},
+        {failure_of([] { TESTKIT_CHECK_LE(-1, 0U); }), false},
+        {failure_of([] { TESTKIT_CHECK_GT(std::size_t{0}, -1LL); }), false},
+        {failure_of([] { TESTKIT_CHECK_GE(0U, -5); }), false},
+        {failure_of([] { TESTKIT_CHECK_NE(largest, -1); }), false},
+        {failure_of([] { TESTKIT_CHECK_EQ(largest, -1); }), true},
+        {failure_of([] { TESTKIT_CHECK_EQ(std::uint64_t{7}, 7); }), false},
+        {failure_of([] { TESTKIT_CHECK_CONTAINS((std::vector<unsigned>{1, largest}), -1); }), true},
+        {failure_of([] { TESTKIT_CHECK_SAME_ELEMENTS((std::vector<int>{-1}), (std::vector<unsigned>{largest})); }),
+         true},
+    };
+    for (std::size_t row = 0; row < std::size(table); ++row) {
+        EXPECT_EQ(table[row].failure.has_value(), table[row].fails) << "row " << row;
+    }
+    const auto shown = failure_of([] { TESTKIT_CHECK_LT(1U, -1); });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->message(), "assertion `left < right` failed\n  left: 1\n right: -1");
 }
 
 TEST(Checks, UnequalValuesThatShowAlikeAreSaidToDiffer) {

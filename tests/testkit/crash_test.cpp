@@ -1,5 +1,6 @@
 // End-to-end: cases that crash, exit or never end (crash_cases.cpp), run in
-// one process and with --isolate, and the stack traces of failed checks.
+// one process and with --isolate, cases that record failures before they end
+// their process (ended_cases.cpp), and the stack traces of failed checks.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -340,6 +341,140 @@ TEST(Isolation, ACaseThatClosesTheDescriptorsAbove2StillGivesItsResult) {
                                      ":\nassertion failed: 1 + 1 == 3\n"),
               std::string::npos)
         << fails.out;
+}
+
+Finished run_ended(const std::vector<std::string>& args) { return run_program(TESTKIT_ENDED_PROGRAM, args); }
+
+const std::string hint = "note: run with `--backtrace` to print a stack trace of the failure\n";
+
+// The report of the failed check `invocation` of ended_cases.cpp, as it
+// follows a case's output.
+std::string ended_report(const std::string& name, std::string_view invocation, std::string_view message) {
+    return "\nthread '" + name + "' (TID) failed at " + fixture_position(invocation, "ended_cases.cpp") + ":\n" +
+           std::string(message) + "\n";
+}
+
+// What a case that fails twice (ended_cases.cpp's fail_twice) records, the
+// hint after the first when `with_hint`.
+std::string failed_twice(const std::string& name, std::string_view second, bool with_hint) {
+    return ended_report(name, "TESTKIT_SOFT_CHECK_EQ(1 + 1, 3)",
+                        "assertion `left == right` failed\n  left: 2\n right: 3") +
+           (with_hint ? hint : "") + ended_report(name, "TESTKIT_SOFT_FAIL(what)", second);
+}
+
+// In one process, the error that a case ended the process is followed by
+// the failures the case recorded first, on its own thread or another of its
+// threads; a crash's signal handler writes them as they were worded when
+// they were recorded.
+TEST(EndedProcess, InOneProcessACrashOrAnExitShowsTheFailuresRecordedFirst) {
+    struct Ending {
+        std::string name;
+        std::string error;
+        std::string second;
+        int status;
+    };
+    const std::vector<Ending> table{
+        {"crashes_after_soft_failures", "error: test 'crashes_after_soft_failures' crashed: SIGABRT (abort)\n",
+         "soft failure before the crash", 128 + SIGABRT},
+        {"exits_after_soft_failures", "error: test 'exits_after_soft_failures' ended the process (exit status 3)\n",
+         "soft failure before the exit", 101},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const bool crashes = row.status != 101;
+        if (crashes && sanitized) continue;  // the sanitizer's own handler reports fatal signals
+        const auto run = run_ended({"--test-threads=1", "--exact", row.name});
+        const std::string reports = row.error + failed_twice(row.name, row.second, false) + "\n";
+        if (crashes) {
+            EXPECT_TRUE(masked(run.err).starts_with(reports + "stack backtrace:\n")) << run.err;
+        } else {
+            EXPECT_EQ(masked(run.err), reports);
+        }
+        EXPECT_EQ(run.status, row.status);
+    }
+}
+
+struct EndedCase {
+    std::string name;
+    std::string failures;  // the reports of the recorded failures
+    std::string end;       // what the report says of the end; empty when it was as expected
+    bool own_process;      // runs in a child process also without --isolate
+};
+
+// In a child process, each failure goes to the run as it is recorded: the
+// case's report shows it before what ended the process, once, and a case
+// that must end its process and does so after a failed check fails with it.
+TEST(EndedProcess, TheFailuresAChildRecordedReachTheRunBeforeItsEnd) {
+    const auto once = [](const std::string& name, std::string_view message) {
+        return ended_report(name, "TESTKIT_SOFT_FAIL(\"" + std::string(message) + "\")", message) + hint;
+    };
+    const std::vector<EndedCase> table{
+        {"crashes_after_soft_failures",
+         failed_twice("crashes_after_soft_failures", "soft failure before the crash", true),
+         "note: the test was ended by signal 6 (SIGABRT)\n", false},
+        {"exits_after_soft_failures", failed_twice("exits_after_soft_failures", "soft failure before the exit", true),
+         "note: the test ended the process with status 3\n", false},
+        {"exits_as_expected_after_a_soft_failure",
+         once("exits_as_expected_after_a_soft_failure", "soft failure before the expected exit"), "", true},
+        {"aborts_as_expected_after_a_soft_failure",
+         once("aborts_as_expected_after_a_soft_failure", "soft failure before the expected abort"), "", true},
+        {"exits_otherwise_after_a_soft_failure",
+         once("exits_otherwise_after_a_soft_failure", "soft failure before the other exit"),
+         "note: the test was expected to exit with status 3, but it ended the process with status 4\n", true},
+    };
+    for (const auto& row : table) {
+        for (const bool isolate : {false, true}) {
+            if (!isolate && !row.own_process) continue;
+            SCOPED_TRACE(row.name + (isolate ? " --isolate" : ""));
+            std::vector<std::string> args{"--exact", row.name};
+            if (isolate) args.emplace_back("--isolate");
+            const auto run = run_ended(args);
+            const std::string out = masked(run.out);
+            EXPECT_NE(out.find("test " + row.name + " ... FAILED\n"), std::string::npos) << out;
+            // A crash's report in the child names the case alone.
+            const std::string section = section_of(out, row.name);
+            EXPECT_TRUE(section.ends_with(row.failures + row.end)) << section;
+            EXPECT_EQ(section.find(row.failures), section.rfind(row.failures)) << section;
+            EXPECT_EQ(run.status, 101);
+        }
+    }
+}
+
+// `"file": ..., "line": ..., "column": ...` of a check of ended_cases.cpp.
+std::string json_position(std::string_view invocation) {
+    const std::string position = fixture_position(invocation, "ended_cases.cpp");
+    const auto column_at = position.rfind(':');
+    const auto line_at = position.rfind(':', column_at - 1);
+    return "\"file\": \"" + position.substr(0, line_at) +
+           "\", \"line\": " + position.substr(line_at + 1, column_at - line_at - 1) +
+           ", \"column\": " + position.substr(column_at + 1);
+}
+
+TEST(EndedProcess, TheJsonFormListsTheRecordedFailuresBeforeTheEnd) {
+    const auto check = [](std::string_view message, std::string_view invocation) {
+        return R"({ "kind": "check", "message": ")" + std::string(message) + "\", " + json_position(invocation) +
+               R"(, "notes": [] })";
+    };
+    const auto soft_fail = [&](std::string_view message) {
+        return check(message, "TESTKIT_SOFT_FAIL(\"" + std::string(message) + "\")");
+    };
+    const std::vector<std::pair<std::string, std::string>> table{
+        {"crashes_after_soft_failures",
+         check(R"(assertion `left == right` failed\u000a  left: 2\u000a right: 3)", "TESTKIT_SOFT_CHECK_EQ(1 + 1, 3)") +
+             ", " + check("soft failure before the crash", "TESTKIT_SOFT_FAIL(what)") +
+             R"json(, { "kind": "process_ended", "message": "the test was ended by signal 6 (SIGABRT)" })json"},
+        {"exits_as_expected_after_a_soft_failure", soft_fail("soft failure before the expected exit")},
+        {"exits_otherwise_after_a_soft_failure",
+         soft_fail("soft failure before the other exit") +
+             R"(, { "kind": "wrong_end", "message": "the test was expected to exit with status 3, but it ended )"
+             R"(the process with status 4" })"},
+    };
+    for (const auto& [name, failures] : table) {
+        SCOPED_TRACE(name);
+        const auto run = run_ended({"--isolate", "--format", "json", "--exact", name});
+        EXPECT_NE(run.out.find(R"("event": "failed", )"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(R"("failures": [)" + failures + "]"), std::string::npos) << run.out;
+    }
 }
 
 TEST(Backtrace, AFailedCheckShowsTheCasesFunctionWithItsLineAndNoHarnessFrame) {

@@ -5,10 +5,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <iomanip>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -20,6 +22,8 @@
 #include "testkit/internal/backtrace.hpp"
 #include "testkit/internal/captured_text.hpp"
 #include "testkit/internal/crash_guard.hpp"
+#include "testkit/internal/failure.hpp"
+#include "testkit/internal/isolation.hpp"
 #include "testkit/internal/options.hpp"
 #include "testkit/internal/runner.hpp"
 #include "testkit/internal/text.hpp"
@@ -340,12 +344,12 @@ struct RunHere {
 
 // Runs the registry in this process with `slow_case_notice`.
 RunHere run_here(std::vector<std::string_view> args, std::chrono::nanoseconds notice,
-                 testkit::CaseThreads threads = testkit::CaseThreads::fresh) {
+                 testkit::CaseThreads threads = testkit::CaseThreads::fresh, testkit::Registry cases = registry) {
     const int out = ::memfd_create("testkit-out", MFD_CLOEXEC);
     const int err = ::memfd_create("testkit-err", MFD_CLOEXEC);
     args.insert(args.begin(), "suite");
     const int status = testkit::detail::run_with(
-        args, registry, {.out_fd = out, .err_fd = err, .slow_case_notice = notice, .threads = threads});
+        args, cases, {.out_fd = out, .err_fd = err, .slow_case_notice = notice, .threads = threads});
     std::string text(static_cast<std::size_t>(::lseek(out, 0, SEEK_CUR)), '\0');
     if (::pread(out, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
         ADD_FAILURE() << "cannot read the output back";
@@ -404,6 +408,51 @@ TEST(InProcess, CaseThreadsAreNamedAndTheStreamsAreGivenBack) {
     const std::array after{state_of(std::cout), state_of(std::cerr), state_of(std::clog)};
     EXPECT_EQ(breaking.status, 0) << breaking.out;
     EXPECT_TRUE(after == before);
+}
+
+// Two cases at once: one sets the width of its next write and, before that
+// write, the other ends. Each case's own thread is named, so the other's end
+// is known once its thread_local is destroyed, after the harness is done
+// with its case.
+std::atomic<bool> width_set{false};
+std::atomic<bool> other_gone{false};
+
+// False when `flag` did not rise within 10 seconds, so that a harness that
+// runs the two one after the other fails the case instead of hanging.
+bool waited_for(const std::atomic<bool>& flag) {
+    for (int turn = 0; turn < 10'000 && !flag; ++turn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return flag;
+}
+
+struct SaysItIsGone {
+    ~SaysItIsGone() { other_gone = true; }
+};
+
+void ends_beside_it() {
+    TESTKIT_CHECK(waited_for(width_set));
+    thread_local const SaysItIsGone says;
+    static_cast<void>(&says);
+}
+
+void sets_a_width_then_writes() {
+    std::cout << std::setw(6);
+    width_set = true;
+    TESTKIT_CHECK(waited_for(other_gone));
+    std::cout << 42 << '\n';
+}
+
+constexpr std::array beside{entry("ends_beside_it", &ends_beside_it),
+                            entry("sets_a_width_then_writes", &sets_a_width_then_writes)};
+static_assert(testkit::is_sorted_and_unique(beside));
+
+// A case's end puts back what changed while it ran, and never touches the
+// width while another case runs: every formatted write of that case sets
+// it, and this one is about to write with it.
+TEST(InProcess, ACaseThatEndsLeavesTheStreamsOfCasesBesideItAlone) {
+    const auto run =
+        run_here({"--test-threads=2", "--show-output"}, std::chrono::seconds(60), testkit::CaseThreads::fresh, beside);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("---- sets_a_width_then_writes stdout ----\n    42\n"), std::string::npos) << run.out;
 }
 
 struct ShortenedCase {
@@ -488,6 +537,59 @@ TEST(Backtrace, ACrashTraceShowsANameAsAFailedChecksTraceDoesOnOneLine) {
     EXPECT_EQ(function_line(many_lists), many_lists.substr(0, 4092) + "...\n");
 }
 
+// What a child process sends its run is data, and every kind of failure
+// crosses whole: the run words each as the child would have.
+TEST(Isolation, EveryKindOfFailureCrossesFromAChildWhole) {
+    using namespace testkit::detail;
+    const std::vector<Failure> kinds{
+        CheckFailed{"left and right differ", {"a/file.cpp", 3, 4}, std::vector<void*>{}, {"a note"}},
+        Threw{"std::runtime_error: boom"},
+        ReturnedStatus{7},
+        DidNotFail{},
+        NotRun{"no thread to run it on"},
+        ProcessEnded{ProcessEnded::How::signal, SIGSEGV},
+        ProcessEnded{ProcessEnded::How::timeout, 2},
+        EndedItsThread{},
+        WrongEnd{{testkit::ExpectedEnd::How::status, 3}, ProcessEnded{ProcessEnded::How::status, 4}},
+        WrongEnd{{testkit::ExpectedEnd::How::signal, SIGABRT}, std::nullopt},
+    };
+    const testkit::CaseEntry& entry = registry[0];
+    std::vector<bool> crossed(std::variant_size_v<Failure>, false);
+    for (const auto& kind : kinds) {
+        const std::string sent = failure_report(entry, 42, kind, {});
+        SCOPED_TRACE(sent);
+        CaseRun run;
+        run.failed = true;
+        run.failures.ending = kind;
+        run.failures.thread_id = 42;
+        const auto report = decoded(encoded(run, false));
+        ASSERT_TRUE(report.result);
+        const auto& ending = report.result->failures.ending;
+        ASSERT_TRUE(ending);
+        EXPECT_EQ(ending->index(), kind.index());
+        EXPECT_EQ(failure_report(entry, report.result->failures.thread_id, *ending, {}), sent);
+        crossed[kind.index()] = true;
+    }
+    EXPECT_EQ(std::count(crossed.begin(), crossed.end(), true), std::ssize(crossed));
+
+    // The failures of non-fatal checks go first, as they are recorded; a
+    // message cut short (the child ended as it wrote) ends what is read.
+    const CheckFailed recorded{"recorded first", {"b.cpp", 1, 2}, std::vector<void*>{}, {}};
+    CaseRun run;
+    run.skipped = "then skipped";
+    const std::string sent = encoded(recorded, 9, false) + encoded(run, false);
+    const auto whole = decoded(sent);
+    ASSERT_TRUE(whole.result);
+    EXPECT_EQ(whole.thread_id, 9);
+    ASSERT_EQ(whole.result->failures.checks.size(), 1U);
+    EXPECT_EQ(whole.result->failures.checks[0].message, "recorded first");
+    EXPECT_EQ(whole.result->skipped, "then skipped");
+    const auto cut = decoded(std::string_view(sent).substr(0, sent.size() - 3));
+    EXPECT_FALSE(cut.result);
+    ASSERT_EQ(cut.recorded.size(), 1U);
+    EXPECT_EQ(cut.recorded[0].where.file, "b.cpp");
+}
+
 // A crash report reads the names of the cases that other threads run while
 // those threads start and end cases: each name it gives is whole.
 TEST(Crash, TheNamesOfCasesThatStartWhileACrashIsReportedAreWhole) {
@@ -500,9 +602,10 @@ TEST(Crash, TheNamesOfCasesThatStartWhileACrashIsReportedAreWhole) {
         std::atomic<bool> started{false};
         std::atomic<bool> stop{false};
         std::thread cases([&] {
+            const testkit::detail::RecordedReports reports;
             while (!stop.load()) {
                 for (const std::string_view* name : {&short_name, &long_view}) {
-                    const testkit::detail::CrashGuard::CaseScope scope(guard, 1, *name);
+                    const testkit::detail::CrashGuard::CaseScope scope(guard, 1, *name, reports);
                     started.store(true);
                     std::this_thread::yield();  // a while with the name published
                 }

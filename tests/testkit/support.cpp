@@ -87,8 +87,9 @@ std::pair<std::string, std::size_t> fixture_line_of(std::string_view text, std::
 
 std::string fixture_position(std::string_view invocation, std::string_view source) {
     const auto [line, at] = fixture_line_of(invocation, source);
-    const auto column =
-        testkit::macro_anchor == testkit::MacroAnchor::invocation_start ? at + 1 : at + invocation.size();
+    const auto column = testkit::detail::macro_anchor == testkit::detail::MacroAnchor::invocation_start
+                            ? at + 1
+                            : at + invocation.size();
     return line + std::to_string(column);
 }
 

@@ -15,10 +15,10 @@ inline constexpr Argument help_subcommand_arguments[] = {
      .arity = Arity::trailing_list},
 };
 
-// The "help" subcommand as a command of its own, for its own help screen.
-inline Command help_subcommand() {
-    return Command{
-        .name = help_subcommand_name, .about = help_subcommand_about, .arguments = help_subcommand_arguments};
+// The "help" subcommand as a command of its own, for its own help screen,
+// under the name in force (see builtin_names()).
+inline Command help_subcommand(std::string_view name = help_subcommand_name) {
+    return Command{.name = name, .about = help_subcommand_about, .arguments = help_subcommand_arguments};
 }
 
 }  // namespace cmdline

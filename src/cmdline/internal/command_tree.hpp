@@ -21,6 +21,10 @@ struct Option {
     bool takes_value = false;
     bool completes_files = false;  // its value is a path
     bool hidden = false;
+    bool many = false;       // it may be given again: repeated, or counted
+    bool global = false;     // declared global here or above: given once, it stays given in the commands below
+    bool bare = false;       // its value is optional and only ever attached ("--color=never")
+    bool negatable = false;  // "--no-NAME" is a spelling of it too
 };
 
 struct Positional {
@@ -38,7 +42,7 @@ struct ChildWord {
 
 struct Node {
     std::vector<const Command*> path;  // from the root to this command
-    std::vector<Option> options;       // the parser's help and version flags included, last
+    std::vector<Option> options;       // the global options of the commands above, then the parser's flags, last
     std::vector<Positional> positionals;
     std::vector<ChildWord> children;  // in definition order
     bool has_help_subcommand = false;

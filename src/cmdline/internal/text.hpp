@@ -10,6 +10,13 @@
 
 namespace cmdline {
 
+// Equality of two names that tries the first byte before comparing the rest:
+// a command's subcommands and built-in names are compared once or twice per
+// parse, and most of the names they are compared with differ from the first byte.
+inline bool same_name(std::string_view first, std::string_view second) {
+    return first.size() == second.size() && (first.empty() || (first.front() == second.front() && first == second));
+}
+
 // The fewest single-byte insertions, deletions, substitutions and swaps of
 // neighbours that turn one text into the other (each part edited once at
 // most), or nothing when that is more than `limit`. Texts whose lengths alone

@@ -71,10 +71,17 @@ private:
 
 // The buffers, format and error state of std::cout, std::cerr and std::clog
 // as the run found them: flags, precision, width, fill, error state and
-// exception mask. restore() puts them back, so that a case that leaves a
-// stream failed, in hex, or writing into a buffer of its own (gone with the
-// case) does not change what later cases write; the destructor puts them back
-// for whoever uses the streams after the run.
+// exception mask. Each case's scope puts back what changed while the case
+// ran, so that a case that leaves a stream failed, in hex, or writing into a
+// buffer of its own (gone with the case) does not change what later cases
+// write; the destructor puts them back for whoever uses the streams after
+// the run.
+//
+// Cases running at the same time write through the same streams, and every
+// formatted write sets the stream's width. So while other cases run, the
+// state is only read (never the width) and only what differs is written;
+// the width is read and put back when a case starts or ends with no other
+// case running.
 class StreamStates {
 public:
     StreamStates();
@@ -82,44 +89,51 @@ public:
     StreamStates(const StreamStates&) = delete;
     StreamStates& operator=(const StreamStates&) = delete;
 
-    // From now on restore() puts back the buffers the streams hold now (the
-    // router's, when capturing) instead of those the run found; the
+    // From now on the cases are given back the buffers the streams hold now
+    // (the router's, when capturing) instead of those the run found; the
     // destructor still puts back those.
     void keep_buffers_as_now();
 
-    // Safe to call from several case threads at once.
-    void restore();
+    // The parts of a stream's state that a formatted write leaves alone.
+    struct Kept {
+        std::streambuf* buffer;
+        std::ios::fmtflags flags;
+        std::streamsize precision;
+        char fill;
+        std::ios::iostate state;
+        std::ios::iostate exceptions;
+    };
+    using Seen = std::array<Kept, 3>;
 
-    // Restores the streams when made and when gone: a case starts and ends
-    // with them as the run found them, however it ends.
+    // A case's time with the streams, on its thread, however the case ends.
+    // It starts with the streams as the run found them when no other case
+    // runs; it ends with what changed while it ran put back (everything,
+    // width included, when no other case runs).
     class CaseScope {
     public:
-        explicit CaseScope(StreamStates& states) : states_(states) { states_.restore(); }
-        ~CaseScope() { states_.restore(); }
+        explicit CaseScope(StreamStates& states) : states_(states) { states_.case_started(seen_); }
+        ~CaseScope() { states_.case_ended(seen_); }
         CaseScope(const CaseScope&) = delete;
         CaseScope& operator=(const CaseScope&) = delete;
 
     private:
         StreamStates& states_;
+        Seen seen_{};  // when the case started
     };
 
 private:
-    struct Saved {
-        std::ios& stream;
-        std::streambuf* buffer;
-        std::ios::fmtflags flags;
-        std::streamsize precision;
-        std::streamsize width;
-        char fill;
-        std::ios::iostate state;
-        std::ios::iostate exceptions;
-    };
-    static Saved saved_state_of(std::ios& stream);
-    void put_back(const std::array<std::streambuf*, 3>& buffers);
+    void case_started(Seen& seen);
+    void case_ended(const Seen& seen);
+    // Puts back as found each part of the streams' state that differs from
+    // `since` (from the run's, when null), the width too when `width`.
+    void put_back(const std::array<std::streambuf*, 3>& buffers, const Seen* since, bool width);
 
     std::mutex mutex_;
-    std::array<Saved, 3> saved_;
-    std::array<std::streambuf*, 3> case_buffers_;  // what restore() puts back
+    std::array<std::ios*, 3> streams_;
+    std::array<Kept, 3> found_;
+    std::array<std::streamsize, 3> found_widths_;
+    std::array<std::streambuf*, 3> case_buffers_;  // what the cases are given
+    std::size_t running_ = 0;                      // cases inside their scope
 };
 
 }  // namespace testkit::detail

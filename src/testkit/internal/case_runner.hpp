@@ -20,11 +20,27 @@
 #include "testkit/internal/crash_guard.hpp"
 #include "testkit/internal/exit_guard.hpp"
 #include "testkit/internal/failure.hpp"
-#include "testkit/internal/isolation.hpp"
 #include "testkit/internal/pending_results.hpp"
+#include "testkit/internal/recorded_reports.hpp"
 #include "testkit/run.hpp"
 
 namespace testkit::detail {
+
+struct Isolation;  // what the children of one run are given (isolation.hpp)
+
+// Told of each failed non-fatal check of a case as it is recorded, on the
+// recording thread with `thread_id` its id, one check at a time: what a case
+// that then ends its process has recorded must still be reported.
+class FailureListener {
+public:
+    virtual void recorded(const CheckFailed& check, int thread_id) = 0;
+
+protected:
+    FailureListener() = default;
+    ~FailureListener() = default;
+    FailureListener(const FailureListener&) = default;
+    FailureListener& operator=(const FailureListener&) = default;
+};
 
 // What every case thread of one run shares.
 struct CaseContext {
@@ -38,6 +54,9 @@ struct CaseContext {
     const Isolation* own_process = nullptr;
     // Told on the case's thread when each case is over, if given.
     PendingResults* pending = nullptr;
+    // In a child process: where the case's recorded failures go as they are
+    // recorded. Elsewhere they are worded for the crash and exit reports.
+    FailureListener* recorded_failures = nullptr;
 };
 
 // What running a case gave.
@@ -94,14 +113,19 @@ private:
     std::size_t stack_size_ = 0;
 };
 
-// The case a thread runs, named for the exit and crash guards while it lives.
+// The case a thread runs, named for the exit and crash guards while it
+// lives, with the reports of the failures it has recorded.
 class CaseNamed {
 public:
-    CaseNamed(const CaseEntry& entry, const CaseContext& context, std::size_t slot) : exit_names_(entry.name) {
-        if (context.crash_guard != nullptr) crash_names_.emplace(*context.crash_guard, slot, entry.name);
+    CaseNamed(const CaseEntry& entry, const CaseContext& context, std::size_t slot)
+        : exit_names_(entry.name, reports_) {
+        if (context.crash_guard != nullptr) crash_names_.emplace(*context.crash_guard, slot, entry.name, reports_);
     }
 
+    [[nodiscard]] RecordedReports& reports() noexcept { return reports_; }
+
 private:
+    RecordedReports reports_;  // first: the guards' scopes read it until they end
     ExitGuard::CaseScope exit_names_;
     std::optional<CrashGuard::CaseScope> crash_names_;
 };
@@ -150,15 +174,44 @@ void run_case(CaseRun& run, std::optional<CaseNamed>& named, const CaseEntry& en
               std::size_t slot);
 
 // The failures of non-fatal checks of one case, from any of its threads, in
-// the order they were recorded.
+// the order they were recorded; each is also handed to `listener`, if any,
+// as it is recorded.
 class FailureSink {
 public:
+    explicit FailureSink(FailureListener* listener = nullptr) noexcept : listener_(listener) {}
     void add(CaseFailure failure);
     [[nodiscard]] std::vector<CaseFailure> take();
 
 private:
+    FailureListener* listener_;
     std::mutex mutex_;
     std::vector<CaseFailure> failures_;
+};
+
+// The kernel's id of the calling thread, asked once per thread.
+[[nodiscard]] int this_thread_id() noexcept;
+
+// What the checks of a thread report to: the case's sink (none outside a
+// case, where a non-fatal check fails as a fatal one does) and the notes the
+// thread took over from the one that started it.
+struct CheckContext {
+    FailureSink* sink = nullptr;
+    const std::vector<std::string>* inherited_notes = nullptr;
+};
+
+[[nodiscard]] CheckContext current_check_context() noexcept;
+
+// Gives the calling thread `context` for the scope's lifetime, then the one
+// it had before.
+class CheckScope {
+public:
+    explicit CheckScope(CheckContext context) noexcept;
+    ~CheckScope();
+    CheckScope(const CheckScope&) = delete;
+    CheckScope& operator=(const CheckScope&) = delete;
+
+private:
+    CheckContext outer_;
 };
 
 // The name a case's thread gets: the case name cut to the 15 bytes the OS

@@ -10,12 +10,15 @@
 #include <memory>
 #include <string_view>
 
+#include "testkit/internal/recorded_reports.hpp"
+
 namespace testkit::detail {
 
 // While it lives, a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)
 // writes `error: test 'NAME' crashed: SIGSEGV (segmentation fault)` to
-// `err_fd` for each case that was running (the crashing thread's first), then
-// the crashing thread's stack, and raises the signal again with its default
+// `err_fd` for each case that was running (the crashing thread's first),
+// then the reports of the failures they recorded before, then the crashing
+// thread's stack, and raises the signal again with its default
 // action, so that the process still ends by it.
 //
 // The handler does only what a signal handler may: it reads the names of
@@ -37,15 +40,17 @@ public:
     CrashGuard(const CrashGuard&) = delete;
     CrashGuard& operator=(const CrashGuard&) = delete;
 
-    // On a case's thread while the case runs: its name published in `slot`,
-    // and the slot's alternate signal stack installed for the thread. One
-    // thread at a time per slot. `name` (the case's entry's own) must
-    // outlive the guard: a crashing thread may still be reading it as the
-    // scope ends.
+    // On a case's thread while the case runs: its name and the reports of
+    // its recorded failures published in `slot`, and the slot's alternate
+    // signal stack installed for the thread. One thread at a time per slot.
+    // `name` (the case's entry's own) must outlive the guard: a crashing
+    // thread may still be reading it as the scope ends. `reports` must
+    // outlive the scope, which does not end while a crash reads them.
     class CaseScope {
     public:
-        CaseScope(CrashGuard& guard, std::size_t slot, const std::string_view& name);
-        CaseScope(CrashGuard& guard, std::size_t slot, std::string_view&& name) = delete;
+        CaseScope(CrashGuard& guard, std::size_t slot, const std::string_view& name, const RecordedReports& reports);
+        CaseScope(CrashGuard& guard, std::size_t slot, std::string_view&& name,
+                  const RecordedReports& reports) = delete;
         ~CaseScope();
         CaseScope(const CaseScope&) = delete;
         CaseScope& operator=(const CaseScope&) = delete;
@@ -75,8 +80,14 @@ public:
     void name_running_cases(int signal) const noexcept;
 
 private:
+    // After the names: the reports of the failures that the running cases
+    // recorded, the crashing thread's case's first.
+    void write_recorded_reports() const noexcept;
+
     struct Slot {
         std::atomic<const std::string_view*> running{nullptr};  // the name of the case that runs
+        // Its recorded failures, until the case ends or a crash takes them.
+        std::atomic<const RecordedReports*> reports{nullptr};
     };
 
     int err_fd_;

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "testkit/internal/recorded_reports.hpp"
+
 namespace testkit::detail {
 
 // The exit status of a run that failed: a case failed, the command line was
@@ -11,7 +13,8 @@ inline constexpr int failure_status = 101;
 
 // While it lives, an exit the harness did not ask for (std::exit or
 // std::quick_exit from a case) writes `error: test 'NAME' ended the process
-// (exit status N)` to `err_fd` and ends the process with status 101 instead,
+// (exit status N)` to `err_fd`, then the reports of the failures the case
+// recorded before, and ends the process with status 101 instead,
 // so that neither a status of 0 nor a cut-off output can pass for a finished
 // run. Crashes (signals) and _exit are not exits it can see, and a child
 // process that a case forks exits as it will.
@@ -25,11 +28,12 @@ public:
     ExitGuard(const ExitGuard&) = delete;
     ExitGuard& operator=(const ExitGuard&) = delete;
 
-    // Names the case the calling thread runs while it lives. `name` must
-    // outlive it (registry names do).
+    // Names the case the calling thread runs, and its recorded failures,
+    // while it lives. `name` (registry names do) and `reports` must outlive
+    // it.
     class CaseScope {
     public:
-        explicit CaseScope(std::string_view name) noexcept;
+        CaseScope(std::string_view name, const RecordedReports& reports) noexcept;
         ~CaseScope();
         CaseScope(const CaseScope&) = delete;
         CaseScope& operator=(const CaseScope&) = delete;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "testkit/case.hpp"
+#include "testkit/internal/case_runner.hpp"
+#include "testkit/internal/failure.hpp"
 
 namespace testkit::detail {
-
-struct CaseRun;
 
 // What every child of one run is given.
 struct Isolation {
@@ -55,12 +55,25 @@ struct ResultChannel {
 [[nodiscard]] int run_as_child(std::span<const std::string_view> args, Registry registry, const ResultChannel& channel,
                                int err_fd);
 
-// In a child: `run` written for the parent to read, as texts and numbers
-// only. A failed check's stack is resolved to its functions, files and
-// lines here when `with_trace`, and left out otherwise.
+// In a child, the messages it writes for the parent to read, as texts and
+// numbers only. A failed check's stack is resolved to its functions, files
+// and lines here when `with_trace`, and left out otherwise.
+//
+// A failure of a non-fatal check, sent as it is recorded on the thread
+// `thread_id`, so that the parent has it even if the case then ends the
+// process.
+[[nodiscard]] std::string encoded(const CheckFailed& check, int thread_id, bool with_trace);
+// The case's result, once it is over, without the failures of its non-fatal
+// checks: those went as they were recorded.
 [[nodiscard]] std::string encoded(const CaseRun& run, bool with_trace);
 
-// In the parent: what the child wrote, when it got that far.
-[[nodiscard]] std::optional<CaseRun> decoded(std::string_view text);
+// In the parent: what the child wrote.
+struct ChildReport {
+    std::vector<CheckFailed> recorded;  // the failures of non-fatal checks, in order
+    int thread_id = 0;                  // of the first of them
+    // When the child got that far, with `recorded` as its checks.
+    std::optional<CaseRun> result;
+};
+[[nodiscard]] ChildReport decoded(std::string_view text);
 
 }  // namespace testkit::detail

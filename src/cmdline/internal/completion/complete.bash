@@ -14,14 +14,27 @@ _PROG_ID_child() {
 }
 
 # Sets _PROG_ID_value to what the option $2 of node $1 takes: "path",
-# "choices", "value", or nothing for a flag or an unknown option; and
+# "choices", "value", or nothing for a flag or an unknown option;
 # _PROG_ID_name to the name that stands for all its spellings, or nothing for
-# an unknown option.
+# an unknown option; and, where they hold, _PROG_ID_many (it may be given
+# again: repeated or counted), _PROG_ID_global (given once, it stays given in
+# the subcommands below) and _PROG_ID_bare (its value is optional and only
+# ever attached: "--name=value").
 _PROG_ID_option() {
+    _PROG_ID_many='' _PROG_ID_global='' _PROG_ID_bare=''
     case "$1 $2" in
         # @options@
         *) _PROG_ID_value='' _PROG_ID_name='' ;;
     esac
+}
+
+# Notes the option that _PROG_ID_option found as given, unless it may be
+# given again: it is not offered again here, nor, when global, below.
+_PROG_ID_given() {
+    if [[ -z $_PROG_ID_many ]]; then
+        given+="$_PROG_ID_name "
+        if [[ -n $_PROG_ID_global ]]; then kept+="$_PROG_ID_name "; fi
+    fi
 }
 
 # Sets _PROG_ID_value ("path", "choices" or "value") and _PROG_ID_trailing
@@ -94,8 +107,9 @@ _PROG_ID_before_cursor() {
 
 _PROG_ID() {
     local word i j _PROG_ID_cur
-    local node=0 help=0 escaped=0 trailing='' positionals=0 expect='' expect_key='' given=' '
+    local node=0 help=0 escaped=0 trailing='' positionals=0 expect='' expect_key='' bare='' joined='' given=' ' kept=' '
     local _PROG_ID_node _PROG_ID_value _PROG_ID_name _PROG_ID_trailing _PROG_ID_subcommands _PROG_ID_options
+    local _PROG_ID_many _PROG_ID_global _PROG_ID_bare
     COMPREPLY=()
     _PROG_ID_before_cursor
     local cur=$_PROG_ID_cur
@@ -103,8 +117,13 @@ _PROG_ID() {
         word=${COMP_WORDS[i]}
         if [[ -n $expect ]]; then
             # bash splits "--name=value" at "=", which joins the option to its value.
-            [[ $word == = ]] || expect=''
-            continue
+            if [[ $word == = ]]; then
+                joined=1
+                continue
+            fi
+            expect=''
+            # An optional value is only ever attached: a word of its own is not it.
+            [[ -z $bare || -n $joined ]] && continue
         fi
         if ((help)); then
             _PROG_ID_child "$node" "$word" && [[ $_PROG_ID_node != help ]] && node=$_PROG_ID_node
@@ -116,24 +135,24 @@ _PROG_ID() {
             --) escaped=1; continue ;;
             --*)
                 _PROG_ID_option "$node" "${word%%=*}"
-                given+="$_PROG_ID_name "
-                [[ $word == *=* ]] || expect=$_PROG_ID_value expect_key=$_PROG_ID_name
+                _PROG_ID_given
+                [[ $word == *=* ]] || expect=$_PROG_ID_value expect_key=$_PROG_ID_name bare=$_PROG_ID_bare joined=''
                 continue ;;
             -?*)
                 # Short options run together: the first that takes a value takes the rest of the word.
                 for ((j = 1; j < ${#word}; j++)); do
                     _PROG_ID_option "$node" "-${word:j:1}"
-                    given+="$_PROG_ID_name "
+                    _PROG_ID_given
                     if [[ -n $_PROG_ID_value ]]; then
-                        ((j == ${#word} - 1)) && expect=$_PROG_ID_value expect_key=$_PROG_ID_name
+                        ((j == ${#word} - 1)) && expect=$_PROG_ID_value expect_key=$_PROG_ID_name bare=$_PROG_ID_bare joined=''
                         break
                     fi
                 done
                 continue ;;
             esac
             if ((positionals == 0)) && _PROG_ID_child "$node" "$word"; then
-                # Options belong to the command they follow.
-                if [[ $_PROG_ID_node == help ]]; then help=1; else node=$_PROG_ID_node given=' '; fi
+                # Options belong to the command they follow, but global ones stay given.
+                if [[ $_PROG_ID_node == help ]]; then help=1; else node=$_PROG_ID_node given=$kept; fi
                 continue
             fi
         fi
@@ -142,6 +161,8 @@ _PROG_ID() {
         fi
     done
 
+    # An optional value is completed only after the "=" that attaches it.
+    [[ -n $bare && -z $joined && $cur != = ]] && expect=''
     if [[ -n $expect ]]; then
         [[ $cur == = ]] && cur=
         [[ $expect == path ]] && _PROG_ID_files "$cur"
@@ -154,7 +175,8 @@ _PROG_ID() {
         return 0
     fi
     if [[ -z $trailing && $escaped == 0 && $cur == -* ]]; then
-        # An option given once is refused the second time, so it is not offered again.
+        # An option given once is refused the second time, so it is not offered
+        # again; one that may be repeated or counted is.
         local unused=''
         for word in $_PROG_ID_options; do
             _PROG_ID_option "$node" "$word"

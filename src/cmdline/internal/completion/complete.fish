@@ -16,7 +16,10 @@ end
 
 # Prints what the option $argv[2] of node $argv[1] takes ("path",
 # "choices", "value", or "flag"), then the name that stands for all its
-# spellings; nothing for an unknown option.
+# spellings, then, where they hold, "many" (it may be given again: repeated
+# or counted), "global" (given once, it stays given in the subcommands below)
+# and "bare" (its value is optional and only ever attached: "--name=value");
+# nothing for an unknown option.
 function __PROG_ID_option
     switch "$argv[1] $argv[2]"
         # @options@
@@ -70,6 +73,7 @@ function __PROG_ID_complete
     set -l expect
     set -l expect_key
     set -l given
+    set -l kept
     set -l found
     for word in $words[2..-1]
         if test -n "$expect"
@@ -90,8 +94,13 @@ function __PROG_ID_complete
             end
             if string match -q -- '--*' $word
                 set found (__PROG_ID_option $node (string replace -r -- '=.*' '' $word))
-                set -a given $found[2]
-                if not string match -q -- '*=*' $word; and test "$found[1]" != flag
+                # An option that may be given again is not noted; a global one stays noted below.
+                if not contains -- many $found[3..-1]
+                    set -a given $found[2]
+                    contains -- global $found[3..-1]; and set -a kept $found[2]
+                end
+                # An optional value is only ever attached: the next word is not it.
+                if not string match -q -- '*=*' $word; and test "$found[1]" != flag; and not contains -- bare $found[3..-1]
                     set expect $found[1]
                     set expect_key $found[2]
                 end
@@ -102,9 +111,12 @@ function __PROG_ID_complete
                 set -l length (string length -- $word)
                 for j in (seq 2 $length)
                     set found (__PROG_ID_option $node -(string sub -s $j -l 1 -- $word))
-                    set -a given $found[2]
+                    if not contains -- many $found[3..-1]
+                        set -a given $found[2]
+                        contains -- global $found[3..-1]; and set -a kept $found[2]
+                    end
                     if test -n "$found[1]"; and test "$found[1]" != flag
-                        if test $j = $length
+                        if test $j = $length; and not contains -- bare $found[3..-1]
                             set expect $found[1]
                             set expect_key $found[2]
                         end
@@ -117,9 +129,9 @@ function __PROG_ID_complete
                 if test $found = help
                     set help 1
                 else
-                    # Options belong to the command they follow.
+                    # Options belong to the command they follow, but global ones stay given.
                     set node $found
-                    set given
+                    set given $kept
                 end
                 continue
             end
@@ -171,7 +183,8 @@ function __PROG_ID_complete
             __PROG_ID_subcommands $node
             # @help_item@
         case options
-            # An option given once is refused the second time, so it is not offered again.
+            # An option given once is refused the second time, so it is not offered
+            # again; one that may be repeated or counted is.
             for line in (__PROG_ID_options $node)
                 set found (__PROG_ID_option $node (string split -m 1 \t -- $line)[1])
                 contains -- "$found[2]" $given; or printf '%s\n' $line

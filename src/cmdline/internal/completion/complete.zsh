@@ -15,14 +15,27 @@ _PROG_ID_child() {
 }
 
 # Sets _PROG_ID_value to what the option $2 of node $1 takes: "path",
-# "choices", "value", or nothing for a flag or an unknown option; and
+# "choices", "value", or nothing for a flag or an unknown option;
 # _PROG_ID_name to the name that stands for all its spellings, or nothing for
-# an unknown option.
+# an unknown option; and, where they hold, _PROG_ID_many (it may be given
+# again: repeated or counted), _PROG_ID_global (given once, it stays given in
+# the subcommands below) and _PROG_ID_bare (its value is optional and only
+# ever attached: "--name=value").
 _PROG_ID_option() {
+    _PROG_ID_many= _PROG_ID_global= _PROG_ID_bare=
     case "$1 $2" in
         # @options@
         (*) _PROG_ID_value= _PROG_ID_name= ;;
     esac
+}
+
+# Notes the option that _PROG_ID_option found as given, unless it may be
+# given again: it is not offered again here, nor, when global, below.
+_PROG_ID_given() {
+    if [[ -z $_PROG_ID_many ]]; then
+        given+=("$_PROG_ID_name")
+        if [[ -n $_PROG_ID_global ]]; then kept+=("$_PROG_ID_name"); fi
+    fi
 }
 
 # Sets _PROG_ID_value ("path", "choices" or "value") and _PROG_ID_trailing
@@ -47,8 +60,8 @@ _PROG_ID_subcommands() {
 }
 
 # Offers the visible options of node $1 with their help texts, but not those
-# named in the further arguments (given already). `keys` holds the name of
-# the option of each item of `names`.
+# named in the further arguments (given already, and not to be repeated).
+# `keys` holds the name of the option of each item of `names`.
 _PROG_ID_options() {
     local -a names keys unused given=("${@[2,-1]}")
     local k
@@ -74,8 +87,8 @@ _PROG_ID_choices() {
 _PROG_ID() {
     local word i j
     local node=0 help=0 escaped=0 trailing= positionals=0 expect= expect_key=
-    local -a given
-    local _PROG_ID_node _PROG_ID_value _PROG_ID_name _PROG_ID_trailing
+    local -a given kept
+    local _PROG_ID_node _PROG_ID_value _PROG_ID_name _PROG_ID_trailing _PROG_ID_many _PROG_ID_global _PROG_ID_bare
     for ((i = 2; i < CURRENT; i++)); do
         word=${words[i]}
         if [[ -n $expect ]]; then
@@ -92,24 +105,25 @@ _PROG_ID() {
             (--) escaped=1; continue ;;
             (--*)
                 _PROG_ID_option "$node" "${word%%=*}"
-                given+=("$_PROG_ID_name")
-                [[ $word == *=* ]] || expect=$_PROG_ID_value expect_key=$_PROG_ID_name
+                _PROG_ID_given
+                # An optional value is only ever attached: the next word is not it.
+                [[ $word == *=* || -n $_PROG_ID_bare ]] || expect=$_PROG_ID_value expect_key=$_PROG_ID_name
                 continue ;;
             (-?*)
                 # Short options run together: the first that takes a value takes the rest of the word.
                 for ((j = 1; j < ${#word}; j++)); do
                     _PROG_ID_option "$node" "-${word:$j:1}"
-                    given+=("$_PROG_ID_name")
+                    _PROG_ID_given
                     if [[ -n $_PROG_ID_value ]]; then
-                        ((j == ${#word} - 1)) && expect=$_PROG_ID_value expect_key=$_PROG_ID_name
+                        ((j == ${#word} - 1)) && [[ -z $_PROG_ID_bare ]] && expect=$_PROG_ID_value expect_key=$_PROG_ID_name
                         break
                     fi
                 done
                 continue ;;
             esac
             if ((positionals == 0)) && _PROG_ID_child "$node" "$word"; then
-                # Options belong to the command they follow.
-                if [[ $_PROG_ID_node == help ]]; then help=1; else node=$_PROG_ID_node given=(); fi
+                # Options belong to the command they follow, but global ones stay given.
+                if [[ $_PROG_ID_node == help ]]; then help=1; else node=$_PROG_ID_node given=("${kept[@]}"); fi
                 continue
             fi
         fi
