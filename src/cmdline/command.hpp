@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "cmdline/builtin_names.hpp"
@@ -256,6 +257,10 @@ struct Argument {
     // How help and the manual page present the argument; each off by default.
     std::string_view heading{};  // listed in a section of this name instead of "Arguments" or "Options"
     bool show_range = false;     // help shows the range of a ranged kind: "[range: 1..=4]"
+    // Where values come from beyond the command line; off by default.
+    // An option of the top command, of kind path or text, that names the
+    // configuration file which parse() reads (see file_values.hpp).
+    bool config_file = false;
 
     [[nodiscard]] constexpr bool is_positional() const { return long_name.empty() && short_name == '\0'; }
     [[nodiscard]] constexpr bool is_flag() const { return kind.type == ValueType::flag; }
@@ -304,13 +309,115 @@ struct Command {
     // (MatchedValues::after_escape()), none read as a value.
     bool keep_after_escape = false;
 
-    // The subcommand whose name or alias (hidden or visible) is `name_or_alias`, exactly.
     // How help and the manual page present the command; off by default.
     std::string_view footer{};  // a text that help shows after everything else
 
+    // Where the words are read from, beyond the argument vector; each off by default.
+    // A word "@FILE" where an argument of this command begins stands for the
+    // file's lines, one argument each (see README, "Response files").
+    bool response_files = false;
+
+    // The subcommand whose name or alias (hidden or visible) is `name_or_alias`, exactly.
     [[nodiscard]] const Command* find_subcommand(std::string_view name_or_alias) const;
     [[nodiscard]] const Argument* find_argument(std::string_view argument_id) const;
 };
+
+// What is wrong with a definition, one kind per check: the name a compiler
+// shows for an unsound constant tree (see SoundDefinition), and what a
+// program can tell apart at run time.
+enum class FaultKind : std::uint8_t {
+    none,  // the definition is sound
+    // A command and its subcommands
+    command_without_name,
+    subcommand_takes_help_name,
+    subcommand_name_repeated,
+    trailing_list_and_subcommands,
+    group_names_unknown_argument,
+    // The built-in flags and subcommand, as the command spells them
+    help_and_version_share_name,
+    builtin_takes_global_option_name,
+    // An argument's names
+    argument_without_id,
+    argument_defined_twice,
+    long_name_repeated,
+    short_name_repeated,
+    takes_help_flag,
+    takes_version_flag,
+    takes_global_option_name,
+    // An argument's aliases
+    positional_with_aliases,
+    empty_alias,
+    long_name_with_dashes,
+    long_name_twice,
+    short_name_twice,
+    // Positionals and lists
+    positional_flag,
+    follows_trailing_list,
+    required_after_optional,
+    trailing_list_not_positional,
+    second_list_of_any_length,
+    optional_after_list_of_any_length,
+    varying_count_after_list_of_any_length,
+    // Several values for one occurrence
+    value_count_without_values,
+    value_count_out_of_order,
+    flag_with_values,
+    trailing_list_with_value_count,
+    several_values_with_delimiter,
+    several_values_with_default,
+    several_values_with_environment,
+    value_names_without_bound,
+    value_names_miscounted,
+    empty_value_name,
+    value_kinds_without_fixed_count,
+    value_kinds_miscounted,
+    value_kinds_with_choices,
+    flag_among_value_kinds,
+    value_kind_without_check,
+    // Defaults
+    flag_with_default,
+    required_with_default,
+    default_refused,
+    // The features beyond kind and arity
+    custom_kind_without_check,
+    count_without_flag,
+    repeated_positional,
+    repeated_flag,
+    delimiter_without_repetition,
+    global_positional,
+    flag_with_environment,
+    flag_with_negative_numbers,
+    bare_value_without_optional_value,
+    bare_value_not_single,
+    bare_value_refused,
+    negatable_not_plain_flag,
+    negation_repeats_long_name,
+    boolean_value_not_plain_flag,
+    // Ranges
+    range_out_of_order,
+    range_shown_without_range,
+    // Rules between arguments and conditional defaults
+    rule_names_itself,
+    rule_names_unknown_argument,
+    required_and_required_unless,
+    flag_with_conditional_default,
+    conditional_value_refused,
+    conditional_default_refused,
+    // Choices
+    flag_with_choices,
+    empty_choice,
+    choice_repeated,
+    choice_refused,
+    default_not_a_choice,
+    // Configuration files
+    config_file_not_single_path_option,
+    config_file_below_top,
+    config_file_twice,
+};
+
+namespace detail {
+struct FaultPlace;
+}
 
 // The built-in spellings in force at `command` below commands where `above`
 // are in force: its own, else those. This and the next are the one reading
@@ -326,38 +433,84 @@ struct Command {
     return names;
 }
 
-// The description of a definition's first inconsistency, held in a fixed
-// buffer rather than a std::string so that it can be made while a constant
-// definition is checked at compile time (and be a template argument, which is
-// how a compiler names it). A longer description is cut, ending in "...".
-struct DefinitionFault {
+// A definition's first inconsistency: its kind, and its description held in
+// a fixed buffer rather than a std::string so that it can be made while a
+// constant definition is checked at compile time. A longer description is
+// cut, ending in "...". The description names the argument, group or
+// command concerned, its subject.
+class DefinitionFault {
+public:
     static constexpr std::size_t capacity = 240;
-    // Public, so that a fault is a structural type (see SoundDefinition).
-    char text[capacity]{};
-    std::size_t size = 0;
 
     constexpr DefinitionFault() = default;
-    constexpr DefinitionFault(std::string_view start) { *this += start; }
 
-    [[nodiscard]] constexpr std::string_view message() const { return {text, size}; }
-    [[nodiscard]] constexpr bool empty() const { return size == 0; }
+    [[nodiscard]] constexpr FaultKind kind() const { return kind_; }
+    [[nodiscard]] constexpr std::string_view message() const { return {text_, size_}; }
+    // The name of the argument, group or command concerned, as the message
+    // gives it (empty for a command without a name).
+    [[nodiscard]] constexpr std::string_view subject() const { return message().substr(subject_start_, subject_size_); }
+    [[nodiscard]] constexpr bool empty() const { return size_ == 0; }
 
-    constexpr DefinitionFault& operator+=(std::string_view more) {
-        for (const char character : more) {
-            if (size == capacity) {
-                for (std::size_t i = capacity - 3; i < capacity; ++i) text[i] = '.';
-                break;
-            }
-            text[size++] = character;
-        }
-        return *this;
-    }
-    friend constexpr DefinitionFault operator+(DefinitionFault fault, std::string_view more) { return fault += more; }
     friend constexpr bool operator==(const DefinitionFault& fault, std::string_view other) {
         return fault.message() == other;
     }
     friend std::ostream& operator<<(std::ostream& out, const DefinitionFault& fault);
+
+private:
+    friend struct detail::FaultPlace;
+
+    constexpr void append(std::string_view more) {
+        for (const char character : more) {
+            if (size_ == capacity) {
+                for (std::size_t i = capacity - 3; i < capacity; ++i) text_[i] = '.';
+                break;
+            }
+            text_[size_++] = character;
+        }
+    }
+
+    FaultKind kind_ = FaultKind::none;
+    char text_[capacity]{};
+    std::size_t size_ = 0;
+    std::size_t subject_start_ = 0;
+    std::size_t subject_size_ = 0;
 };
+
+namespace detail {
+
+// Where a fault lies, as its description begins ("tool run argument
+// 'count'"), with the name it concerns marked. A check ends it with
+// because(), which gives the fault its kind: a description without a kind
+// is not a fault.
+struct FaultPlace {
+    DefinitionFault fault;
+
+    // The command at the top of a tree.
+    static constexpr FaultPlace top(std::string_view name) { return FaultPlace{}.naming("", name, ""); }
+
+    // This place, then `before`, the subject `name` and `after`.
+    [[nodiscard]] constexpr FaultPlace naming(std::string_view before, std::string_view name,
+                                              std::string_view after) const {
+        FaultPlace place = *this;
+        place.fault.append(before);
+        place.fault.subject_start_ = place.fault.size_;
+        place.fault.append(name);
+        place.fault.subject_size_ = place.fault.size_ - place.fault.subject_start_;
+        place.fault.append(after);
+        return place;
+    }
+
+    // The fault of this kind here, its description going on with `words`.
+    template <class... Words>
+    [[nodiscard]] constexpr DefinitionFault because(FaultKind kind, const Words&... words) const {
+        DefinitionFault described = fault;
+        described.kind_ = kind;
+        (described.append(std::string_view(words)), ...);
+        return described;
+    }
+};
+
+}  // namespace detail
 
 // Describes the first inconsistency of a definition (duplicate names, a trailing
 // list that is not the last positional, a default its kind refuses, ...), or
@@ -544,43 +697,54 @@ constexpr ValueKind kind_of(const Command& command, std::string_view id) {
 
 // Each id of a rule must be another argument of the same command.
 constexpr std::optional<DefinitionFault> check_rule_ids(const Command& command, const Argument& argument,
-                                                        const DefinitionFault& name, std::string_view rule,
+                                                        const FaultPlace& name, std::string_view rule,
                                                         std::span<const std::string_view> ids) {
     for (const std::string_view id : ids) {
-        if (id == argument.id) return name + " " + rule + " itself";
-        if (!has_argument(command, id)) return name + " " + rule + " the unknown argument '" + id + "'";
+        if (id == argument.id) return name.because(FaultKind::rule_names_itself, " ", rule, " itself");
+        if (!has_argument(command, id))
+            return name.because(FaultKind::rule_names_unknown_argument, " ", rule, " the unknown argument '", id, "'");
     }
     return std::nullopt;
 }
 
 // The checks of the features that an argument turns on beyond its kind and arity.
 constexpr std::optional<DefinitionFault> check_features(const Command& command, const Argument& argument,
-                                                        const DefinitionFault& name) {
+                                                        const FaultPlace& name) {
     // A function's address is no constant to a sanitizer build: checked at run time.
     if (!std::is_constant_evaluated() && argument.kind.type == ValueType::custom && argument.kind.check == nullptr)
-        return name + " has a custom kind without a check";
-    if (argument.count && !argument.is_flag()) return name + " counts its occurrences but is not a flag";
+        return name.because(FaultKind::custom_kind_without_check, " has a custom kind without a check");
+    if (argument.count && !argument.is_flag())
+        return name.because(FaultKind::count_without_flag, " counts its occurrences but is not a flag");
     if (argument.arity == Arity::repeated) {
-        if (argument.is_positional()) return name + " is repeated but positional";
-        if (argument.is_flag()) return name + " is a repeated flag (a flag counts its occurrences instead)";
+        if (argument.is_positional())
+            return name.because(FaultKind::repeated_positional, " is repeated but positional");
+        if (argument.is_flag())
+            return name.because(FaultKind::repeated_flag,
+                                " is a repeated flag (a flag counts its occurrences instead)");
     }
     if (argument.delimiter != '\0' && argument.arity != Arity::repeated)
-        return name + " has a delimiter but is not repeated";
-    if (argument.global && argument.is_positional()) return name + " is global but positional";
-    if (!argument.env.empty() && argument.is_flag()) return name + " is a flag with an environment variable";
-    if (argument.allow_negative_numbers && argument.is_flag()) return name + " is a flag that allows negative numbers";
+        return name.because(FaultKind::delimiter_without_repetition, " has a delimiter but is not repeated");
+    if (argument.global && argument.is_positional())
+        return name.because(FaultKind::global_positional, " is global but positional");
+    if (!argument.env.empty() && argument.is_flag())
+        return name.because(FaultKind::flag_with_environment, " is a flag with an environment variable");
+    if (argument.allow_negative_numbers && argument.is_flag())
+        return name.because(FaultKind::flag_with_negative_numbers, " is a flag that allows negative numbers");
     if (argument.show_range && argument.kind.type != ValueType::ranged_signed64)
-        return name + " shows a range but its kind has none";
+        return name.because(FaultKind::range_shown_without_range, " shows a range but its kind has none");
     if (argument.bare_value) {
         if (argument.is_flag() || argument.is_positional())
-            return name + " has a bare value but takes no optional value";
+            return name.because(FaultKind::bare_value_without_optional_value,
+                                " has a bare value but takes no optional value");
         if (argument.arity != Arity::one || !argument.value_count.is_single())
-            return name + " has a bare value but is not single";
-        if (!reads(argument.kind, *argument.bare_value)) return name + " has a bare value that its kind refuses";
+            return name.because(FaultKind::bare_value_not_single, " has a bare value but is not single");
+        if (!reads(argument.kind, *argument.bare_value))
+            return name.because(FaultKind::bare_value_refused, " has a bare value that its kind refuses");
     }
     if (argument.negatable) {
         if (!argument.is_flag() || argument.long_name.empty() || argument.count)
-            return name + " is negatable but not a plain flag with a long name";
+            return name.because(FaultKind::negatable_not_plain_flag,
+                                " is negatable but not a plain flag with a long name");
         // Every long name, an alias too, has its negation.
         for (const Argument& other : command.arguments) {
             std::string_view taken{};
@@ -590,34 +754,58 @@ constexpr std::optional<DefinitionFault> check_features(const Command& command, 
                 if (negation) taken = other_name;
                 return negation;
             });
-            if (!taken.empty()) return name + " is negatable and its negation repeats the long name '--" + taken + "'";
+            if (!taken.empty()) {
+                return name.because(FaultKind::negation_repeats_long_name,
+                                    " is negatable and its negation repeats the long name '--", taken, "'");
+            }
         }
     }
     if (argument.boolean_value && (!argument.is_flag() || argument.long_name.empty() || argument.count))
-        return name + " takes a boolean value but is not a plain flag with a long name";
+        return name.because(FaultKind::boolean_value_not_plain_flag,
+                            " takes a boolean value but is not a plain flag with a long name");
     const bool ranged =
         argument.kind.type == ValueType::ranged_signed64 || argument.kind.type == ValueType::ranged_floating;
     // Written so that a bound that is not a number (NaN) fails too.
     const bool in_order = argument.kind.type == ValueType::ranged_signed64
                               ? argument.kind.minimum <= argument.kind.maximum
                               : argument.kind.real_minimum <= argument.kind.real_maximum;
-    if (ranged && !in_order) return name + " has a range whose bounds are not in order";
+    if (ranged && !in_order)
+        return name.because(FaultKind::range_out_of_order, " has a range whose bounds are not in order");
     if (auto problem = check_rule_ids(command, argument, name, "requires", argument.requires_arguments)) return problem;
     if (auto problem = check_rule_ids(command, argument, name, "conflicts with", argument.conflicts_with))
         return problem;
     if (auto problem = check_rule_ids(command, argument, name, "is required unless", argument.required_unless))
         return problem;
+    if (argument.config_file) {
+        if (argument.is_positional() || argument.arity != Arity::one || !argument.value_count.is_single() ||
+            (argument.kind.type != ValueType::path && argument.kind.type != ValueType::text)) {
+            return name.because(FaultKind::config_file_not_single_path_option,
+                                " names a configuration file but is not a single option of kind path or text");
+        }
+        for (const Argument& other : command.arguments) {
+            if (&other == &argument) break;
+            if (other.config_file)
+                return name.because(FaultKind::config_file_twice, " names a configuration file, as '", other.id,
+                                    "' does");
+        }
+    }
     if (!argument.required_unless.empty() && argument.required)
-        return name + " is required and required unless another is given";
+        return name.because(FaultKind::required_and_required_unless,
+                            " is required and required unless another is given");
     if (!argument.default_if.empty()) {
-        if (argument.is_flag()) return name + " is a flag with a conditional default";
+        if (argument.is_flag())
+            return name.because(FaultKind::flag_with_conditional_default, " is a flag with a conditional default");
         for (const DefaultIf& rule : argument.default_if) {
             const std::span<const std::string_view> other(&rule.other, 1);
             if (auto problem = check_rule_ids(command, argument, name, "has a default that depends on", other))
                 return problem;
             if (rule.equals && !reads(kind_of(command, rule.other), *rule.equals))
-                return name + " has a default that depends on a value that the kind of '" + rule.other + "' refuses";
-            if (!reads_as_typed(argument, rule.value)) return name + " has a conditional default that its kind refuses";
+                return name.because(FaultKind::conditional_value_refused,
+                                    " has a default that depends on a value that the kind of '", rule.other,
+                                    "' refuses");
+            if (!reads_as_typed(argument, rule.value))
+                return name.because(FaultKind::conditional_default_refused,
+                                    " has a conditional default that its kind refuses");
         }
     }
     return std::nullopt;
@@ -627,37 +815,55 @@ constexpr std::optional<DefinitionFault> check_features(const Command& command, 
 // kinds for as many values as it takes, and none of the features that give
 // one word to an argument (a default, an environment value, a delimiter),
 // which could not say where its values part.
-constexpr std::optional<DefinitionFault> check_value_count(const Argument& argument, const DefinitionFault& name) {
+constexpr std::optional<DefinitionFault> check_value_count(const Argument& argument, const FaultPlace& name) {
     const ValueCount count = argument.value_count;
     if (count.is_single() && argument.value_names.empty() && argument.value_kinds.empty()) return std::nullopt;
-    if (count.minimum == 0) return name + " may take no values (a count of values starts at 1)";
-    if (count.minimum > count.maximum) return name + " takes at least more values than at most";
+    if (count.minimum == 0)
+        return name.because(FaultKind::value_count_without_values,
+                            " may take no values (a count of values starts at 1)");
+    if (count.minimum > count.maximum)
+        return name.because(FaultKind::value_count_out_of_order, " takes at least more values than at most");
     if (!count.is_single()) {
-        if (argument.is_flag()) return name + " is a flag that takes values";
-        if (argument.arity == Arity::trailing_list) return name + " is a trailing list with a count of values";
-        if (argument.delimiter != '\0') return name + " has a delimiter and takes several values at once";
+        if (argument.is_flag()) return name.because(FaultKind::flag_with_values, " is a flag that takes values");
+        if (argument.arity == Arity::trailing_list)
+            return name.because(FaultKind::trailing_list_with_value_count,
+                                " is a trailing list with a count of values");
+        if (argument.delimiter != '\0')
+            return name.because(FaultKind::several_values_with_delimiter,
+                                " has a delimiter and takes several values at once");
         if (argument.default_value || !argument.default_if.empty())
-            return name + " takes several values at once and has a default";
-        if (!argument.env.empty()) return name + " takes several values at once and has an environment variable";
+            return name.because(FaultKind::several_values_with_default,
+                                " takes several values at once and has a default");
+        if (!argument.env.empty())
+            return name.because(FaultKind::several_values_with_environment,
+                                " takes several values at once and has an environment variable");
     }
     if (!argument.value_names.empty()) {
-        if (!count.is_bounded()) return name + " has value names but takes any number of values";
+        if (!count.is_bounded())
+            return name.because(FaultKind::value_names_without_bound,
+                                " has value names but takes any number of values");
         if (argument.value_names.size() != count.maximum)
-            return name + " has another number of value names than it takes values";
+            return name.because(FaultKind::value_names_miscounted,
+                                " has another number of value names than it takes values");
         for (const std::string_view value_name : argument.value_names) {
-            if (value_name.empty()) return name + " has an empty value name";
+            if (value_name.empty()) return name.because(FaultKind::empty_value_name, " has an empty value name");
         }
     }
     if (!argument.value_kinds.empty()) {
-        if (!count.is_fixed()) return name + " has kinds per value but no fixed count of values";
+        if (!count.is_fixed())
+            return name.because(FaultKind::value_kinds_without_fixed_count,
+                                " has kinds per value but no fixed count of values");
         if (argument.value_kinds.size() != count.maximum)
-            return name + " has another number of kinds per value than it takes values";
-        if (!argument.choices.empty()) return name + " has choices and kinds per value";
+            return name.because(FaultKind::value_kinds_miscounted,
+                                " has another number of kinds per value than it takes values");
+        if (!argument.choices.empty())
+            return name.because(FaultKind::value_kinds_with_choices, " has choices and kinds per value");
         for (const ValueKind& kind : argument.value_kinds) {
-            if (kind.type == ValueType::flag) return name + " has a flag among its kinds per value";
+            if (kind.type == ValueType::flag)
+                return name.because(FaultKind::flag_among_value_kinds, " has a flag among its kinds per value");
             // A function's address is no constant to a sanitizer build: checked at run time.
             if (!std::is_constant_evaluated() && kind.type == ValueType::custom && kind.check == nullptr)
-                return name + " has a custom kind without a check";
+                return name.because(FaultKind::value_kind_without_check, " has a custom kind without a check");
         }
     }
     return std::nullopt;
@@ -665,16 +871,18 @@ constexpr std::optional<DefinitionFault> check_value_count(const Argument& argum
 
 // Choices are words the kind reads, each given once, none empty, and a
 // default is one of them.
-constexpr std::optional<DefinitionFault> check_choices(const Argument& argument, const DefinitionFault& name) {
+constexpr std::optional<DefinitionFault> check_choices(const Argument& argument, const FaultPlace& name) {
     if (argument.choices.empty()) return std::nullopt;
-    if (argument.is_flag()) return name + " is a flag with choices";
+    if (argument.is_flag()) return name.because(FaultKind::flag_with_choices, " is a flag with choices");
     for (std::size_t i = 0; i < argument.choices.size(); ++i) {
         const std::string_view value = argument.choices[i].value;
-        if (value.empty()) return name + " has an empty choice";
+        if (value.empty()) return name.because(FaultKind::empty_choice, " has an empty choice");
         for (std::size_t j = 0; j < i; ++j) {
-            if (argument.choices[j].value == value) return name + " has the choice '" + value + "' twice";
+            if (argument.choices[j].value == value)
+                return name.because(FaultKind::choice_repeated, " has the choice '", value, "' twice");
         }
-        if (!reads(argument.kind, value)) return name + " has the choice '" + value + "' that its kind refuses";
+        if (!reads(argument.kind, value))
+            return name.because(FaultKind::choice_refused, " has the choice '", value, "' that its kind refuses");
     }
     if (argument.default_value) {
         const bool chosen =
@@ -684,7 +892,7 @@ constexpr std::optional<DefinitionFault> check_choices(const Argument& argument,
                 }
                 return false;
             });
-        if (!chosen) return name + " has a default that is none of its choices";
+        if (!chosen) return name.because(FaultKind::default_not_a_choice, " has a default that is none of its choices");
     }
     return std::nullopt;
 }
@@ -715,22 +923,24 @@ constexpr bool takes_a_name_of(const Argument& argument, const FlagNames& flag) 
 
 // The names of the argument at `index`: aliases only beside a name of its
 // own, none given twice, none taken by an earlier argument or a built-in flag.
-constexpr std::optional<DefinitionFault> check_names(const Command& command, std::size_t index,
-                                                     const DefinitionFault& name, const BuiltinNames& builtins) {
+constexpr std::optional<DefinitionFault> check_names(const Command& command, std::size_t index, const FaultPlace& name,
+                                                     const BuiltinNames& builtins) {
     const Argument& argument = command.arguments[index];
     const bool has_aliases = !argument.aliases.empty() || !argument.visible_aliases.empty() ||
                              !argument.short_aliases.empty() || !argument.visible_short_aliases.empty();
-    if (has_aliases && argument.is_positional()) return name + " has aliases but is positional";
+    if (has_aliases && argument.is_positional())
+        return name.because(FaultKind::positional_with_aliases, " has aliases but is positional");
     std::optional<DefinitionFault> problem;
     any_long_name(argument, [&](std::string_view own) {
         std::size_t times = 0;
         any_long_name(argument, [&](std::string_view again) { return (times += again == own ? 1 : 0) > 1; });
         if (own.empty()) {
-            problem = name + " has an empty alias";
+            problem = name.because(FaultKind::empty_alias, " has an empty alias");
         } else if (own.starts_with('-')) {
-            problem = name + " has the long name '" + own + "', which is written without its dashes";
+            problem = name.because(FaultKind::long_name_with_dashes, " has the long name '", own,
+                                   "', which is written without its dashes");
         } else if (times > 1) {
-            problem = name + " has the long name '--" + own + "' twice";
+            problem = name.because(FaultKind::long_name_twice, " has the long name '--", own, "' twice");
         }
         return problem.has_value();
     });
@@ -738,68 +948,85 @@ constexpr std::optional<DefinitionFault> check_names(const Command& command, std
     any_short_name(argument, [&](char own) {
         std::size_t times = 0;
         any_short_name(argument, [&](char again) { return (times += again == own ? 1 : 0) > 1; });
-        if (times > 1) problem = name + " has the short name '-" + std::string_view(&own, 1) + "' twice";
+        if (times > 1)
+            problem = name.because(FaultKind::short_name_twice, " has the short name '-", std::string_view(&own, 1),
+                                   "' twice");
         return problem.has_value();
     });
     if (problem) return problem;
     for (std::size_t j = 0; j < index; ++j) {
         const Argument& other = command.arguments[j];
-        if (other.id == argument.id) return name + " is defined twice";
+        if (other.id == argument.id) return name.because(FaultKind::argument_defined_twice, " is defined twice");
         if (const std::string_view shared = shared_long_name(argument, other); !shared.empty())
-            return name + " repeats the long name '--" + shared + "'";
+            return name.because(FaultKind::long_name_repeated, " repeats the long name '--", shared, "'");
         if (const char shared = shared_short_name(argument, other); shared != '\0')
-            return name + " repeats the short name '-" + std::string_view(&shared, 1) + "'";
+            return name.because(FaultKind::short_name_repeated, " repeats the short name '-",
+                                std::string_view(&shared, 1), "'");
     }
-    if (takes_a_name_of(argument, builtins.help)) return name + " takes the name of the help flag";
+    if (takes_a_name_of(argument, builtins.help))
+        return name.because(FaultKind::takes_help_flag, " takes the name of the help flag");
     if (command.version && takes_a_name_of(argument, builtins.version))
-        return name + " takes the name of the version flag";
+        return name.because(FaultKind::takes_version_flag, " takes the name of the version flag");
     return std::nullopt;
 }
 
-constexpr std::optional<DefinitionFault> check_arguments(const Command& command, const DefinitionFault& where,
+constexpr std::optional<DefinitionFault> check_arguments(const Command& command, const FaultPlace& where,
                                                          const BuiltinNames& builtins) {
     bool seen_trailing = false;
     bool seen_optional_single = false;  // an optional positional of one value
     bool seen_any_length = false;       // a positional of no greatest count of words
     for (std::size_t i = 0; i < command.arguments.size(); ++i) {
         const Argument& argument = command.arguments[i];
-        const DefinitionFault name = where + " argument '" + argument.id + "'";
-        if (argument.id.empty()) return where + ": an argument has no identifier";
+        const FaultPlace name = where.naming(" argument '", argument.id, "'");
+        if (argument.id.empty())
+            return where.because(FaultKind::argument_without_id, ": an argument has no identifier");
         if (auto problem = check_names(command, i, name, builtins)) return problem;
         if (auto problem = check_value_count(argument, name)) return problem;
         if (argument.is_positional()) {
             // The positionals after a list take the last words, so what each
             // takes must follow from the number of words alone.
-            if (argument.is_flag()) return name + " is a positional flag";
-            if (seen_trailing) return name + " follows a trailing list";
+            if (argument.is_flag()) return name.because(FaultKind::positional_flag, " is a positional flag");
+            if (seen_trailing) return name.because(FaultKind::follows_trailing_list, " follows a trailing list");
             const ValueCount words = argument.words();
             if (seen_any_length) {
-                if (!words.is_bounded()) return name + " is a second list of any length among the positionals";
-                if (!argument.required) return name + " is optional after a list of any length";
-                if (!words.is_fixed()) return name + " takes a varying count of values after a list of any length";
+                if (!words.is_bounded())
+                    return name.because(FaultKind::second_list_of_any_length,
+                                        " is a second list of any length among the positionals");
+                if (!argument.required)
+                    return name.because(FaultKind::optional_after_list_of_any_length,
+                                        " is optional after a list of any length");
+                if (!words.is_fixed())
+                    return name.because(FaultKind::varying_count_after_list_of_any_length,
+                                        " takes a varying count of values after a list of any length");
             }
-            if (argument.required && seen_optional_single) return name + " is required after an optional positional";
+            if (argument.required && seen_optional_single)
+                return name.because(FaultKind::required_after_optional, " is required after an optional positional");
             if (!argument.required && words.is_single()) seen_optional_single = true;
             if (argument.arity == Arity::trailing_list) seen_trailing = true;
             if (!words.is_bounded()) seen_any_length = true;
         } else if (argument.arity == Arity::trailing_list) {
-            return name + " is a trailing list but not positional";
+            return name.because(FaultKind::trailing_list_not_positional, " is a trailing list but not positional");
         }
         if (argument.default_value) {
-            if (argument.is_flag()) return name + " is a flag with a default";
-            if (argument.required) return name + " is required and has a default";
+            if (argument.is_flag()) return name.because(FaultKind::flag_with_default, " is a flag with a default");
+            if (argument.required)
+                return name.because(FaultKind::required_with_default, " is required and has a default");
             if (!reads_as_typed(argument, *argument.default_value))
-                return name + " has a default that its kind refuses";
+                return name.because(FaultKind::default_refused, " has a default that its kind refuses");
         }
         if (auto problem = check_features(command, argument, name)) return problem;
         if (auto problem = check_choices(argument, name)) return problem;
     }
-    if (seen_trailing && !command.subcommands.empty()) return where + " has a trailing list and subcommands";
+    if (seen_trailing && !command.subcommands.empty())
+        return where.because(FaultKind::trailing_list_and_subcommands, " has a trailing list and subcommands");
     for (const ArgumentGroup& group : command.groups) {
         for (const std::string_view member : group.members) {
             bool known = false;
             for (const Argument& argument : command.arguments) known = known || argument.id == member;
-            if (!known) return where + " group '" + group.id + "' names the unknown argument '" + member + "'";
+            if (!known) {
+                return where.naming(" group '", group.id, "'")
+                    .because(FaultKind::group_names_unknown_argument, " names the unknown argument '", member, "'");
+            }
         }
     }
     return std::nullopt;
@@ -835,7 +1062,7 @@ struct Enclosing {
 // The global options of the commands above are accepted here too, so no
 // argument here may take one of their names, and neither may the built-in
 // flags here, which may be spelled otherwise than above.
-constexpr std::optional<DefinitionFault> check_globals(const Command& command, const DefinitionFault& where,
+constexpr std::optional<DefinitionFault> check_globals(const Command& command, const FaultPlace& where,
                                                        const BuiltinNames& builtins, const Enclosing* above,
                                                        std::size_t above_levels) {
     const Enclosing* level = above;
@@ -844,13 +1071,16 @@ constexpr std::optional<DefinitionFault> check_globals(const Command& command, c
             if (!global.global) continue;
             for (const Argument& argument : command.arguments) {
                 if (!shared_long_name(argument, global).empty() || shared_short_name(argument, global) != '\0') {
-                    return where + " argument '" + argument.id + "' takes a name of the global option '" + global.id +
-                           "' above";
+                    return where.naming(" argument '", argument.id, "'")
+                        .because(FaultKind::takes_global_option_name, " takes a name of the global option '", global.id,
+                                 "' above");
                 }
             }
             if (takes_a_name_of(global, builtins.help) ||
-                (command.version && takes_a_name_of(global, builtins.version)))
-                return where + ": a built-in flag takes a name of the global option '" + global.id + "' above";
+                (command.version && takes_a_name_of(global, builtins.version))) {
+                return where.because(FaultKind::builtin_takes_global_option_name,
+                                     ": a built-in flag takes a name of the global option '", global.id, "' above");
+            }
         }
     }
     return std::nullopt;
@@ -858,41 +1088,51 @@ constexpr std::optional<DefinitionFault> check_globals(const Command& command, c
 
 // The built-in members of a command: the help and version flags apart, and
 // no subcommand answering to the "help" subcommand's name.
-constexpr std::optional<DefinitionFault> check_builtins(const Command& command, const DefinitionFault& where,
+constexpr std::optional<DefinitionFault> check_builtins(const Command& command, const FaultPlace& where,
                                                         const BuiltinNames& builtins) {
     if (command.version) {
         const FlagNames& help = builtins.help;
         const FlagNames& version = builtins.version;
         if ((!help.long_name.empty() && help.long_name == version.long_name) ||
             (help.short_name != '\0' && help.short_name == version.short_name))
-            return where + ": the help flag and the version flag share a name";
+            return where.because(FaultKind::help_and_version_share_name,
+                                 ": the help flag and the version flag share a name");
     }
     if (builtins.help_subcommand.empty()) return std::nullopt;
     for (const Command& subcommand : command.subcommands) {
-        if (answers_to(subcommand, builtins.help_subcommand, command.subcommand_ignore_case))
-            return where + " " + subcommand.name + " takes the name of the help subcommand";
+        if (answers_to(subcommand, builtins.help_subcommand, command.subcommand_ignore_case)) {
+            return where.naming(" ", subcommand.name, "")
+                .because(FaultKind::subcommand_takes_help_name, " takes the name of the help subcommand");
+        }
     }
     return std::nullopt;
 }
 
-constexpr std::optional<DefinitionFault> check_command(const Command& command, const DefinitionFault& where,
+constexpr std::optional<DefinitionFault> check_command(const Command& command, const FaultPlace& where,
                                                        const BuiltinNames& above_builtins,
                                                        const Enclosing* above = nullptr, std::size_t above_levels = 0) {
-    if (command.name.empty()) return where + ": a command has no name";
+    if (command.name.empty()) return where.because(FaultKind::command_without_name, ": a command has no name");
     const BuiltinNames builtins = builtin_names(command, above_builtins);
     if (auto problem = check_arguments(command, where, builtins)) return problem;
     if (auto problem = check_globals(command, where, builtins, above, above_levels)) return problem;
     if (auto problem = check_builtins(command, where, builtins)) return problem;
+    for (const Argument& argument : command.arguments) {
+        if (argument.config_file && above != nullptr) {
+            return where.naming(" argument '", argument.id, "'")
+                .because(FaultKind::config_file_below_top, " names a configuration file below the top command");
+        }
+    }
     const Enclosing here{&command, above};
     for (std::size_t i = 0; i < command.subcommands.size(); ++i) {
         const Command& subcommand = command.subcommands[i];
-        const DefinitionFault name = where + " " + subcommand.name;
+        const FaultPlace name = where.naming(" ", subcommand.name, "");
         for (std::size_t j = 0; j < i; ++j) {
             const Command& other = command.subcommands[j];
             const bool clash = any_command_name(subcommand, [&](std::string_view word) {
                 return answers_to(other, word, command.subcommand_ignore_case);
             });
-            if (clash) return name + " repeats a name or alias of " + other.name;
+            if (clash)
+                return name.because(FaultKind::subcommand_name_repeated, " repeats a name or alias of ", other.name);
         }
         if (auto problem = check_command(subcommand, name, builtins, &here, above_levels + 1)) return problem;
     }
@@ -902,23 +1142,44 @@ constexpr std::optional<DefinitionFault> check_command(const Command& command, c
 }  // namespace detail
 
 constexpr std::optional<DefinitionFault> check_definition(const Command& command) {
-    return detail::check_command(command, DefinitionFault(command.name), BuiltinNames{});
+    return detail::check_command(command, detail::FaultPlace::top(command.name), BuiltinNames{});
 }
 
-// True for a sound constant tree; for an unsound one, compiling fails where
-// the compiler names the fault as the argument of SoundDefinition:
+// True for a sound constant tree; for an unsound one, compiling fails and
+// the compiler names the fault where it instantiates SoundDefinition: its
+// kind, then the name of the argument, group or command concerned, a
+// character at a time (g++ and clang alike print them so):
 //
 //   static constexpr cmdline::Command tool{...};
 //   static_assert(cmdline::sound_definition<tool>);
-template <DefinitionFault Fault>
+//
+//   in instantiation of 'cmdline::SoundDefinition<cmdline::FaultKind::long_name_repeated, 'o', 'u', 't'>'
+template <FaultKind Kind, char... Subject>
 struct SoundDefinition {
-    static_assert(Fault.empty(),
-                  "cmdline: the constant definition is unsound: its fault is the DefinitionFault argument of "
-                  "SoundDefinition in the instantiation notes (check_definition() tells it at run time too)");
+    static constexpr bool sound = Kind == FaultKind::none;
+    static_assert(sound,
+                  "cmdline: the constant definition is unsound: SoundDefinition's arguments are the fault's kind and "
+                  "the name of the argument, group or command concerned (check_definition() tells the whole fault "
+                  "at run time)");
     static constexpr bool value = true;
 };
 
+namespace detail {
+
+// Checked once per tree, however often it is asked about.
 template <const Command& Tree>
-inline constexpr bool sound_definition = SoundDefinition<check_definition(Tree).value_or(DefinitionFault{})>::value;
+inline constexpr DefinitionFault fault_of = check_definition(Tree).value_or(DefinitionFault{});
+
+// The subject's characters as arguments of SoundDefinition.
+template <const Command& Tree, class Subject = std::make_index_sequence<fault_of<Tree>.subject().size()>>
+struct Soundness;
+template <const Command& Tree, std::size_t... At>
+struct Soundness<Tree, std::index_sequence<At...>>
+    : SoundDefinition<fault_of<Tree>.kind(), fault_of<Tree>.subject()[At]...> {};
+
+}  // namespace detail
+
+template <const Command& Tree>
+inline constexpr bool sound_definition = detail::Soundness<Tree>::value;
 
 }  // namespace cmdline

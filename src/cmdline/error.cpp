@@ -263,6 +263,22 @@ ParseError ParseError::invalid_environment_value(ErrorKind kind, std::string_vie
                           .variable = std::string(variable)});
 }
 
+ParseError ParseError::config_file(ErrorKind kind, std::string_view file, std::size_t line, std::string_view sentence) {
+    return failure(
+        kind,
+        {.problem = Problem::config_file, .detail = std::string(sentence), .file = std::string(file), .line = line});
+}
+
+ParseError ParseError::unnamed_response_file() {
+    return failure(ErrorKind::invalid_value, {.problem = Problem::unnamed_response_file, .word = "@"});
+}
+
+ParseError ParseError::unreadable_response_file(std::string_view file, std::string_view reason) {
+    return failure(
+        ErrorKind::invalid_value,
+        {.problem = Problem::unreadable_response_file, .word = std::string(file), .detail = std::string(reason)});
+}
+
 ParseError ParseError::custom(ErrorKind kind, std::string_view sentence) {
     return failure(kind, {.problem = Problem::custom, .detail = std::string(sentence)});
 }
@@ -341,6 +357,16 @@ Document problem_lines(const ErrorDetails& details) {
                                        plain(" for "), quoted_name(details.argument), plain(": " + details.detail)));
         case Problem::custom:
             return document_of(line_of(plain(details.detail)));
+        case Problem::config_file: {
+            std::string place = details.line != 0 ? ", line " + std::to_string(details.line) + ": " : ": ";
+            return document_of(line_of(plain("the configuration file "), quoted(details.file),
+                                       plain(std::move(place) + details.detail)));
+        }
+        case Problem::unnamed_response_file:
+            return document_of(line_of(plain("the word "), quoted(details.word), plain(" names no response file")));
+        case Problem::unreadable_response_file:
+            return document_of(
+                line_of(plain("cannot read the response file "), quoted(details.word), plain(": " + details.detail)));
     }
     return {};
 }

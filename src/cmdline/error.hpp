@@ -38,25 +38,28 @@ enum class ErrorKind : std::uint8_t {
 
 // What went wrong, finer than the kind: each has one wording.
 enum class Problem : std::uint8_t {
-    answer,                   // help or version: the message is the text to show
-    unrecognized_subcommand,  // `word`
-    unexpected_argument,      // `word`
-    unexpected_value,         // `word` given to the flag `argument`
-    missing_value,            // `argument` got no value
-    too_few_values,           // an occurrence of `argument` got `given_values` of the `least_values` it takes
-    repeated_argument,        // `argument` given twice
-    conflicting_arguments,    // `argument` and `other_argument` exclude each other
-    refused_value,            // `word` refused for `argument`, because of `detail`
-    invalid_encoding,         // `word` for `argument` is not UTF-8
-    missing_subcommand,       // `command` needs one of `names`
-    missing_required,         // each of `missing` is one argument, or a group's members
-    refused_default,          // the default `word` of `argument`
-    missing_requirement,      // `argument` was given without `other_argument`, which it requires
-    required_unless,          // `argument` is required when none of `other_argument` ("a|b") is given
-    refused_environment,      // `word` of the environment `variable` refused for `argument`, because of `detail`
-    not_a_choice,             // `word` for `argument` is none of `names`, the choices
-    ambiguous_subcommand,     // `word` starts the names of each of `names`, the subcommands it could mean
-    custom,                   // the program's own sentence, `detail`
+    answer,                    // help or version: the message is the text to show
+    unrecognized_subcommand,   // `word`
+    unexpected_argument,       // `word`
+    unexpected_value,          // `word` given to the flag `argument`
+    missing_value,             // `argument` got no value
+    too_few_values,            // an occurrence of `argument` got `given_values` of the `least_values` it takes
+    repeated_argument,         // `argument` given twice
+    conflicting_arguments,     // `argument` and `other_argument` exclude each other
+    refused_value,             // `word` refused for `argument`, because of `detail`
+    invalid_encoding,          // `word` for `argument` is not UTF-8
+    missing_subcommand,        // `command` needs one of `names`
+    missing_required,          // each of `missing` is one argument, or a group's members
+    refused_default,           // the default `word` of `argument`
+    missing_requirement,       // `argument` was given without `other_argument`, which it requires
+    required_unless,           // `argument` is required when none of `other_argument` ("a|b") is given
+    refused_environment,       // `word` of the environment `variable` refused for `argument`, because of `detail`
+    not_a_choice,              // `word` for `argument` is none of `names`, the choices
+    ambiguous_subcommand,      // `word` starts the names of each of `names`, the subcommands it could mean
+    unnamed_response_file,     // the word "@" alone where response files are read
+    unreadable_response_file,  // the response file `word` cannot be read, because of `detail`
+    config_file,               // `detail` is wrong in the configuration file `file`, at `line` if not 0
+    custom,                    // the program's own sentence, `detail`
 };
 
 // The pointer a failure offers towards a fix.
@@ -80,6 +83,8 @@ struct ErrorDetails {
     Tip tip = Tip::none;
     std::string suggestion{};
     std::string variable{};  // the environment variable a refused value came from
+    std::string file{};      // the configuration file at fault
+    std::size_t line = 0;    // its line, counted from 1; 0 for the whole file
     // How many values an occurrence takes (at most: nothing, any number) and how many it got.
     std::size_t least_values = 0;
     std::optional<std::size_t> most_values{};
@@ -144,6 +149,13 @@ struct ParseError {
     [[nodiscard]] static ParseError invalid_environment_value(ErrorKind kind, std::string_view word,
                                                               std::string_view argument, std::string_view variable,
                                                               std::string_view detail);
+    // What is wrong (`sentence`, user's words passed through shown()) in the
+    // configuration file `file`, at `line` (0: the file as a whole).
+    [[nodiscard]] static ParseError config_file(ErrorKind kind, std::string_view file, std::size_t line,
+                                                std::string_view sentence);
+    // "@" alone, or the response file `file` that cannot be read because of `reason`.
+    [[nodiscard]] static ParseError unnamed_response_file();
+    [[nodiscard]] static ParseError unreadable_response_file(std::string_view file, std::string_view reason);
     // A failure that the program finds itself once the parse is done, told
     // like the parser's: `sentence` is what went wrong, the part of the
     // message after "error: ", shown as it is (pass a user's words through

@@ -102,6 +102,13 @@ void detail::MatchedValuesFiller::keep_after_escape(MatchedValues& values, std::
     values.extras().after_escape.assign(words.begin(), words.end());
 }
 
+void detail::MatchedValuesFiller::keep(MatchedValues& values, const std::shared_ptr<const void>& texts) {
+    for (MatchedValues* level = &values; level != nullptr;) {
+        level->texts_ = texts;
+        level = level->extras_ && level->extras_->subcommand ? &level->extras_->subcommand->values : nullptr;
+    }
+}
+
 MatchedValues& detail::MatchedValuesFiller::add_subcommand(MatchedValues& values, std::string_view name) {
     MatchedSubcommand& chosen = values.extras().subcommand.emplace();
     chosen.name = name;

@@ -25,7 +25,8 @@ using Value = std::variant<bool, std::string_view, std::uint64_t, std::int64_t, 
 // Where a value came from: the command line, the environment variable the
 // argument names, or the definition's default (a flag not given gets `false`
 // from its default, a counted flag 0).
-enum class ValueSource : std::uint8_t { default_value, command_line, environment };
+// A configuration file's value (see file_values.hpp) comes between the environment and the default.
+enum class ValueSource : std::uint8_t { default_value, command_line, environment, config_file };
 
 struct MatchedValue {
     std::string_view id;
@@ -150,6 +151,9 @@ private:
     std::span<const Argument> arguments_;
     std::string_view command_;
     bool defined_ = false;
+    // Texts that the values view and that the parse read itself (response
+    // files), shared by every level so that each can outlive the others.
+    std::shared_ptr<const void> texts_;
 };
 
 struct MatchedSubcommand {

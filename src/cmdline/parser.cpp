@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -139,6 +142,25 @@ inline SubcommandMatch match_subcommand(const Command& command, const BuiltinNam
     return match_loosely(command, builtins, word);
 }
 
+// Files within response files, at most: deeper is refused, so that a chain
+// of files cannot go on without end.
+constexpr std::size_t response_file_depth = 8;
+
+// A response file's lines, one argument each: a line ends at "\n" or "\r\n",
+// a last line needs no end, and an empty line is an empty argument.
+std::vector<std::string_view> response_file_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+        words.push_back(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return words;
+}
+
 // The parse state of one command level.
 struct Level {
     const Command& command;
@@ -207,8 +229,9 @@ std::optional<PieceRefusal> read_pieces(const Argument& argument, std::string_vi
 class Parser {
 public:
     // Without a lookup, the process's environment is read.
-    Parser(const Command& root, std::span<const std::string_view> args, const EnvironmentLookup* environment)
-        : args_(args), environment_(environment) {
+    Parser(const Command& root, std::span<const std::string_view> args, const EnvironmentLookup* environment,
+           const ConfigSource* config = nullptr)
+        : args_(args), environment_(environment), config_(config) {
         // The program's name comes from the caller too, so it is shown as a user's word is.
         program_ = shown(args.empty() ? root.name : file_name_part(args.front()));
         if (program_.empty()) program_ = root.name;
@@ -220,6 +243,7 @@ public:
     Result<MatchedValues> run() {
         MatchedValues values;
         if (auto error = parse_level(values, nullptr)) return std::move(*error);
+        if (kept_) Filler::keep(values, kept_);
         return values;
     }
 
@@ -228,9 +252,37 @@ private:
 
     std::span<const std::string_view> args_;
     const EnvironmentLookup* environment_;
+    const ConfigSource* config_;
+    bool config_opened_ = false;
+    std::shared_ptr<const FileValues> file_values_;
     std::string program_;
     std::vector<const Command*> path_;
     std::size_t next_ = 0;  // the next word to read
+
+    // Once a response file is read, args_ views words_: the argument vector
+    // with each file's words in place of its "@FILE" word. file_of_ tells for
+    // each word the file it came from (0 for the argument vector), files_
+    // the files read, and response_texts_ keeps their texts.
+    struct ResponseFile {
+        std::string name;
+        std::size_t parent = 0;
+        std::size_t depth = 0;
+    };
+    std::vector<std::string_view> words_;
+    std::vector<std::size_t> file_of_;
+    std::vector<ResponseFile> files_;
+    // What the values view beyond the argument vector and the definition,
+    // kept by the matched values.
+    struct Kept {
+        std::deque<std::string> response_texts;
+        std::shared_ptr<const FileValues> file_values;
+    };
+    std::shared_ptr<Kept> kept_;
+
+    Kept& kept() {
+        if (!kept_) kept_ = std::make_shared<Kept>();
+        return *kept_;
+    }
 
     Outcome parse_level(MatchedValues& values, Level* parent) {
         Level level{*path_.back(), values, parent};
@@ -238,6 +290,10 @@ private:
         level.room = level.command.arguments.size() + (args_.size() - next_);
         while (next_ < args_.size()) {
             const std::string_view word = args_[next_];
+            if (level.command.response_files && !level.escaped && word.starts_with('@')) {
+                if (auto error = expand_response_file(word.substr(1))) return error;
+                continue;
+            }
             // A trailing list takes every word, "--" too, unless "--" ends the command's words.
             if (level.trailing != nullptr && !(word == "--" && level.command.keep_after_escape)) {
                 if (level.first_kept != nullptr) {
@@ -715,6 +771,9 @@ private:
                 if (auto error = take_environment(level, argument)) return error;
             }
         }
+        if (config_ != nullptr) {
+            if (auto error = take_file_values(level)) return error;
+        }
         if (has_rules) {
             for (const Argument& argument : command.arguments) {
                 if (argument.conflicts_with.empty() || !level.values.contains(argument.id)) continue;
@@ -792,24 +851,136 @@ private:
         return detail;
     }
 
+    // Puts the lines of the response file `name` in place of the word at next_.
+    Outcome expand_response_file(std::string_view name) {
+        if (name.empty()) return failure(ParseError::unnamed_response_file());
+        if (files_.empty()) {
+            words_.assign(args_.begin(), args_.end());
+            file_of_.assign(args_.size(), 0);
+            files_.push_back({});  // the argument vector
+        }
+        const std::size_t within = file_of_[next_];
+        ResponseFile file{std::string(name), within, files_[within].depth + 1};
+        // A file that includes itself, however spelled, would never end.
+        for (std::size_t above = within; above != 0; above = files_[above].parent) {
+            std::error_code failed;
+            if (files_[above].name == file.name || std::filesystem::equivalent(files_[above].name, file.name, failed))
+                return failure(ParseError::unreadable_response_file(name, "it includes itself"));
+        }
+        if (file.depth > response_file_depth) {
+            return failure(ParseError::unreadable_response_file(
+                name, "response files are nested more than " + std::to_string(response_file_depth) + " deep"));
+        }
+        auto read = read_whole_file(file.name);
+        if (read.index() == 1) return failure(ParseError::unreadable_response_file(name, std::get<1>(read)));
+        const std::string& text = kept().response_texts.emplace_back(std::move(std::get<0>(read)));
+        const std::vector<std::string_view> lines = response_file_words(text);
+        const auto at = static_cast<std::ptrdiff_t>(next_);
+        words_.erase(words_.begin() + at);
+        words_.insert(words_.begin() + at, lines.begin(), lines.end());
+        file_of_.erase(file_of_.begin() + at);
+        file_of_.insert(file_of_.begin() + at, lines.size(), files_.size());
+        files_.push_back(std::move(file));
+        args_ = words_;
+        return std::nullopt;
+    }
+
+    // Reads the configuration file, once: the one the top command's
+    // config_file argument names, else the default one.
+    Outcome open_config(const Level& level) {
+        config_opened_ = true;
+        const Level* top = &level;
+        while (top->parent != nullptr) top = top->parent;
+        std::optional<std::string_view> file;
+        bool given = false;
+        for (const Argument& argument : top->command.arguments) {
+            if (!argument.config_file) continue;
+            if (const MatchedValue* named = Filler::find(top->values, argument.id)) {
+                file = std::get<std::string_view>(named->value);
+            } else if (!argument.env.empty()) {
+                file = environment_ != nullptr ? (*environment_)(argument.env) : process_environment(argument.env);
+                if (file && file->empty()) file.reset();
+            }
+            given = file.has_value();
+        }
+        if (!file) file = config_->default_file;
+        if (!file) return std::nullopt;
+        auto read = config_->read(*file, given);
+        if (!read) return failure(std::move(read).error());
+        file_values_ = std::move(*read);
+        if (file_values_) kept().file_values = file_values_;
+        return std::nullopt;
+    }
+
+    // The values the configuration file gives to this level's options that
+    // neither the command line nor the environment gave.
+    Outcome take_file_values(Level& level) {
+        if (!config_opened_) {
+            if (auto error = open_config(level)) return error;
+        }
+        if (!file_values_) return std::nullopt;
+        std::vector<std::string_view> commands;
+        for (const Command* below : std::span(path_).subspan(1)) commands.push_back(below->name);
+        for (const Argument& argument : level.command.arguments) {
+            if (argument.is_positional() || argument.config_file || level.values.contains(argument.id)) continue;
+            const std::optional<FileValue> found = file_values_->find(commands, argument);
+            if (!found) continue;
+            for (const std::string_view word : found->words) {
+                if (auto error = take_file_word(level, argument, *found, word)) return error;
+            }
+        }
+        return std::nullopt;
+    }
+
+    Outcome take_file_word(Level& level, const Argument& argument, const FileValue& found, std::string_view word) {
+        if (argument.is_flag() && !argument.count) {
+            level.record({argument.id, Value{word == "true"}, ValueSource::config_file, level.occurrences++});
+            return std::nullopt;
+        }
+        return take_split(level, argument, word, ValueSource::config_file,
+                          [&](std::string_view piece, ErrorKind kind, std::string_view why) {
+                              return ParseError::config_file(kind, file_values_->file(), found.line,
+                                                             "invalid value '" + shown(piece) + "' for the key '" +
+                                                                 shown(found.key) + "' ('" + display_name(argument) +
+                                                                 "'): " + std::string(why));
+                          });
+    }
+
     // The value of an argument's environment variable, if set and not empty.
     Outcome take_environment(Level& level, const Argument& argument) {
         const std::optional<std::string_view> found =
             environment_ != nullptr ? (*environment_)(argument.env) : process_environment(argument.env);
         if (!found || found->empty()) return std::nullopt;
+        return take_split(level, argument, *found, ValueSource::environment,
+                          [&](std::string_view word, ErrorKind kind, std::string_view why) {
+                              return ParseError::invalid_environment_value(kind, word, display_name(argument),
+                                                                           argument.env, why);
+                          });
+    }
+
+    // Reads `text` from `source` as the values of one occurrence of the
+    // argument, each piece as the same word typed (see read_pieces); a piece
+    // its kind refuses is told by `refused(word, kind, why)`. A counted
+    // flag's text is its count.
+    template <class Refused>
+    Outcome take_split(Level& level, const Argument& argument, std::string_view text, ValueSource source,
+                       const Refused& refused) {
         const std::uint32_t occurrence = level.occurrences++;
-        auto refused = read_pieces(
-            argument, *found, [&argument](std::string_view piece) { return read_value(argument, piece); },
+        auto refused_piece = read_pieces(
+            argument, text,
+            [&argument](std::string_view piece) {
+                return argument.count ? read_value(ValueKind::unsigned64(), piece) : read_value(argument, piece);
+            },
             [&](const Value& value) {
-                level.record({argument.id, value, ValueSource::environment, occurrence});
+                level.record({argument.id, value, source, occurrence});
             });
-        if (!refused) return std::nullopt;
-        ValueRefusal& refusal = refused->refusal;
+        if (!refused_piece) return std::nullopt;
+        ValueRefusal& refusal = refused_piece->refusal;
         const bool encoding = refusal.kind == ErrorKind::invalid_encoding;
         if (refusal.not_a_choice) refusal.detail = choices_detail(argument);
-        return failure(ParseError::invalid_environment_value(
-            encoding ? ErrorKind::invalid_encoding : ErrorKind::value_validation, refused->word, display_name(argument),
-            argument.env, encoding ? "invalid UTF-8" : std::string_view(refusal.detail)));
+        return failure(refused(refused_piece->word,
+                               encoding ? ErrorKind::invalid_encoding : ErrorKind::value_validation,
+                               encoding ? "invalid UTF-8" : std::string_view(refusal.detail)));
     }
 
     // requires_arguments and required_unless; before defaults, so "given"
@@ -961,6 +1132,11 @@ Result<MatchedValues> parse(const Command& command, std::span<const std::string_
 Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args,
                             const EnvironmentLookup& environment) {
     return Parser(command, args, &environment).run();
+}
+
+Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args,
+                            const EnvironmentLookup& environment, const ConfigSource& config) {
+    return Parser(command, args, &environment, &config).run();
 }
 
 std::optional<std::string_view> process_environment(std::string_view name) {

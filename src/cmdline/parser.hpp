@@ -9,6 +9,7 @@
 #include "cmdline/command.hpp"
 #include "cmdline/environment.hpp"
 #include "cmdline/error.hpp"
+#include "cmdline/file_values.hpp"
 #include "cmdline/matched_values.hpp"
 
 namespace cmdline {
@@ -31,5 +32,14 @@ namespace cmdline {
 
 [[nodiscard]] Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args,
                                           const EnvironmentLookup& environment);
+
+// As above, with the values of a configuration file (see file_values.hpp):
+// an option that neither the command line nor its environment variable
+// gives takes the file's value, then its default. The file is read once the
+// words are, unless help or the version is asked for; the matched values
+// keep what config.read returned alive. Pass process_environment as
+// `environment` for the process's.
+[[nodiscard]] Result<MatchedValues> parse(const Command& command, std::span<const std::string_view> args,
+                                          const EnvironmentLookup& environment, const ConfigSource& config);
 
 }  // namespace cmdline

@@ -399,7 +399,8 @@ struct CommandInfo {
     std::optional<BuiltinNames> builtins{};
     bool subcommand_prefixes = false;
     bool subcommand_ignore_case = false;
-    std::string_view footer{};   // see Command
+    std::string_view footer{};    // see Command
+    bool response_files = false;  // see Command
 };
 
 // Where a record's CommandInfo is found: its static `command_info`, unless a
@@ -574,6 +575,8 @@ struct Field {
     std::span<const std::string_view> value_names{};
     // How help presents it.
     std::string_view heading{};
+    // Where its values come from.
+    bool is_config_file = false;
 
     constexpr Field with_help(std::string_view text) const {
         Field copy = *this;
@@ -660,6 +663,8 @@ struct Field {
     constexpr Field required_unless_given(std::span<const std::string_view> ids) const {
         return with(&Field::required_unless, ids);
     }
+    // The option that names the configuration file (see Argument::config_file).
+    constexpr Field names_config_file() const { return with(&Field::is_config_file, true); }
     // A name for each value of an occurrence ("W", "H" for a std::pair),
     // as many as it takes at most.
     constexpr Field with_value_names(std::span<const std::string_view> names) const {
@@ -747,6 +752,7 @@ struct Field {
             .value_kinds = detail::value_kinds_of<Type>(),
             .heading = heading,
             .show_range = narrowed.has_value() && narrowed->type == ValueType::ranged_signed64,
+            .config_file = is_config_file,
         };
     }
 };
@@ -950,6 +956,201 @@ constexpr std::size_t member_count() {
 template <Record T>
 inline constexpr bool lists_every_member = member_count<T>() == field_count<T>;
 
+// A forgotten member, named by the compiler. `record_object<T>` is declared
+// and never defined: only its members' addresses are taken, and a compiler
+// shows such an address in a template argument by the member's name
+// (`&record_object<Paint>.Paint::wet`, `&record_object.wet`).
+template <class T>
+extern const T record_object;
+
+// Where one member of record_object lies; structural, so a template argument.
+template <class Member>
+struct MemberPlace {
+    const Member* at;
+};
+
+template <class... Members>
+constexpr auto places_of(const Members&... members) {
+    return std::tuple{MemberPlace<Members>{&members}...};
+}
+
+// The places of T's members in declaration order, through a structured
+// binding of each count up to 32 members; none for a larger record.
+template <class T, std::size_t Count = member_count<T>()>
+constexpr auto member_places() {
+    if constexpr (Count == 1) {
+        const auto& [m0] = record_object<T>;
+        return places_of(m0);
+    } else if constexpr (Count == 2) {
+        const auto& [m0, m1] = record_object<T>;
+        return places_of(m0, m1);
+    } else if constexpr (Count == 3) {
+        const auto& [m0, m1, m2] = record_object<T>;
+        return places_of(m0, m1, m2);
+    } else if constexpr (Count == 4) {
+        const auto& [m0, m1, m2, m3] = record_object<T>;
+        return places_of(m0, m1, m2, m3);
+    } else if constexpr (Count == 5) {
+        const auto& [m0, m1, m2, m3, m4] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4);
+    } else if constexpr (Count == 6) {
+        const auto& [m0, m1, m2, m3, m4, m5] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5);
+    } else if constexpr (Count == 7) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6);
+    } else if constexpr (Count == 8) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7);
+    } else if constexpr (Count == 9) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8);
+    } else if constexpr (Count == 10) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9);
+    } else if constexpr (Count == 11) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10);
+    } else if constexpr (Count == 12) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11);
+    } else if constexpr (Count == 13) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12);
+    } else if constexpr (Count == 14) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13);
+    } else if constexpr (Count == 15) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14);
+    } else if constexpr (Count == 16) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15);
+    } else if constexpr (Count == 17) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16);
+    } else if constexpr (Count == 18) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17);
+    } else if constexpr (Count == 19) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18] =
+            record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18);
+    } else if constexpr (Count == 20) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19] =
+            record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19);
+    } else if constexpr (Count == 21) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20] =
+            record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20);
+    } else if constexpr (Count == 22) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20,
+                     m21] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20,
+                         m21);
+    } else if constexpr (Count == 23) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21,
+                     m22] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20,
+                         m21, m22);
+    } else if constexpr (Count == 24) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21,
+                     m22, m23] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20,
+                         m21, m22, m23);
+    } else if constexpr (Count == 25) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21,
+                     m22, m23, m24] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20,
+                         m21, m22, m23, m24);
+    } else if constexpr (Count == 26) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21,
+                     m22, m23, m24, m25] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20,
+                         m21, m22, m23, m24, m25);
+    } else if constexpr (Count == 27) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21,
+                     m22, m23, m24, m25, m26] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20,
+                         m21, m22, m23, m24, m25, m26);
+    } else if constexpr (Count == 28) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21,
+                     m22, m23, m24, m25, m26, m27] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20,
+                         m21, m22, m23, m24, m25, m26, m27);
+    } else if constexpr (Count == 29) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21,
+                     m22, m23, m24, m25, m26, m27, m28] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20,
+                         m21, m22, m23, m24, m25, m26, m27, m28);
+    } else if constexpr (Count == 30) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21,
+                     m22, m23, m24, m25, m26, m27, m28, m29] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20,
+                         m21, m22, m23, m24, m25, m26, m27, m28, m29);
+    } else if constexpr (Count == 31) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21,
+                     m22, m23, m24, m25, m26, m27, m28, m29, m30] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20,
+                         m21, m22, m23, m24, m25, m26, m27, m28, m29, m30);
+    } else if constexpr (Count == 32) {
+        const auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21,
+                     m22, m23, m24, m25, m26, m27, m28, m29, m30, m31] = record_object<T>;
+        return places_of(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20,
+                         m21, m22, m23, m24, m25, m26, m27, m28, m29, m30, m31);
+    } else {
+        return std::tuple<>{};
+    }
+}
+
+// The position of the first member of T that no field names, or the count.
+template <Record T>
+constexpr std::size_t first_unlisted_member() {
+    constexpr auto members = member_places<T>();
+    constexpr auto fielded = std::apply(
+        [](const auto&... field) {
+            return std::array<const void*, sizeof...(field)>{&(record_object<T>.*field.member)...};
+        },
+        T::fields());
+    return std::apply(
+        [&](const auto&... member) {
+            std::size_t position = 0;
+            for (const void* place : {static_cast<const void*>(member.at)...}) {
+                if (std::find(fielded.begin(), fielded.end(), place) == fielded.end()) return position;
+                ++position;
+            }
+            return position;
+        },
+        members);
+}
+
+template <auto>
+inline constexpr bool never = false;
+
+// Instantiated for a member that no field names: the compiler shows the
+// member's name in this template's argument.
+template <auto Member>
+struct EveryMemberNeedsAField {
+    static_assert(never<Member>,
+                  "cmdline: every member of a record needs a field in its fields() list: the member without one is "
+                  "named in EveryMemberNeedsAField's argument");
+};
+
+// Fails to compile, naming the member, when a member of T has no field.
+template <Record T>
+constexpr void check_every_member_listed() {
+    if constexpr (!lists_every_member<T>) {
+        constexpr std::size_t unlisted = first_unlisted_member<T>();
+        if constexpr (unlisted < std::tuple_size_v<decltype(member_places<T>())>) {
+            EveryMemberNeedsAField<std::get<unlisted>(member_places<T>())>{};
+        } else {
+            static_assert(lists_every_member<T>,
+                          "cmdline: every member of a record needs a field in its fields() list, once");
+        }
+    }
+}
+
 // The type of a record's field of nested subcommands, or void.
 template <class... F>
 struct FirstNested {
@@ -995,7 +1196,7 @@ struct Definitions<std::variant<Records...>> {
 
 template <Record T>
 consteval Command definition_of() {
-    static_assert(lists_every_member<T>, "cmdline: every member of a record needs a field in its fields() list");
+    check_every_member_listed<T>();
     // An unreadable field is reported where it is declared; going on would only repeat it.
     if constexpr (!NestedIn<decltype(T::fields())>::readable) {
         return Command{.name = CommandInfoOf<T>::value.name};
@@ -1016,6 +1217,7 @@ consteval Command definition_of() {
             .keep_unknown = keeps<T, Kept::unknown>,
             .keep_after_escape = keeps<T, Kept::after_escape>,
             .footer = info.footer,
+            .response_files = info.response_files,
         };
         if constexpr (!std::is_void_v<NestedOf<T>>) {
             using Nested = Subcommands<NestedOf<T>>;
@@ -1150,18 +1352,34 @@ template <detail::Readable T>
     return record;
 }
 
+namespace detail {
+// The record of a parse of its definition, or its failure.
+template <Record T>
+Result<T> record_of(Result<MatchedValues> matches) {
+    if (!matches) return std::move(matches).error();
+    // Read where it stays: moving a record moves every field of its subcommands' variant.
+    Result<T> record{T{}};
+    read_into(*record, *matches);
+    return record;
+}
+}  // namespace detail
+
 // Parses `args` (the program name first) into the record T. Help and version
 // requests come back as failures of their own kinds carrying the text to show,
 // as with parse(). Never prints, never exits.
 template <Record T>
 [[nodiscard]] Result<T> parse_record(std::span<const std::string_view> args) {
     static_assert(sound_definition<record_definition<T>>);
-    auto matches = parse(record_definition<T>, args);
-    if (!matches) return std::move(matches).error();
-    // Read where it stays: moving a record moves every field of its subcommands' variant.
-    Result<T> record{T{}};
-    detail::read_into(*record, *matches);
-    return record;
+    return detail::record_of<T>(parse(record_definition<T>, args));
+}
+
+// As above, with the environment read through `environment` and the values
+// of a configuration file (see parse() in parser.hpp).
+template <Record T>
+[[nodiscard]] Result<T> parse_record(std::span<const std::string_view> args, const EnvironmentLookup& environment,
+                                     const ConfigSource& config) {
+    static_assert(sound_definition<record_definition<T>>);
+    return detail::record_of<T>(parse(record_definition<T>, args, environment, config));
 }
 
 template <Record T>

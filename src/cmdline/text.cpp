@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <span>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -137,6 +141,20 @@ std::optional<std::string_view> most_alike(std::string_view word, std::span<cons
     }
     if (!best) return std::nullopt;
     return found;
+}
+
+std::variant<std::string, std::string> read_whole_file(const std::string& name) {
+    using Read = std::variant<std::string, std::string>;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), &std::fclose);
+    if (!file) return Read(std::in_place_index<1>, std::generic_category().message(errno));
+    std::string text;
+    char buffer[4096];
+    errno = 0;
+    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get())) text.append(buffer, got);
+    if (std::ferror(file.get()) != 0) {  // a folder opens, and its reading fails
+        return Read(std::in_place_index<1>, std::generic_category().message(errno != 0 ? errno : EIO));
+    }
+    return Read(std::in_place_index<0>, std::move(text));
 }
 
 }  // namespace cmdline

@@ -33,6 +33,10 @@ static_assert(cmdline::sound_definition<good_tree>);
 static_assert(cmdline::check_definition(bad_tree)->message() ==
               "tool run argument 'count' has a default that its kind refuses");
 
+// The kind and the subject, which a compiler shows for an unsound tree.
+static_assert(cmdline::check_definition(bad_tree)->kind() == cmdline::FaultKind::default_refused);
+static_assert(cmdline::check_definition(bad_tree)->subject() == "count");
+
 // The checks of the richer features run in a constant expression too: a rule
 // naming an unknown argument, and a name below that repeats a global option's.
 constexpr std::string_view unknown_id[] = {"user"};
@@ -138,3 +142,44 @@ TEST(ConstantDefinition, ConstantReadingAgreesWithReadValue) {
 }
 
 }  // namespace
+
+TEST(ConstantDefinition, FaultsTellTheirKindAndSubject) {
+    constexpr std::string_view members[] = {"missing"};
+    const cmdline::ArgumentGroup groups[] = {{.id = "target", .members = members}};
+    const Argument unnamed[] = {{.id = "", .value_name = "A"}};
+    const Command twins[] = {{.name = "run"}, {.name = "run"}};
+    const Command unnamed_below[] = {{.name = "sub", .arguments = unnamed}};
+    // Faults of the built-in names, aliases and counts of values: a command,
+    // a subcommand or an argument as their subject.
+    const Command help_named[] = {{.name = "help"}};
+    const cmdline::BuiltinNames shared_flags{.version = {.long_name = "help", .short_name = 'V'}};
+    constexpr std::string_view alias[] = {"old"};
+    const Argument positional_alias[] = {{.id = "file", .value_name = "FILE", .aliases = alias}};
+    const Argument no_values[] = {
+        {.id = "size", .long_name = "size", .value_name = "N", .value_count = cmdline::ValueCount::between(0, 2)}};
+    struct Row {
+        Command root;
+        cmdline::FaultKind kind;
+        std::string_view subject;
+    };
+    const Row rows[] = {
+        {bad_tree, cmdline::FaultKind::default_refused, "count"},
+        {global_tree, cmdline::FaultKind::takes_global_option_name, "loud"},
+        {{.name = "root", .groups = groups}, cmdline::FaultKind::group_names_unknown_argument, "target"},
+        {{.name = "root", .subcommands = twins}, cmdline::FaultKind::subcommand_name_repeated, "run"},
+        {{.name = "root", .subcommands = unnamed_below}, cmdline::FaultKind::argument_without_id, "sub"},
+        {{.name = ""}, cmdline::FaultKind::command_without_name, ""},
+        {{.name = "root", .subcommands = help_named}, cmdline::FaultKind::subcommand_takes_help_name, "help"},
+        {{.name = "root", .version = "1", .builtins = shared_flags},
+         cmdline::FaultKind::help_and_version_share_name,
+         "root"},
+        {{.name = "root", .arguments = positional_alias}, cmdline::FaultKind::positional_with_aliases, "file"},
+        {{.name = "root", .arguments = no_values}, cmdline::FaultKind::value_count_without_values, "size"},
+    };
+    for (const Row& row : rows) {
+        const auto fault = cmdline::check_definition(row.root);
+        ASSERT_TRUE(fault) << row.subject;
+        EXPECT_EQ(fault->kind(), row.kind) << fault->message();
+        EXPECT_EQ(fault->subject(), row.subject) << fault->message();
+    }
+}

@@ -382,6 +382,23 @@ TEST(ParseRecord, OptionalSubcommands) {
     }
 }
 
+// Subcommands of a single record type, in this unnamed namespace: clang once
+// refused to count such a record's members.
+struct Solo {
+    std::variant<Copy> command;
+
+    static constexpr cmdline::CommandInfo command_info{.name = "solo"};
+    static constexpr auto fields() { return std::tuple{fields::subcommands<"command">(&Solo::command)}; }
+    bool operator==(const Solo&) const = default;
+};
+
+TEST(ParseRecord, SubcommandsOfOneRecordType) {
+    auto parsed = cmdline::parse_record<Solo>({"solo", "copy", "s", "--mode", "m"});
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    EXPECT_TRUE(*parsed == (Solo{.command = Copy{.from = "s", .mode = "m"}}));
+    EXPECT_EQ(cmdline::parse_record<Solo>({"solo", "move"}).error().kind, cmdline::ErrorKind::unknown_subcommand);
+}
+
 // Fields of floating-point and user types take the parser's kinds for them.
 struct Serve {
     double ratio{};

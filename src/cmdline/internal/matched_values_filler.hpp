@@ -32,6 +32,8 @@ struct MatchedValuesFiller {
     }
     // The value at `index` in command-line order, to change in place.
     [[nodiscard]] static MatchedValue& at(MatchedValues& values, std::size_t index) { return values.values_[index]; }
+    // Makes every level, from `values` down, keep `texts` alive.
+    static void keep(MatchedValues& values, const std::shared_ptr<const void>& texts);
     // A value to add to, such as a counted flag's count, or nullptr.
     [[nodiscard]] static MatchedValue* find(MatchedValues& values, std::string_view id) {
         const auto found = std::find_if(values.values_.begin(), values.values_.end(),

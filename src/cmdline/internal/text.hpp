@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace cmdline {
 
@@ -29,6 +30,10 @@ inline bool same_name(std::string_view first, std::string_view second) {
 // bytes. It names a similar subcommand, option or choice for a mistyped word.
 [[nodiscard]] std::optional<std::string_view> most_alike(std::string_view word,
                                                          std::span<const std::string_view> candidates);
+
+// The whole content of the file `name`, or why it cannot be read (the
+// system's words, such as "No such file or directory").
+[[nodiscard]] std::variant<std::string, std::string> read_whole_file(const std::string& name);
 
 // The file-name part of a path: what follows the last '/'.
 [[nodiscard]] std::string_view file_name_part(std::string_view path);
