@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
 
 namespace shell_tests {
 
@@ -60,9 +62,15 @@ std::string without_escapes(std::string_view text) {
     return out;
 }
 
-TemporaryFolder::TemporaryFolder(const std::string& name) : path_(std::filesystem::path(testing::TempDir()) / name) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
+// A folder of its own for each test process: ctest runs the tests of one
+// executable side by side, and two that shared a folder would read each
+// other's files.
+TemporaryFolder::TemporaryFolder(const std::string& name) {
+    std::string pattern = (std::filesystem::path(testing::TempDir()) / name).string() + ".XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "cannot make a folder like " + pattern);
+    }
+    path_ = pattern;
 }
 
 TemporaryFolder::~TemporaryFolder() {
