@@ -343,10 +343,11 @@ void check_equal(const Actual& actual, const Expected& expected, std::string_vie
 }
 
 // The report of a failure with details, as `report` (fail or record_failure)
-// would make it without.
+// would make it without. Compared at run time: a sanitizer build does not
+// take two functions' addresses as constants.
 template <Reporter report>
 void report_with_details(std::string message, std::string details, SourcePosition where) {
-    if constexpr (report == &fail) {
+    if (report == &fail) {
         fail_with_details(std::move(message), std::move(details), where);
     } else {
         record_failure_with_details(std::move(message), std::move(details), where);
