@@ -32,7 +32,7 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 std::set<std::string> bash_offered(std::string_view script) {
     std::set<std::string> words;
     for (const std::string_view line : lines_of(script)) {
-        for (const std::string_view lead : {"_tool_subcommands='", "_tool_options='"}) {
+        for (const std::string_view lead : {"_tool_subcommands='", "_tool_help='", "_tool_options='"}) {
             const auto at = line.find(lead);
             if (at == std::string_view::npos || line.find(" ;;") == std::string_view::npos) continue;
             std::string_view list = line.substr(at + lead.size());
@@ -44,8 +44,6 @@ std::set<std::string> bash_offered(std::string_view script) {
             }
         }
     }
-    // The help subcommand is added by the completion function itself.
-    if (holds(script, "_tool_subcommands help\"")) words.insert("help");
     return words;
 }
 
@@ -72,8 +70,6 @@ std::set<std::string> fish_offered(std::string_view script) {
         std::string_view rest = line.substr(at + lead.size());
         words.emplace(rest.substr(0, rest.find('\'')));
     }
-    // The help subcommand is printed by the completion function itself.
-    if (holds(script, "printf '%s\\t%s\\n' help")) words.insert("help");
     return words;
 }
 
@@ -164,6 +160,9 @@ TEST(Completion, FollowsTheBuiltinNamesInForce) {
         // Nodes: 0 tool, 1 run, 2 again, 3 deep. Below, the names in force are inherited.
         EXPECT_TRUE(holds(entry(script, "0 aide"), "help")) << script;
         EXPECT_TRUE(holds(entry(script, "2 aide"), "help")) << script;
+        // "help" is no name of the renamed help subcommand, at any level.
+        EXPECT_EQ(entry(script, "0 help"), "") << script;
+        EXPECT_EQ(entry(script, "2 help"), "") << script;
         EXPECT_TRUE(holds(entry(script, "3 --usage"), "'--usage'")) << script;
         EXPECT_EQ(entry(script, "0 --help"), "") << script;
         EXPECT_EQ(entry(script, "0 --version"), "") << script;
