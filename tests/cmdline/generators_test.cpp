@@ -12,6 +12,7 @@
 
 #include "cmdline/completion.hpp"
 #include "cmdline/man_page.hpp"
+#include "example_definitions.hpp"
 #include "fixture_grammar.hpp"
 
 namespace {
@@ -172,25 +173,7 @@ TEST(Completion, FollowsTheBuiltinNamesInForce) {
 // Visible aliases of options and subcommands are offered; hidden ones are
 // accepted, as the option or subcommand they stand for, and never offered.
 TEST(Completion, OffersVisibleAliasesAndAcceptsHiddenOnes) {
-    static constexpr std::string_view colour_aliases[] = {"color"};
-    static constexpr std::string_view old_colour[] = {"colour-mode"};
-    static constexpr std::string_view cache_aliases[] = {"keep"};
-    static constexpr std::string_view old_cache[] = {"store"};
-    static constexpr cmdline::Argument arguments[] = {
-        {.id = "colour",
-         .long_name = "colour",
-         .value_name = "WHEN",
-         .aliases = old_colour,
-         .visible_aliases = colour_aliases,
-         .short_aliases = "k",
-         .visible_short_aliases = "C"},
-        {.id = "cache",
-         .long_name = "cache",
-         .kind = cmdline::ValueKind::flag(),
-         .negatable = true,
-         .aliases = old_cache,
-         .visible_aliases = cache_aliases},
-    };
+    static constexpr cmdline::Argument arguments[] = {examples::colour_option, examples::cache_flag};
     static constexpr std::string_view status_aliases[] = {"st"};
     static constexpr std::string_view hidden_status[] = {"state"};
     static constexpr cmdline::Command subcommands[] = {
@@ -200,11 +183,11 @@ TEST(Completion, OffersVisibleAliasesAndAcceptsHiddenOnes) {
         SCOPED_TRACE(generator.name);
         const std::string script = generator.generate(tool);
         const std::set<std::string> offered = generator.offered(script);
-        EXPECT_EQ(offered, (std::set<std::string>{"status", "st", "help", "--colour", "--color", "-C", "--cache",
+        EXPECT_EQ(offered, (std::set<std::string>{"status", "st", "help", "--colour", "-c", "--color", "-C", "--cache",
                                                   "--keep", "--no-cache", "--no-keep", "-h", "--help"}))
             << script;
         // Every spelling, hidden ones too, is the option that one name stands for.
-        for (const std::string_view key : {"0 --colour", "0 --color", "0 --colour-mode", "0 -k", "0 -C"}) {
+        for (const std::string_view key : {"0 --colour", "0 -c", "0 --color", "0 --colour-mode", "0 -k", "0 -C"}) {
             EXPECT_TRUE(holds(entry(script, key), "'--colour'")) << key << "\n" << script;
         }
         for (const std::string_view key : {"0 --store", "0 --no-store", "0 --no-keep"}) {
