@@ -358,13 +358,13 @@ std::string zsh_completion(const Command& root) {
         const Node& node = nodes[index];
         const auto subcommands = offered_subcommands(nodes, node);
         if (!subcommands.empty() || !node.help_subcommand.empty()) {
-            subcommand_cases += "    (" + std::to_string(index) + ") commands=(\n";
+            subcommand_cases += "    (" + std::to_string(index) + ") subcommand_items=(\n";
             for (const auto& [name, about] : subcommands)
                 subcommand_cases += "        " + describe_item(name, about) + '\n';
             subcommand_cases += "    )";
             if (!node.help_subcommand.empty()) {
-                subcommand_cases += " help_command=(\n        " +
-                                    describe_item(node.help_subcommand, help_subcommand_about) + "\n    )";
+                subcommand_cases +=
+                    " help_item=(\n        " + describe_item(node.help_subcommand, help_subcommand_about) + "\n    )";
             }
             subcommand_cases += " ;;\n";
         }

@@ -49,9 +49,9 @@ _PROG_ID_positional() {
     esac
 }
 
-# Sets `commands` to the visible subcommands of node $1 with their about
-# texts, and `help_command` to its help subcommand under the name in force
-# (empty when it has none).
+# Sets `subcommand_items` to the visible subcommands of node $1 with their
+# about texts, and `help_item` to its help subcommand under the name in force
+# (empty when it has none). Not `commands`: zsh keeps the command paths there.
 _PROG_ID_subcommands() {
     case $1 in
     # @subcommands@
@@ -86,7 +86,7 @@ _PROG_ID_choices() {
 _PROG_ID() {
     local word i j
     local node=0 help=0 escaped=0 trailing= positionals=0 expect= expect_key=
-    local -a given kept commands help_command
+    local -a given kept subcommand_items help_item
     local _PROG_ID_node _PROG_ID_value _PROG_ID_name _PROG_ID_trailing _PROG_ID_many _PROG_ID_global _PROG_ID_bare
     for ((i = 2; i < CURRENT; i++)); do
         word=${words[i]}
@@ -138,7 +138,7 @@ _PROG_ID() {
     fi
     _PROG_ID_subcommands "$node"
     if ((help)); then
-        _describe -t commands 'PROG_NAME command' commands
+        _describe -t commands 'PROG_NAME command' subcommand_items
         return
     fi
     if [[ -z $trailing && $escaped == 0 && $PREFIX == -* ]]; then
@@ -157,9 +157,9 @@ _PROG_ID() {
     fi
     local hint=$trailing
     if [[ -z $hint ]]; then
-        if ((!escaped && positionals == 0 && ${#commands} + ${#help_command})); then
-            commands+=("${help_command[@]}")
-            _describe -t commands 'PROG_NAME command' commands
+        if ((!escaped && positionals == 0 && ${#subcommand_items} + ${#help_item})); then
+            subcommand_items+=("${help_item[@]}")
+            _describe -t commands 'PROG_NAME command' subcommand_items
             return
         fi
         _PROG_ID_positional "$node" "$positionals" && hint=$_PROG_ID_value
