@@ -15,6 +15,7 @@
 #include "cmdline/command.hpp"
 #include "cmdline/help.hpp"
 #include "cmdline/parser.hpp"
+#include "example_definitions.hpp"
 #include "split_words.hpp"
 
 namespace {
@@ -28,19 +29,9 @@ using cmdline::Command;
 using cmdline::ValueCount;
 using cmdline::ValueKind;
 
-constexpr std::string_view w_h[] = {"W", "H"};
-constexpr std::string_view colour_aliases[] = {"color"};
-constexpr std::string_view old_colour[] = {"colour-mode"};
-constexpr std::string_view keep_aliases[] = {"keep"};
 constexpr cmdline::Choice when_choices[] = {{"auto"}, {"always", "Colour everywhere"}, {"never"}};
 constexpr Argument general_arguments[] = {
-    {.id = "size",
-     .long_name = "size",
-     .short_name = 's',
-     .value_name = "N",
-     .kind = ValueKind::unsigned64(),
-     .value_count = ValueCount::exactly(2),
-     .value_names = w_h},
+    examples::size_option,
     {.id = "files",
      .long_name = "files",
      .value_name = "FILE",
@@ -48,21 +39,12 @@ constexpr Argument general_arguments[] = {
      .arity = cmdline::Arity::repeated,
      .value_count = ValueCount::at_least(1)},
     {.id = "group", .long_name = "group", .value_name = "G", .value_count = ValueCount::between(1, 2)},
-    {.id = "colour",
-     .long_name = "colour",
-     .short_name = 'c',
-     .value_name = "WHEN",
-     .choices = when_choices,
-     .global = true,
-     .aliases = old_colour,
-     .visible_aliases = colour_aliases,
-     .short_aliases = "k",
-     .visible_short_aliases = "C"},
-    {.id = "cache",
-     .long_name = "cache",
-     .kind = ValueKind::flag(),
-     .negatable = true,
-     .visible_aliases = keep_aliases},
+    examples::changed(examples::colour_option,
+                      [](Argument& colour) {
+                          colour.choices = when_choices;
+                          colour.global = true;
+                      }),
+    examples::cache_flag,
     {.id = "fast", .long_name = "fast", .kind = ValueKind::flag(), .boolean_value = true},
     {.id = "ratio",
      .long_name = "ratio",
@@ -76,16 +58,7 @@ constexpr Argument general_arguments[] = {
      .default_value = "a,b",
      .arity = cmdline::Arity::repeated,
      .delimiter = ','},
-    {.id = "human", .short_name = 'h', .kind = ValueKind::flag()},  // the help flag is "-?" here
-};
-constexpr Argument copy_arguments[] = {
-    {.id = "sources",
-     .value_name = "SRC",
-     .required = true,
-     .kind = ValueKind::path(),
-     .value_count = ValueCount::at_least(1)},
-    {.id = "dest", .value_name = "DEST", .required = true, .kind = ValueKind::path()},
-    {.id = "recursive", .long_name = "recursive", .short_name = 'r', .kind = ValueKind::flag()},
+    {.id = "human", .short_name = 'h', .kind = ValueKind::flag()},  // the help flag is "--help" alone here
 };
 constexpr Argument run_arguments[] = {
     {.id = "program", .value_name = "PROGRAM", .required = true},
@@ -94,18 +67,17 @@ constexpr Argument run_arguments[] = {
 constexpr std::string_view status_aliases[] = {"st"};
 constexpr std::string_view hidden_status[] = {"state"};
 constexpr Command general_subcommands[] = {
-    {.name = "copy", .about = "Copy files", .arguments = copy_arguments},
+    {.name = "copy", .about = "Copy files", .arguments = examples::copy_arguments},
     {.name = "status", .aliases = hidden_status, .visible_aliases = status_aliases, .keep_unknown = true},
     {.name = "run", .arguments = run_arguments, .keep_after_escape = true},
 };
-constexpr Command general_tool{
-    .name = "tool",
-    .version = "1.0",
-    .arguments = general_arguments,
-    .subcommands = general_subcommands,
-    .builtins = cmdline::BuiltinNames{.help = {"help", '?'}, .version = {"version", '\0'}, .help_subcommand = "aide"},
-    .subcommand_prefixes = true,
-    .subcommand_ignore_case = true};
+constexpr Command general_tool{.name = "tool",
+                               .version = "1.0",
+                               .arguments = general_arguments,
+                               .subcommands = general_subcommands,
+                               .builtins = examples::renamed_builtins,
+                               .subcommand_prefixes = true,
+                               .subcommand_ignore_case = true};
 static_assert(!cmdline::check_definition(general_tool));
 
 // The general command: parsing is repeatable, a refusal is a whole message,

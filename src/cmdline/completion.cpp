@@ -200,30 +200,14 @@ std::string key(std::size_t node, std::string_view word) { return std::to_string
 
 const Command& command_of(const Node& node) { return *node.path.back(); }
 
-// The words that lead to a node's help subcommand: its name in force, and
-// "help", by which the scripts learn that the node has subcommands to offer.
-// Whether the help subcommand of a node goes by a name of the program's own,
-// which bash and fish offer beside the subcommands (zsh lists it with them).
-bool renames_help(const Node& node) {
-    return !node.help_subcommand.empty() && node.help_subcommand != help_subcommand_name;
-}
-
-std::vector<std::string_view> help_words(const Node& node) {
-    std::vector<std::string_view> words;
-    if (command_of(node).subcommands.empty()) return words;
-    words.push_back(help_subcommand_name);
-    if (renames_help(node)) words.push_back(node.help_subcommand);
-    return words;
-}
-
-// The visible subcommands of a node with their about texts, then "help" when it has one.
+// The visible subcommands of a node with their about texts; the help
+// subcommand is not among them, as it does not offer itself.
 std::vector<std::pair<std::string_view, std::string_view>> offered_subcommands(const std::vector<Node>& nodes,
                                                                                const Node& node) {
     std::vector<std::pair<std::string_view, std::string_view>> offered;
     for (const tree::ChildWord& child : node.children) {
         if (child.offered) offered.emplace_back(child.word, command_of(nodes[child.node]).about);
     }
-    if (!node.help_subcommand.empty()) offered.emplace_back(node.help_subcommand, help_subcommand_about);
     return offered;
 }
 
@@ -299,8 +283,9 @@ LookupCases lookup_cases(const std::vector<Node>& nodes, std::string_view id, bo
         for (const tree::ChildWord& child : node.children) {
             cases.children += line(key(index, child.word), node_var + std::to_string(child.node));
         }
-        for (const std::string_view word : help_words(node))
-            cases.children += line(key(index, word), node_var + "help");
+        // The help subcommand under its name in force only: the scripts learn
+        // whether a node has one from its offers, never from a word.
+        if (!node.help_subcommand.empty()) cases.children += line(key(index, node.help_subcommand), node_var + "help");
         for (const tree::Option& option : node.options) {
             const std::string value = option.takes_value ? hint_word(option.argument, option.completes_files) : "";
             const std::string traits = option_traits(option, " _" + std::string(id) + "_", "=1");
@@ -329,12 +314,12 @@ std::string bash_completion(const Command& root) {
     for (std::size_t index = 0; index < nodes.size(); ++index) {
         const Node& node = nodes[index];
         std::string subcommands;
-        for (const tree::ChildWord& child : node.children) {
-            if (!child.offered) continue;
+        for (const auto& [name, about] : offered_subcommands(nodes, node)) {
             subcommands += subcommands.empty() ? "" : " ";
-            subcommands += child.word;
+            subcommands += name;
         }
-        if (renames_help(node)) subcommands += " " + std::string(node.help_subcommand);
+        const std::string help =
+            node.help_subcommand.empty() ? "" : " _" + id + "_help=" + sh_quoted(node.help_subcommand);
         std::string options;
         for (const tree::Option& option : node.options) {
             if (option.hidden) continue;
@@ -344,7 +329,7 @@ std::string bash_completion(const Command& root) {
             });
         }
         offer_cases += "        " + std::to_string(index) + ") _" + id + "_subcommands=" + sh_quoted(subcommands) +
-                       " _" + id + "_options=" + sh_quoted(options) + " ;;\n";
+                       help + " _" + id + "_options=" + sh_quoted(options) + " ;;\n";
     }
     std::string choice_cases;
     for (std::size_t index = 0; index < nodes.size(); ++index) {
@@ -372,11 +357,16 @@ std::string zsh_completion(const Command& root) {
     for (std::size_t index = 0; index < nodes.size(); ++index) {
         const Node& node = nodes[index];
         const auto subcommands = offered_subcommands(nodes, node);
-        if (!subcommands.empty()) {
-            subcommand_cases += "    (" + std::to_string(index) + ") names=(\n";
+        if (!subcommands.empty() || !node.help_subcommand.empty()) {
+            subcommand_cases += "    (" + std::to_string(index) + ") subcommand_items=(\n";
             for (const auto& [name, about] : subcommands)
                 subcommand_cases += "        " + describe_item(name, about) + '\n';
-            subcommand_cases += "    ) ;;\n";
+            subcommand_cases += "    )";
+            if (!node.help_subcommand.empty()) {
+                subcommand_cases +=
+                    " help_item=(\n        " + describe_item(node.help_subcommand, help_subcommand_about) + "\n    )";
+            }
+            subcommand_cases += " ;;\n";
         }
         offer_cases += "    (" + std::to_string(index) + ") names=(\n";
         std::string keys;
@@ -415,14 +405,16 @@ std::string fish_completion(const Command& root) {
     std::string option_cases;
     std::string positional_cases;
     std::string subcommand_cases;
+    std::string help_cases;
     std::string offer_cases;
     for (std::size_t index = 0; index < nodes.size(); ++index) {
         const Node& node = nodes[index];
         for (const tree::ChildWord& child : node.children) {
             child_cases += fish_case(key(index, child.word)) + "            echo " + std::to_string(child.node) + '\n';
         }
-        for (const std::string_view word : help_words(node)) {
-            child_cases += fish_case(key(index, word)) + "            echo help\n";
+        if (!node.help_subcommand.empty()) {
+            child_cases += fish_case(key(index, node.help_subcommand)) + "            echo help\n";
+            help_cases += fish_case(std::to_string(index)) + fish_item(node.help_subcommand, help_subcommand_about);
         }
         for (const tree::Option& option : node.options) {
             const std::string value = option.takes_value ? hint_word(option.argument, option.completes_files) : "flag";
@@ -438,12 +430,8 @@ std::string fish_completion(const Command& root) {
                                 hint_word(positional.argument, positional.completes_files) + '\n';
             if (positional.trailing) positional_cases += "            echo trailing\n";
         }
-        // "help" is added by the caller: the help subcommand does not offer itself.
         std::string listed;
-        for (const tree::ChildWord& child : node.children) {
-            if (child.offered) listed += fish_item(child.word, command_of(nodes[child.node]).about);
-        }
-        if (renames_help(node)) listed += fish_item(node.help_subcommand, help_subcommand_about);
+        for (const auto& [name, about] : offered_subcommands(nodes, node)) listed += fish_item(name, about);
         if (!listed.empty()) subcommand_cases += fish_case(std::to_string(index)) + listed;
         std::string options;
         for (const tree::Option& option : node.options) {
@@ -468,7 +456,7 @@ std::string fish_completion(const Command& root) {
                    {"positionals", positional_cases},
                    {"subcommands", subcommand_cases},
                    {"offers", offer_cases},
-                   {"help_item", fish_item(help_subcommand_name, help_subcommand_about)}});
+                   {"help", help_cases}});
 }
 
 }  // namespace cmdline

@@ -45,19 +45,7 @@ struct cmdline::Reader<Port> {
 
 namespace {
 
-using cmdline::Argument;
-using cmdline::Arity;
-using cmdline::Command;
-using cmdline::ErrorKind;
-using cmdline::MatchedValues;
-using cmdline::Value;
-using cmdline::ValueKind;
-using cmdline::ValueSource;
-
-using rows::check_rows;
-using rows::Environment;
-using rows::outcome;
-using rows::parse_words;
+using namespace rows;
 
 // The option rows of a help text: the lines after "Options:".
 std::string options_of(const std::string& help) { return help.substr(help.find("Options:")); }

@@ -12,6 +12,7 @@
 
 #include "cmdline/completion.hpp"
 #include "cmdline/man_page.hpp"
+#include "example_definitions.hpp"
 #include "fixture_grammar.hpp"
 
 namespace {
@@ -32,7 +33,7 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 std::set<std::string> bash_offered(std::string_view script) {
     std::set<std::string> words;
     for (const std::string_view line : lines_of(script)) {
-        for (const std::string_view lead : {"_tool_subcommands='", "_tool_options='"}) {
+        for (const std::string_view lead : {"_tool_subcommands='", "_tool_help='", "_tool_options='"}) {
             const auto at = line.find(lead);
             if (at == std::string_view::npos || line.find(" ;;") == std::string_view::npos) continue;
             std::string_view list = line.substr(at + lead.size());
@@ -44,8 +45,6 @@ std::set<std::string> bash_offered(std::string_view script) {
             }
         }
     }
-    // The help subcommand is added by the completion function itself.
-    if (holds(script, "_tool_subcommands help\"")) words.insert("help");
     return words;
 }
 
@@ -72,8 +71,6 @@ std::set<std::string> fish_offered(std::string_view script) {
         std::string_view rest = line.substr(at + lead.size());
         words.emplace(rest.substr(0, rest.find('\'')));
     }
-    // The help subcommand is printed by the completion function itself.
-    if (holds(script, "printf '%s\\t%s\\n' help")) words.insert("help");
     return words;
 }
 
@@ -164,6 +161,9 @@ TEST(Completion, FollowsTheBuiltinNamesInForce) {
         // Nodes: 0 tool, 1 run, 2 again, 3 deep. Below, the names in force are inherited.
         EXPECT_TRUE(holds(entry(script, "0 aide"), "help")) << script;
         EXPECT_TRUE(holds(entry(script, "2 aide"), "help")) << script;
+        // "help" is no name of the renamed help subcommand, at any level.
+        EXPECT_EQ(entry(script, "0 help"), "") << script;
+        EXPECT_EQ(entry(script, "2 help"), "") << script;
         EXPECT_TRUE(holds(entry(script, "3 --usage"), "'--usage'")) << script;
         EXPECT_EQ(entry(script, "0 --help"), "") << script;
         EXPECT_EQ(entry(script, "0 --version"), "") << script;
@@ -173,25 +173,7 @@ TEST(Completion, FollowsTheBuiltinNamesInForce) {
 // Visible aliases of options and subcommands are offered; hidden ones are
 // accepted, as the option or subcommand they stand for, and never offered.
 TEST(Completion, OffersVisibleAliasesAndAcceptsHiddenOnes) {
-    static constexpr std::string_view colour_aliases[] = {"color"};
-    static constexpr std::string_view old_colour[] = {"colour-mode"};
-    static constexpr std::string_view cache_aliases[] = {"keep"};
-    static constexpr std::string_view old_cache[] = {"store"};
-    static constexpr cmdline::Argument arguments[] = {
-        {.id = "colour",
-         .long_name = "colour",
-         .value_name = "WHEN",
-         .aliases = old_colour,
-         .visible_aliases = colour_aliases,
-         .short_aliases = "k",
-         .visible_short_aliases = "C"},
-        {.id = "cache",
-         .long_name = "cache",
-         .kind = cmdline::ValueKind::flag(),
-         .negatable = true,
-         .aliases = old_cache,
-         .visible_aliases = cache_aliases},
-    };
+    static constexpr cmdline::Argument arguments[] = {examples::colour_option, examples::cache_flag};
     static constexpr std::string_view status_aliases[] = {"st"};
     static constexpr std::string_view hidden_status[] = {"state"};
     static constexpr cmdline::Command subcommands[] = {
@@ -201,11 +183,11 @@ TEST(Completion, OffersVisibleAliasesAndAcceptsHiddenOnes) {
         SCOPED_TRACE(generator.name);
         const std::string script = generator.generate(tool);
         const std::set<std::string> offered = generator.offered(script);
-        EXPECT_EQ(offered, (std::set<std::string>{"status", "st", "help", "--colour", "--color", "-C", "--cache",
+        EXPECT_EQ(offered, (std::set<std::string>{"status", "st", "help", "--colour", "-c", "--color", "-C", "--cache",
                                                   "--keep", "--no-cache", "--no-keep", "-h", "--help"}))
             << script;
         // Every spelling, hidden ones too, is the option that one name stands for.
-        for (const std::string_view key : {"0 --colour", "0 --color", "0 --colour-mode", "0 -k", "0 -C"}) {
+        for (const std::string_view key : {"0 --colour", "0 -c", "0 --color", "0 --colour-mode", "0 -k", "0 -C"}) {
             EXPECT_TRUE(holds(entry(script, key), "'--colour'")) << key << "\n" << script;
         }
         for (const std::string_view key : {"0 --store", "0 --no-store", "0 --no-keep"}) {

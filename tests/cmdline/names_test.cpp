@@ -14,18 +14,12 @@
 #include "cmdline/help.hpp"
 #include "cmdline/man_page.hpp"
 #include "cmdline/parser.hpp"
+#include "example_definitions.hpp"
 #include "parse_rows.hpp"
 
 namespace {
 
-using cmdline::Argument;
-using cmdline::BuiltinNames;
-using cmdline::Command;
-using cmdline::ErrorKind;
-using cmdline::ValueKind;
-using rows::check_rows;
-using rows::outcome;
-using rows::parse_words;
+using namespace rows;
 
 // The whole message of a refused command line.
 bool holds(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
@@ -196,12 +190,11 @@ constexpr Command size_subcommands[] = {
     {.name = "help"},  // the "help" subcommand is called "aide" here
     {.name = "again", .subcommands = restored},
 };
-constexpr Command size_tool{
-    .name = "tool",
-    .version = "1.0",
-    .arguments = sizes,
-    .subcommands = size_subcommands,
-    .builtins = BuiltinNames{.help = {.long_name = "help"}, .version = {"version", '\0'}, .help_subcommand = "aide"}};
+constexpr Command size_tool{.name = "tool",
+                            .version = "1.0",
+                            .arguments = sizes,
+                            .subcommands = size_subcommands,
+                            .builtins = examples::renamed_builtins};
 
 TEST(Builtins, AProgramMayTakeTheirNamesAndRenameThem) {
     check_rows(size_tool, {
@@ -267,25 +260,7 @@ TEST(Builtins, TurnedOffTheyAreUnknownWordsAndMessagesPointElsewhere) {
               "For more information, try '--usage'.\n");
 }
 
-constexpr std::string_view colour_aliases[] = {"color"};
-constexpr std::string_view old_colour[] = {"colour-mode"};
-constexpr std::string_view cache_aliases[] = {"keep"};
-constexpr Argument shown_alias_arguments[] = {
-    {.id = "colour",
-     .long_name = "colour",
-     .short_name = 'c',
-     .value_name = "WHEN",
-     .help = "When to use colour",
-     .aliases = old_colour,
-     .visible_aliases = colour_aliases,
-     .short_aliases = "k",
-     .visible_short_aliases = "C"},
-    {.id = "cache",
-     .long_name = "cache",
-     .kind = ValueKind::flag(),
-     .negatable = true,
-     .visible_aliases = cache_aliases},
-};
+constexpr Argument shown_alias_arguments[] = {examples::colour_option, examples::cache_flag};
 constexpr std::string_view status_aliases[] = {"st", "stat"};
 constexpr std::string_view hidden_status[] = {"state"};
 constexpr std::string_view secret_aliases[] = {"sh"};
@@ -323,7 +298,8 @@ TEST(Aliases, HelpAndTheManualPageListVisibleOnes) {
          }) {
         EXPECT_TRUE(holds(page, part)) << part << "\n" << page;
     }
-    EXPECT_FALSE(holds(page, "state]") || holds(page, "colour-mode") || holds(page, "secret") || holds(page, "sh]"))
+    EXPECT_FALSE(holds(page, "state]") || holds(page, "colour-mode") || holds(page, "store") || holds(page, "secret") ||
+                 holds(page, "sh]"))
         << page;
 }
 

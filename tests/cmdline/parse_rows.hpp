@@ -42,4 +42,17 @@ struct Row {
 void check_rows(const cmdline::Command& command, const std::vector<Row>& rows, const Environment& environment = {},
                 Describe describe_values = described);
 
+// The definition's names as the tables' tests spell them: a test file takes
+// these and the helpers above with `using namespace rows;`.
+using cmdline::Argument;
+using cmdline::Arity;
+using cmdline::BuiltinNames;
+using cmdline::Command;
+using cmdline::ErrorKind;
+using cmdline::MatchedValues;
+using cmdline::Value;
+using cmdline::ValueCount;
+using cmdline::ValueKind;
+using cmdline::ValueSource;
+
 }  // namespace rows

@@ -34,13 +34,7 @@ struct cmdline::EnumWords<Format> {
 
 namespace {
 
-using cmdline::Argument;
-using cmdline::Command;
-using cmdline::ErrorKind;
-using cmdline::ValueKind;
-using rows::check_rows;
-using rows::outcome;
-using rows::parse_words;
+using namespace rows;
 
 // A directory of its own under the system's temporary one, removed with the
 // fixture: a file, a directory, a dangling link and a link to itself.

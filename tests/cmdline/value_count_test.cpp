@@ -14,21 +14,12 @@
 
 #include "cmdline/command.hpp"
 #include "cmdline/parser.hpp"
+#include "example_definitions.hpp"
 #include "parse_rows.hpp"
 
 namespace {
 
-using cmdline::Argument;
-using cmdline::Arity;
-using cmdline::Command;
-using cmdline::ErrorKind;
-using cmdline::MatchedValues;
-using cmdline::Value;
-using cmdline::ValueCount;
-using cmdline::ValueKind;
-
-using rows::Environment;
-using rows::parse_words;
+using namespace rows;
 
 std::string text_of(const Value& value) {
     return std::visit(
@@ -69,8 +60,6 @@ std::string render(MatchedValues& values, const Command& command) {
     return out;
 }
 
-using rows::Row;
-
 std::string outcome(const Command& command, std::vector<std::string_view> words, const Environment& environment = {}) {
     return rows::outcome(command, std::move(words), environment, render);
 }
@@ -79,16 +68,9 @@ void check_rows(const Command& command, const std::vector<Row>& table, const Env
     rows::check_rows(command, table, environment, render);
 }
 
-constexpr std::string_view size_names[] = {"W", "H"};
 constexpr ValueKind name_and_count[] = {ValueKind::text(), ValueKind::unsigned64()};
 constexpr Argument option_arguments[] = {
-    {.id = "size",
-     .long_name = "size",
-     .short_name = 's',
-     .value_name = "N",
-     .kind = ValueKind::unsigned64(),
-     .value_count = ValueCount::exactly(2),
-     .value_names = size_names},
+    examples::size_option,
     {.id = "files",
      .long_name = "files",
      .short_name = 'f',
@@ -170,16 +152,7 @@ TEST(SeveralValues, AnOptionStopsAtTheNameOfASubcommand) {
     EXPECT_EQ(parse_words(chooser_tool, {"--files", "a", "help"}).error().kind, ErrorKind::help_requested);
 }
 
-constexpr Argument copy_arguments[] = {
-    {.id = "sources",
-     .value_name = "SRC",
-     .required = true,
-     .kind = ValueKind::path(),
-     .value_count = ValueCount::at_least(1)},
-    {.id = "dest", .value_name = "DEST", .required = true, .kind = ValueKind::path()},
-    {.id = "recursive", .long_name = "recursive", .short_name = 'r', .kind = ValueKind::flag()},
-};
-constexpr Command copy_tool{.name = "tool", .arguments = copy_arguments};
+constexpr Command copy_tool{.name = "tool", .arguments = examples::copy_arguments};
 
 TEST(SharedPositionals, TheLastPositionalsTakeTheLastWords) {
     check_rows(copy_tool, {

@@ -220,45 +220,19 @@ TEST_P(Completion, OffersWhatEveryRowExpects) {
 INSTANTIATE_TEST_SUITE_P(Shells, Completion, testing::Values("bash", "zsh", "fish"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
-// The installed scripts as each shell's own syntax check, and shellcheck for
-// bash, read them: a fault there would break every completion at once.
-TEST(CompletionScripts, PassTheShellsChecks) {
+// Each shell's own syntax check, and shellcheck for bash, read the scripts
+// at these paths and find nothing to say.
+void expect_scripts_pass_the_shells_checks(const std::filesystem::path& bash, const std::filesystem::path& zsh,
+                                           const std::filesystem::path& fish) {
     struct Check {
         std::string program;
         std::vector<std::string> arguments;
     };
     const std::vector<Check> checks = {
-        {"bash", {"-n", (prefix / "share/bash-completion/completions/vesk").string()}},
-        {"shellcheck", {"--shell=bash", (prefix / "share/bash-completion/completions/vesk").string()}},
-        {"zsh", {"-n", (prefix / "share/zsh/site-functions/_vesk").string()}},
-        {"fish", {"-n", (prefix / "share/fish/vendor_completions.d/vesk.fish").string()}},
-    };
-    for (const Check& check : checks) {
-        SCOPED_TRACE(check.program);
-        const auto program = find_program(check.program);
-        if (!program) {
-            if (shell_tests::tools_required()) ADD_FAILURE() << check.program << " is not installed";
-            continue;
-        }
-        const test_support::ProcessResult result = shell_tests::run(*program, check.arguments);
-        EXPECT_EQ(result.out + result.err, "");
-        EXPECT_EQ(result.status, 0);
-    }
-}
-
-// The shell files that the generator fills in, checked as they stand: they
-// are what a developer edits, and each is valid shell before it is filled.
-TEST(CompletionScripts, ShellFilesPassTheShellsChecks) {
-    const std::filesystem::path parts = SHELL_PARTS;
-    struct Check {
-        std::string program;
-        std::vector<std::string> arguments;
-    };
-    const std::vector<Check> checks = {
-        {"bash", {"-n", (parts / "complete.bash").string()}},
-        {"shellcheck", {"--shell=bash", (parts / "complete.bash").string()}},
-        {"zsh", {"-n", (parts / "complete.zsh").string()}},
-        {"fish", {"-n", (parts / "complete.fish").string()}},
+        {"bash", {"-n", bash.string()}},
+        {"shellcheck", {"--shell=bash", bash.string()}},
+        {"zsh", {"-n", zsh.string()}},
+        {"fish", {"-n", fish.string()}},
     };
     for (const Check& check : checks) {
         SCOPED_TRACE(check.program + " " + check.arguments.back());
@@ -271,6 +245,20 @@ TEST(CompletionScripts, ShellFilesPassTheShellsChecks) {
         EXPECT_EQ(result.out + result.err, "");
         EXPECT_EQ(result.status, 0);
     }
+}
+
+// The installed scripts: a fault there would break every completion at once.
+TEST(CompletionScripts, PassTheShellsChecks) {
+    expect_scripts_pass_the_shells_checks(prefix / "share/bash-completion/completions/vesk",
+                                          prefix / "share/zsh/site-functions/_vesk",
+                                          prefix / "share/fish/vendor_completions.d/vesk.fish");
+}
+
+// The shell files that the generator fills in, checked as they stand: they
+// are what a developer edits, and each is valid shell before it is filled.
+TEST(CompletionScripts, ShellFilesPassTheShellsChecks) {
+    const std::filesystem::path parts = SHELL_PARTS;
+    expect_scripts_pass_the_shells_checks(parts / "complete.bash", parts / "complete.zsh", parts / "complete.fish");
 }
 
 const std::filesystem::path man_page = prefix / "share/man/man1/vesk.1";
@@ -568,6 +556,66 @@ TEST_P(FeatureCompletion, OffersVisibleAliasesAndTheBuiltinNamesInForce) {
     const auto found = complete_with(shell, tool, lines);
     if (!found) SHELL_TESTS_MISSING(shell);
     expect_rows(shell, found->candidates, lines);
+}
+
+// The help subcommand offered and accepted under the name in force only: a
+// renamed one (inherited below), one turned off, and a subcommand of the
+// program's own named "help" beside the renamed one.
+constexpr cmdline::Argument own_help_arguments[] = {
+    {.id = "all", .long_name = "all", .kind = cmdline::ValueKind::flag()}};
+constexpr cmdline::Command fetch_subcommands[] = {{.name = "one"}, {.name = "two"}};
+constexpr cmdline::Command quiet_subcommands[] = {{.name = "low"}, {.name = "lower"}};
+constexpr cmdline::Command renamed_help_subcommands[] = {
+    {.name = "help", .about = "Show the topics", .arguments = own_help_arguments},
+    {.name = "fetch", .subcommands = fetch_subcommands},
+    {.name = "quiet", .subcommands = quiet_subcommands, .builtins = cmdline::BuiltinNames{.help_subcommand = {}}},
+};
+
+constexpr cmdline::Command renamed_help_tool{.name = "vesk",
+                                             .subcommands = renamed_help_subcommands,
+                                             .builtins = cmdline::BuiltinNames{.help_subcommand = "aide"}};
+static_assert(!cmdline::check_definition(renamed_help_tool));
+
+TEST_P(FeatureCompletion, OffersTheHelpSubcommandUnderTheNameInForceOnly) {
+    const std::string shell = GetParam();
+    const cmdline::Command& tool = renamed_help_tool;
+    const std::vector<Row> lines = {
+        {"vesk ", {"help", "fetch", "quiet", "aide"}, {}, true},
+        {"vesk a", {"aide"}, {}, true},
+        // The program's own "help" is a subcommand like any other.
+        {"vesk help -", {"--all", "-h", "--help"}, {}, true},
+        // The renamed help subcommand offers the subcommands, not itself.
+        {"vesk aide ", {"help", "fetch", "quiet"}, {}, true},
+        {"vesk aide fetch ", {"one", "two"}, {}, true},
+        // Below, the renaming holds: "help" is no subcommand there.
+        {"vesk fetch ", {"one", "two", "aide"}, {}, true},
+        {"vesk fetch help -", {"-h", "--help"}, {}, true},
+        {"vesk fetch aide ", {"one", "two"}, {}, true},
+        // Turned off, the help subcommand is neither offered nor followed.
+        {"vesk quiet ", {"low", "lower"}, {}, true},
+        {"vesk quiet h", {}, {}, true},
+        {"vesk quiet help -", {"-h", "--help"}, {}, true},
+    };
+    const auto found = complete_with(shell, tool, lines);
+    if (!found) SHELL_TESTS_MISSING(shell);
+    expect_rows(shell, found->candidates, lines);
+    if (shell == "fish") {
+        const std::string& output = found->output;
+        EXPECT_NE(output.find("aide\t" + std::string(cmdline::help_subcommand_about) + "\n"), std::string::npos)
+            << output;
+        EXPECT_NE(output.find("help\tShow the topics\n"), std::string::npos) << output;
+    }
+}
+
+// The program's own "help" and the renamed help subcommand are two words
+// apart in the scripts' tables, which shellcheck reads as any other.
+TEST(CompletionScripts, ScriptsWithARenamedHelpSubcommandPassTheShellsChecks) {
+    const shell_tests::TemporaryFolder scratch("renamed_help_checks");
+    const std::filesystem::path& folder = scratch.path();
+    std::ofstream(folder / "vesk.bash") << cmdline::bash_completion(renamed_help_tool);
+    std::ofstream(folder / "_vesk") << cmdline::zsh_completion(renamed_help_tool);
+    std::ofstream(folder / "vesk.fish") << cmdline::fish_completion(renamed_help_tool);
+    expect_scripts_pass_the_shells_checks(folder / "vesk.bash", folder / "_vesk", folder / "vesk.fish");
 }
 
 }  // namespace

@@ -939,30 +939,13 @@ namespace {
 // testkit_discover_cases registers each case with ctest; an ignored case
 // must come out skipped, with its reason at hand, not passed.
 TEST(Ctest, AnIgnoredCaseIsSkippedWithItsReason) {
-    const auto directory = std::filesystem::temp_directory_path() / ("testkit-ctest-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
-    const auto cases = (directory / "cases.cmake").string();
-    const auto listed = run_program(std::string(cmake_command),
-                                    {"-D", "EXECUTABLE=" + std::string(fixture_program), "-D", "PREFIX=fixture.", "-D",
-                                     "OUTPUT=" + cases, "-P", std::string(discover_script)});
-    ASSERT_EQ(listed.status, 0) << listed.err;
-    {
-        std::ofstream ctest_file(directory / "CTestTestfile.cmake");
-        ctest_file << "include([=[" << cases << "]=])\n";
-    }
-    const auto run = run_program(std::string(ctest_command), {"--test-dir", directory.string(), "--output-on-failure",
-                                                              "-R", "^fixture\\.(alpha_passes|ignored_with_reason)$"});
-    std::filesystem::remove_all(directory);
+    const DiscoveredCases discovered(fixture_program, "fixture.");
+    ASSERT_EQ(discovered.discovery().status, 0) << discovered.discovery().err;
+    const auto run = discovered.ctest({"--output-on-failure", "-R", "^fixture\\.(alpha_passes|ignored_with_reason)$"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    const auto line_of = [&](std::string_view name) {
-        for (const auto& line : lines_of(run.out)) {
-            if (line.find("Test #") != std::string::npos && line.find(name) != std::string::npos) return line;
-        }
-        return std::string("(no line for ") + std::string(name) + ")";
-    };
-    EXPECT_NE(line_of("fixture.alpha_passes ").find("Passed"), std::string::npos) << run.out;
-    const auto ignored = line_of("fixture.ignored_with_reason ");
+    const auto line_of = [&](std::string_view name) { return DiscoveredCases::verdict_line(run.out, name); };
+    EXPECT_NE(line_of("fixture.alpha_passes").find("Passed"), std::string::npos) << run.out;
+    const auto ignored = line_of("fixture.ignored_with_reason");
     EXPECT_NE(ignored.find("Skipped"), std::string::npos) << run.out;
     EXPECT_EQ(ignored.find("Passed"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("needs a network"), std::string::npos) << run.out;

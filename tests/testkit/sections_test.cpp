@@ -38,15 +38,19 @@ Finished run_sections(const std::vector<std::string>& args) { return run_program
 
 // `LINE:COLUMN` of the name of the section written `TESTKIT_SECTION(NAME`
 // in `source`, as the harness records it under either compiler.
-std::string section_place(std::string_view name, std::string_view source = "sections_cases.cpp") {
-    const std::string opening = "TESTKIT_SECTION(\"" + std::string(name) + "\"";
-    const auto lines = lines_of(read_file(std::string(tests_source_dir) + "/" + std::string(source)));
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (const auto at = lines[i].find(opening); at != std::string::npos) {
-            return std::to_string(i + 1) + ":" + std::to_string(at + 17);
-        }
+// Every such section's place, in the order of the source.
+std::vector<std::string> section_places(std::string_view name, std::string_view source = "sections_cases.cpp") {
+    const std::string opening = "TESTKIT_SECTION(";
+    std::vector<std::string> places;
+    for (const SourcePlace& place : fixture_places(opening + "\"" + std::string(name) + "\"", source)) {
+        places.push_back(std::to_string(place.line) + ":" + std::to_string(place.offset + opening.size() + 1));
     }
-    return "(no section " + std::string(name) + ")";
+    return places;
+}
+
+std::string section_place(std::string_view name) {
+    const auto places = section_places(name);
+    return places.empty() ? "(no section " + std::string(name) + ")" : places.front();
 }
 
 std::string check_at(std::string_view invocation) { return fixture_position(invocation, "sections_cases.cpp"); }
@@ -191,12 +195,6 @@ TEST(Sections, CtestRunsEachLeafAndEachTypeAsATest) {
     ASSERT_EQ(discovered.discovery().status, 0) << discovered.discovery().err;
     const auto run = discovered.ctest({"-R", "^sections\\.(parse|defaults)/"});
     EXPECT_NE(run.status, 0) << run.out;
-    const auto line_of = [&](std::string_view name) {
-        for (const auto& line : lines_of(run.out)) {
-            if (line.find(": " + std::string(name) + " .") != std::string::npos) return line;
-        }
-        return std::string("(no line for ") + std::string(name) + ")";
-    };
     for (const auto& [name, verdict] : std::vector<std::pair<std::string, std::string>>{
              {"sections.parse/empty input/with spaces", "Failed"},
              {"sections.parse/empty input/with tabs", "Failed"},
@@ -206,7 +204,8 @@ TEST(Sections, CtestRunsEachLeafAndEachTypeAsATest) {
              {"sections.defaults/std::map<int, unsigned char>", "Passed"},
              {"sections.defaults/widget", "Passed"},
          }) {
-        EXPECT_NE(line_of(name).find(verdict), std::string::npos) << name << "\n" << run.out;
+        EXPECT_NE(DiscoveredCases::verdict_line(run.out, name).find(verdict), std::string::npos) << name << "\n"
+                                                                                                 << run.out;
     }
     EXPECT_NE(run.out.find("57% tests passed, 3 tests failed out of 7"), std::string::npos) << run.out;
 }
@@ -217,21 +216,15 @@ TEST(Sections, TwoLeavesOfOneNameAreRefused) {
     const auto run = run_program(TESTKIT_SECTIONS_TWICE_PROGRAM, {"--list"});
     EXPECT_EQ(run.status, 101);
     EXPECT_EQ(run.out, "");
-    const auto lines = lines_of(read_file(std::string(tests_source_dir) + "/sections_cases.cpp"));
-    std::vector<std::string> places;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (const auto at = lines[i].find("TESTKIT_SECTION(\"same\")"); at != std::string::npos) {
-            places.push_back("tests/testkit/sections_cases.cpp:" + std::to_string(i + 1) + ":" +
-                             std::to_string(at + 17));
-        }
-    }
+    const auto places = section_places("same");
     ASSERT_EQ(places.size(), 2U);
-    EXPECT_EQ(run.err, "error: test 'twice/same' is defined twice, at " + places[0] + " and at " + places[1] + "\n");
+    EXPECT_EQ(run.err, "error: test 'twice/same' is defined twice, at tests/testkit/sections_cases.cpp:" + places[0] +
+                           " and at tests/testkit/sections_cases.cpp:" + places[1] + "\n");
 }
 
 TEST(Sections, InAFixedRegistryTheCaseRunsEveryLeafNotingEach) {
     constexpr std::array registry{fixed_sections::counts_case};
-    const auto run = run_in_process(registry, {"suite", "--test-threads=1"});
+    const auto run = run_in_process(registry);
     const std::string& text = run.out;
     EXPECT_EQ(run.status, 101);
     EXPECT_NE(text.find("test counts ... FAILED\n"), std::string::npos) << text;

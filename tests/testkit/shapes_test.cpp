@@ -67,7 +67,7 @@ TEST(TableCases, EachRowIsACaseOfItsOwnWhereverCasesAreNamed) {
 // runs every row: here the second fails it.
 TEST(TableCases, InAFixedRegistryTheTablesEntryRunsEveryRow) {
     constexpr std::array registry{fixed_table::halves_evenly_case};
-    const auto run = run_in_process(registry, {"suite", "--test-threads=1"});
+    const auto run = run_in_process(registry);
     const std::string& text = run.out;
     EXPECT_EQ(run.status, 101);
     EXPECT_NE(text.find("test halves_evenly ... FAILED\n"), std::string::npos) << text;
@@ -79,15 +79,12 @@ TEST(TableCases, InAFixedRegistryTheTablesEntryRunsEveryRow) {
 // (`TESTKIT_CASE(`) in shapes_cases.cpp, as a listing should record it
 // under either compiler.
 std::string name_position(std::string_view macro, std::string_view name) {
-    const auto lines = lines_of(read_file(std::string(tests_source_dir) + "/shapes_cases.cpp"));
     const std::string opening = std::string(macro) + std::string(name) + ",";
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].starts_with(opening)) {
-            return "\"first_line\": " + std::to_string(i + 1) +
-                   ", \"first_column\": " + std::to_string(macro.size() + 1) +
-                   ", \"last_line\": " + std::to_string(i + 1) +
-                   ", \"last_column\": " + std::to_string(macro.size() + 1 + name.size());
-        }
+    for (const SourcePlace& place : fixture_places(opening, "shapes_cases.cpp")) {
+        if (place.offset != 0) continue;  // the macro starts its line
+        const std::string line = std::to_string(place.line);
+        return "\"first_line\": " + line + ", \"first_column\": " + std::to_string(macro.size() + 1) +
+               ", \"last_line\": " + line + ", \"last_column\": " + std::to_string(macro.size() + 1 + name.size());
     }
     return "(no line starts with " + opening + ")";
 }
@@ -312,12 +309,7 @@ TEST(ShapesUnderCtest, RowsAreTestsAndARunTimeSkipIsSkipped) {
     ASSERT_EQ(discovered.discovery().status, 0) << discovered.discovery().err;
     const auto run = discovered.ctest({"-R", "^shapes\\.(adds/|skips_itself$)"});
     EXPECT_NE(run.status, 0) << run.out;  // adds/wrong fails
-    const auto line_of = [&](std::string_view name) {
-        for (const auto& line : lines_of(run.out)) {
-            if (line.find(": " + std::string(name) + " .") != std::string::npos) return line;
-        }
-        return std::string("(no line for ") + std::string(name) + ")";
-    };
+    const auto line_of = [&](std::string_view name) { return DiscoveredCases::verdict_line(run.out, name); };
     EXPECT_NE(line_of("shapes.adds/2").find("Passed"), std::string::npos) << run.out;
     EXPECT_NE(line_of("shapes.adds/small").find("Passed"), std::string::npos) << run.out;
     EXPECT_NE(line_of("shapes.adds/wrong").find("Failed"), std::string::npos) << run.out;

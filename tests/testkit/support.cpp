@@ -66,6 +66,15 @@ Finished DiscoveredCases::ctest(std::vector<std::string> args) const {
     return run_program(std::string(ctest_command), args);
 }
 
+std::string DiscoveredCases::verdict_line(std::string_view output, std::string_view test) {
+    // "1/4 Test  #1: NAME ....   Passed": the start line has no dots after the name.
+    const std::string named = ": " + std::string(test) + " .";
+    for (const auto& line : lines_of(output)) {
+        if (line.find(named) != std::string::npos) return line;
+    }
+    return "(no line for " + std::string(test) + ")";
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read " + path);
@@ -108,6 +117,16 @@ std::string masked(std::string text) {
     return replace_numbers(text, "' (", ") failed", "' (TID) failed");
 }
 
+std::vector<SourcePlace> fixture_places(std::string_view text, std::string_view source) {
+    const auto lines = lines_of(read_file(std::string(tests_source_dir) + "/" + std::string(source)));
+    std::vector<SourcePlace> places;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto at = lines[i].find(text);
+        if (at != std::string::npos) places.push_back({i + 1, at});
+    }
+    return places;
+}
+
 namespace {
 
 // `FILE:LINE:` and the 0-based offset of `text` in the first line of the
@@ -116,12 +135,9 @@ std::pair<std::string, std::size_t> fixture_line_of(std::string_view text, std::
     // The path as the project's -fmacro-prefix-map makes it: beside this file.
     const std::string_view this_file = testkit::SourcePosition::current().file;
     const std::string relative = std::string(this_file.substr(0, this_file.rfind('/') + 1)) + std::string(source);
-    const auto lines = lines_of(read_file(std::string(tests_source_dir) + "/" + std::string(source)));
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto at = lines[i].find(text);
-        if (at != std::string::npos) return {relative + ":" + std::to_string(i + 1) + ":", at};
-    }
-    throw std::runtime_error("no line in the fixture holds " + std::string(text));
+    const auto places = fixture_places(text, source);
+    if (places.empty()) throw std::runtime_error("no line in the fixture holds " + std::string(text));
+    return {relative + ":" + std::to_string(places.front().line) + ":", places.front().offset};
 }
 
 }  // namespace

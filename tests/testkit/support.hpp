@@ -2,6 +2,7 @@
 // output is made comparable.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +55,10 @@ Finished run_stress(const std::vector<std::string>& args);
 Finished run_hostile(const std::vector<std::string>& args);
 
 // `registry` run in this process by the harness with `args` (the program
-// name first); its standard output and error kept apart.
-Finished run_in_process(testkit::Registry registry, const std::vector<std::string_view>& args);
+// name first; by default one thread, so that the output has one order); its
+// standard output and error kept apart.
+Finished run_in_process(testkit::Registry registry,
+                        const std::vector<std::string_view>& args = {"suite", "--test-threads=1"});
 
 // A ctest directory of the tests testkit_discover_cases makes of the cases
 // of `program`, each named `prefix` and the case's name; gone with the
@@ -71,6 +74,9 @@ public:
     [[nodiscard]] const Finished& discovery() const noexcept { return discovery_; }
     // ctest in the directory, with `args`.
     [[nodiscard]] Finished ctest(std::vector<std::string> args) const;
+    // The line of ctest's output `output` that gives the verdict on `test`
+    // (a whole name), or a note that none does.
+    [[nodiscard]] static std::string verdict_line(std::string_view output, std::string_view test);
 
 private:
     std::string directory_;
@@ -86,6 +92,15 @@ std::string replace_numbers(std::string_view text, std::string_view opening, std
 // Times and thread ids replaced by fixed text: `finished in T`, `<T>`,
 // `(TID)`.
 std::string masked(std::string text);
+
+// Where `text` stands in the fixture source `source` (beside this file):
+// for each line that holds it, the line's number (from 1) and its offset in
+// the line (from 0).
+struct SourcePlace {
+    std::size_t line = 0;
+    std::size_t offset = 0;
+};
+std::vector<SourcePlace> fixture_places(std::string_view text, std::string_view source);
 
 // `FILE:LINE:COLUMN` of the check whose invocation is `invocation` in a
 // fixture's source (beside this file), as the harness reports it for this

@@ -5,7 +5,8 @@
 # bash completion for PROG_NAME, generated from its command definition.
 
 # Sets _PROG_ID_node to the subcommand of node $1 that the word $2 names, hidden
-# names and aliases included ("help" for the help subcommand); fails otherwise.
+# names and aliases included ("help" for the help subcommand under its name in
+# force: never a node's number); fails otherwise.
 _PROG_ID_child() {
     case "$1 $2" in
         # @children@
@@ -47,9 +48,11 @@ _PROG_ID_positional() {
     esac
 }
 
-# Sets _PROG_ID_subcommands and _PROG_ID_options to the words that node $1 offers.
+# Sets _PROG_ID_subcommands, _PROG_ID_help and _PROG_ID_options to the words
+# that node $1 offers: its visible subcommands, its help subcommand under the
+# name in force (nothing when it has none) and its visible options.
 _PROG_ID_offers() {
-    _PROG_ID_subcommands='' _PROG_ID_options=''
+    _PROG_ID_subcommands='' _PROG_ID_help='' _PROG_ID_options=''
     case $1 in
     # @offers@
     esac
@@ -108,7 +111,7 @@ _PROG_ID_before_cursor() {
 _PROG_ID() {
     local word i j _PROG_ID_cur
     local node=0 help=0 escaped=0 trailing='' positionals=0 expect='' expect_key='' bare='' joined='' given=' ' kept=' '
-    local _PROG_ID_node _PROG_ID_value _PROG_ID_name _PROG_ID_trailing _PROG_ID_subcommands _PROG_ID_options
+    local _PROG_ID_node _PROG_ID_value _PROG_ID_name _PROG_ID_trailing _PROG_ID_subcommands _PROG_ID_help _PROG_ID_options
     local _PROG_ID_many _PROG_ID_global _PROG_ID_bare
     COMPREPLY=()
     _PROG_ID_before_cursor
@@ -187,8 +190,8 @@ _PROG_ID() {
     fi
     local hint=$trailing
     if [[ -z $hint ]]; then
-        if ((!escaped && positionals == 0)) && _PROG_ID_child "$node" help; then
-            _PROG_ID_words "$_PROG_ID_subcommands help" "$cur"
+        if ((!escaped && positionals == 0)) && [[ -n $_PROG_ID_subcommands$_PROG_ID_help ]]; then
+            _PROG_ID_words "$_PROG_ID_subcommands $_PROG_ID_help" "$cur"
             return 0
         fi
         _PROG_ID_positional "$node" "$positionals" && hint=$_PROG_ID_value

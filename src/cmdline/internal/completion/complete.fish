@@ -5,7 +5,8 @@
 # fish completion for PROG_NAME, generated from its command definition.
 
 # Prints the subcommand of node $argv[1] that the word $argv[2] names, hidden
-# names and aliases included ("help" for the help subcommand); fails otherwise.
+# names and aliases included ("help" for the help subcommand under its name in
+# force: never a node's number); fails otherwise.
 function __PROG_ID_child
     switch "$argv[1] $argv[2]"
         # @children@
@@ -41,6 +42,14 @@ end
 function __PROG_ID_subcommands
     switch $argv[1]
     # @subcommands@
+    end
+end
+
+# Prints the help subcommand of node $argv[1] under the name in force, with its
+# about text; nothing when it has none.
+function __PROG_ID_help
+    switch $argv[1]
+    # @help@
     end
 end
 
@@ -166,7 +175,7 @@ function __PROG_ID_complete
         end
     else if test -n "$trailing"
         set offer $trailing
-    else if test $escaped = 0; and test $positionals = 0; and __PROG_ID_child $node help >/dev/null
+    else if test $escaped = 0; and test $positionals = 0; and count (__PROG_ID_subcommands $node) (__PROG_ID_help $node) >/dev/null
         set offer subcommands
     else if set found (__PROG_ID_positional $node $positionals)
         set offer $found[1]
@@ -181,7 +190,7 @@ function __PROG_ID_complete
             __PROG_ID_subcommands $node
         case subcommands
             __PROG_ID_subcommands $node
-            # @help_item@
+            __PROG_ID_help $node
         case options
             # An option given once is refused the second time, so it is not offered
             # again; one that may be repeated or counted is.

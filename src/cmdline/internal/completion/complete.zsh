@@ -6,7 +6,8 @@
 # zsh completion for PROG_NAME, generated from its command definition.
 
 # Sets _PROG_ID_node to the subcommand of node $1 that the word $2 names, hidden
-# names and aliases included ("help" for the help subcommand); fails otherwise.
+# names and aliases included ("help" for the help subcommand under its name in
+# force: never a node's number); fails otherwise.
 _PROG_ID_child() {
     case "$1 $2" in
         # @children@
@@ -48,15 +49,13 @@ _PROG_ID_positional() {
     esac
 }
 
-# Offers the visible subcommands of node $1 with their about texts, and
-# "help" unless $2 is set.
+# Sets `subcommand_items` to the visible subcommands of node $1 with their
+# about texts, and `help_item` to its help subcommand under the name in force
+# (empty when it has none). Not `commands`: zsh keeps the command paths there.
 _PROG_ID_subcommands() {
-    local -a names
     case $1 in
     # @subcommands@
     esac
-    [[ -n $2 ]] && names=(${names:#help:*})
-    _describe -t commands 'PROG_NAME command' names
 }
 
 # Offers the visible options of node $1 with their help texts, but not those
@@ -87,7 +86,7 @@ _PROG_ID_choices() {
 _PROG_ID() {
     local word i j
     local node=0 help=0 escaped=0 trailing= positionals=0 expect= expect_key=
-    local -a given kept
+    local -a given kept subcommand_items help_item
     local _PROG_ID_node _PROG_ID_value _PROG_ID_name _PROG_ID_trailing _PROG_ID_many _PROG_ID_global _PROG_ID_bare
     for ((i = 2; i < CURRENT; i++)); do
         word=${words[i]}
@@ -137,8 +136,9 @@ _PROG_ID() {
         [[ $expect == choices ]] && _PROG_ID_choices "$node" "$expect_key"
         return
     fi
+    _PROG_ID_subcommands "$node"
     if ((help)); then
-        _PROG_ID_subcommands "$node" no-help
+        _describe -t commands 'PROG_NAME command' subcommand_items
         return
     fi
     if [[ -z $trailing && $escaped == 0 && $PREFIX == -* ]]; then
@@ -157,8 +157,9 @@ _PROG_ID() {
     fi
     local hint=$trailing
     if [[ -z $hint ]]; then
-        if ((!escaped && positionals == 0)) && _PROG_ID_child "$node" help; then
-            _PROG_ID_subcommands "$node"
+        if ((!escaped && positionals == 0 && ${#subcommand_items} + ${#help_item})); then
+            subcommand_items+=("${help_item[@]}")
+            _describe -t commands 'PROG_NAME command' subcommand_items
             return
         fi
         _PROG_ID_positional "$node" "$positionals" && hint=$_PROG_ID_value
