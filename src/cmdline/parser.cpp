@@ -679,7 +679,8 @@ private:
     static bool is_further_value(const Level& here, const Argument& argument, std::string_view word) {
         if (looks_like_option(word)) return argument.allow_negative_numbers && is_negative_number(word);
         if (here.command.subcommands.empty() || here.positionals_taken > 0) return true;
-        return word != help_subcommand_name && here.command.find_subcommand(word) == nullptr;
+        const std::string_view help = here.builtins->help_subcommand;
+        return (help.empty() || word != help) && here.command.find_subcommand(word) == nullptr;
     }
 
     // A single-value argument that has a value already is a fault, whatever

@@ -152,6 +152,18 @@ TEST(SeveralValues, AnOptionStopsAtTheNameOfASubcommand) {
     EXPECT_EQ(parse_words(chooser_tool, {"--files", "a", "help"}).error().kind, ErrorKind::help_requested);
 }
 
+constexpr Command renamed_chooser{.name = "tool",
+                                  .arguments = chooser_arguments,
+                                  .subcommands = chooser_subcommands,
+                                  .builtins = examples::renamed_builtins};
+
+// The help subcommand ends the values under its name in force: "help" is then
+// a word like any other.
+TEST(SeveralValues, AnOptionStopsAtTheHelpSubcommandUnderItsNameInForce) {
+    EXPECT_EQ(parse_words(renamed_chooser, {"--files", "a", "aide"}).error().kind, ErrorKind::help_requested);
+    check_rows(renamed_chooser, {{{"--files", "a", "help"}, "files=[a help]"}});
+}
+
 constexpr Command copy_tool{.name = "tool", .arguments = examples::copy_arguments};
 
 TEST(SharedPositionals, TheLastPositionalsTakeTheLastWords) {
