@@ -17,6 +17,7 @@
 #include "cmdline/command.hpp"
 #include "cmdline/file_values.hpp"
 #include "cmdline/parser.hpp"
+#include "file_shapes.hpp"
 #include "fixture_grammar.hpp"
 
 namespace {
@@ -176,49 +177,14 @@ TEST(FileValues, FailuresNameTheFileTheLineAndTheKey) {
                   usage);
 }
 
-// Options of several values, and one of one value.
-constexpr std::string_view w_h[] = {"W", "H"};
-constexpr Argument shape_arguments[] = {
-    {.id = "size",
-     .long_name = "size",
-     .kind = ValueKind::unsigned64(),
-     .arity = Arity::repeated,
-     .value_count = cmdline::ValueCount::exactly(2),
-     .value_names = w_h},
-    {.id = "files", .long_name = "files", .value_name = "FILE", .value_count = cmdline::ValueCount::between(1, 3)},
-    {.id = "name", .long_name = "name", .value_name = "NAME"},
-};
-constexpr Command shapes{.name = "shapes", .arguments = shape_arguments};
-
-// Each option's values as groups, one per occurrence, with where they came
-// from: "size=[1 2][3 4]@file"; or the first line of the failure.
+// The outcome of a parse of the fixture's shapes with the file `file_words`.
 std::string shapes_outcome(Words file_words, std::vector<std::string_view> words = {}) {
     const auto file = std::make_shared<KeyedValues>(std::move(file_words));
     const cmdline::ConfigSource config{
         .read = [&](std::string_view,
                     bool) { return cmdline::Result<std::shared_ptr<const cmdline::FileValues>>(file); },
         .default_file = "tool.toml"};
-    words.insert(words.begin(), "shapes");
-    auto parsed = cmdline::parse(
-        shapes, words, [](std::string_view) { return std::optional<std::string_view>(); }, config);
-    if (!parsed) return parsed.error().message.substr(0, parsed.error().message.find('\n'));
-    std::string out;
-    for (const std::string_view id : {"size", "files", "name"}) {
-        if (!parsed->contains(id)) continue;
-        const bool from_file = parsed->source(id) == ValueSource::config_file;
-        out += std::string(id) + "=";
-        for (const std::vector<cmdline::Value>& group : parsed->take_occurrences(id)) {
-            std::string values;
-            for (const cmdline::Value& value : group) {
-                values += values.empty() ? "" : " ";
-                values += id == "size" ? std::to_string(std::get<std::uint64_t>(value))
-                                       : std::string(std::get<std::string_view>(value));
-            }
-            out += "[" + values + "]";
-        }
-        out += from_file ? "@file " : "@line ";
-    }
-    return out;
+    return fixture::shapes_outcome(config, std::move(words));
 }
 
 TEST(FileValues, OccurrencesOfSeveralValuesAreCountedAsOnTheCommandLine) {
@@ -228,15 +194,15 @@ TEST(FileValues, OccurrencesOfSeveralValuesAreCountedAsOnTheCommandLine) {
         std::string outcome;
     };
     const Row rows[] = {
-        {{{"size", {{"800", "600"}}}}, {}, "size=[800 600]@file "},
+        {{{"size", {{"800", "600"}}}}, {}, "size=[800 600] "},
         {{{"size", {{"800", "600"}, {"1024", "768"}}}, {"files", {{"a", "b"}}}, {"name", {{"n"}}}},
          {},
-         "size=[800 600][1024 768]@file files=[a b]@file name=[n]@file "},
-        {{{"files", {{"a"}}}}, {}, "files=[a]@file "},
+         "size=[800 600][1024 768] files=[\"a\" \"b\"] name=[\"n\"] "},
+        {{{"files", {{"a"}}}}, {}, "files=[\"a\"] "},
         // The command line wins, a whole option at a time.
         {{{"size", {{"1", "2"}, {"3", "4"}}}, {"files", {{"a", "b"}}}},
          {"--size", "5", "6", "--files", "c"},
-         "size=[5 6]@line files=[c]@line "},
+         "size:=[5 6] files:=[\"c\"] "},
         // Counts as the option takes them, a value at a time as typed.
         {{{"size", {{"800"}}}},
          {},

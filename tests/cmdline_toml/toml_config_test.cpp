@@ -21,6 +21,7 @@
 
 #include "cmdline/parser.hpp"
 #include "cmdline_toml/toml_config.hpp"
+#include "file_shapes.hpp"
 
 namespace {
 
@@ -51,28 +52,6 @@ constexpr Argument tool_arguments[] = {
     {.id = "file", .value_name = "FILE"},
 };
 constexpr Command tool{.name = "tool", .arguments = tool_arguments, .subcommands = subcommands};
-
-// Options of several values: a repeated pair, one of a name and a number,
-// and one of one to three files.
-constexpr std::string_view w_h[] = {"W", "H"};
-constexpr std::string_view name_n[] = {"NAME", "N"};
-constexpr ValueKind text_number[] = {ValueKind::text(), ValueKind::unsigned64()};
-constexpr Argument shape_arguments[] = {
-    {.id = "size",
-     .long_name = "size",
-     .kind = ValueKind::unsigned64(),
-     .arity = Arity::repeated,
-     .value_count = cmdline::ValueCount::exactly(2),
-     .value_names = w_h},
-    {.id = "weight",
-     .long_name = "weight",
-     .value_count = cmdline::ValueCount::exactly(2),
-     .value_names = name_n,
-     .value_kinds = text_number},
-    {.id = "files", .long_name = "files", .value_name = "FILE", .value_count = cmdline::ValueCount::between(1, 3)},
-    {.id = "ratio", .long_name = "ratio", .value_name = "R", .kind = ValueKind::ranged_floating(0, 1)},
-};
-constexpr Command shapes{.name = "shapes", .arguments = shape_arguments};
 
 // The values that came from the file, at every level, as "id=value ".
 void describe_from_file(cmdline::MatchedValues& values, std::string& described) {
@@ -155,31 +134,12 @@ TEST(TomlConfig, FailuresNameTheFileTheLineAndTheKey) {
     }
 }
 
-// Each option's values from the TOML `text`, one group per occurrence:
-// "size=[1 2][3 4] "; or the failure's first line.
+// The outcome of a parse of the fixture's shapes with the TOML `text` read as "shapes.toml".
 std::string shapes_outcome(std::string_view text, std::vector<std::string_view> words = {}) {
     const cmdline::ConfigSource config{
-        .read = [text](std::string_view name, bool) { return cmdline::read_toml(shapes, text, name); },
+        .read = [text](std::string_view name, bool) { return cmdline::read_toml(fixture::shapes, text, name); },
         .default_file = "shapes.toml"};
-    words.insert(words.begin(), "shapes");
-    auto parsed = cmdline::parse(
-        shapes, words, [](std::string_view) { return std::optional<std::string_view>(); }, config);
-    if (!parsed) return parsed.error().message.substr(0, parsed.error().message.find('\n'));
-    std::string out;
-    for (const Argument& argument : shape_arguments) {
-        if (!parsed->contains(argument.id)) continue;
-        out += std::string(argument.id) + (parsed->source(argument.id) == ValueSource::config_file ? "=" : ":=");
-        for (const std::vector<cmdline::Value>& group : parsed->take_occurrences(argument.id)) {
-            std::string values;
-            for (const cmdline::Value& value : group) {
-                values += values.empty() ? "" : " ";
-                std::visit([&](const auto& held) { values += testing::PrintToString(held); }, value);
-            }
-            out += "[" + values + "]";
-        }
-        out += " ";
-    }
-    return out;
+    return fixture::shapes_outcome(config, std::move(words));
 }
 
 TEST(TomlConfig, OptionsOfSeveralValuesTakeAnArrayPerOccurrence) {
@@ -274,10 +234,16 @@ struct Serve {
     }
 };
 
-TEST(TomlConfig, RecordsTakeTheirValuesFromTheFileToo) {
+// A TOML file of this test process named after `stem`, holding `text`.
+std::filesystem::path toml_file(std::string_view stem, std::string_view text) {
     const std::filesystem::path file =
-        std::filesystem::path(testing::TempDir()) / ("cmdline_toml_serve." + std::to_string(::getpid()) + ".toml");
-    std::ofstream(file) << "port = 8080\ninclude = [\"a\", \"b\"]\n";
+        std::filesystem::path(testing::TempDir()) / (std::string(stem) + "." + std::to_string(::getpid()) + ".toml");
+    std::ofstream(file) << text;
+    return file;
+}
+
+TEST(TomlConfig, RecordsTakeTheirValuesFromTheFileToo) {
+    const std::filesystem::path file = toml_file("cmdline_toml_serve", "port = 8080\ninclude = [\"a\", \"b\"]\n");
     const std::string name = file.string();
     const std::vector<std::string_view> named{"serve", "--config", name};
     auto served = cmdline::parse_record_with_toml<Serve>(named);
@@ -307,8 +273,7 @@ struct Window {
 
 TEST(TomlConfig, RecordsTakeGroupsOfValuesFromTheFile) {
     const std::filesystem::path file =
-        std::filesystem::path(testing::TempDir()) / ("cmdline_toml_window." + std::to_string(::getpid()) + ".toml");
-    std::ofstream(file) << "size = [800, 600]\npoint = [[1, -2], [3, 4]]\nweight = [\"ann\", 60.5]\n";
+        toml_file("cmdline_toml_window", "size = [800, 600]\npoint = [[1, -2], [3, 4]]\nweight = [\"ann\", 60.5]\n");
     const std::string name = file.string();
     const std::vector<std::string_view> named{"window", "--config", name};
     auto window = cmdline::parse_record_with_toml<Window>(named);
@@ -322,7 +287,7 @@ TEST(TomlConfig, RecordsTakeGroupsOfValuesFromTheFile) {
     ASSERT_TRUE(window) << window.error().message;
     EXPECT_EQ(window->point, (std::vector<std::array<std::int64_t, 2>>{{5, 6}}));
     // A file that leaves out the required pair leaves it missing.
-    std::ofstream(file) << "point = [7, 8]\n";
+    toml_file("cmdline_toml_window", "point = [7, 8]\n");
     const auto missing = cmdline::parse_record_with_toml<Window>(named);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message.substr(0, missing.error().message.find('\n')),
