@@ -6,9 +6,23 @@
 //     notes --dir /tmp/notes export notes.txt --width 60 --pinned
 //     notes --color=never help add
 //     notes --colour=always ls
+//     notes --config team.toml list
+//
+// Options may also come from a TOML configuration file: the one --config
+// names, else $XDG_CONFIG_HOME/notes/config.toml (or ~/.config/notes/...)
+// where it exists. Keys are long option names, a table per command:
+//
+//     dir = "/srv/notes"
+//     color = "never"
+//     [list]
+//     limit = 20
+//     between = ["2026-01-01", "2026-03-31"]
+//
+// The command line wins over NOTES_DIR, which wins over the file.
 //
 // Exit status: 0 for a parsed command line and for help asked for (written
-// to standard output), 2 for a refused one (the message on standard error).
+// to standard output), 2 for a refused one or a faulty configuration file
+// (the message on standard error).
 //
 // Two ways of declaring a command line meet here. The tool and its `add` and
 // `list` commands are tables of cmdline::Argument, because they use what
@@ -20,18 +34,20 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <variant>
 #include <vector>
 
-#include "cmdline/parser.hpp"
 #include "cmdline/presentation.hpp"
 #include "cmdline/record.hpp"
+#include "cmdline_toml/toml_config.hpp"
 
 // A calendar date written YYYY-MM-DD: a type of the tool's own, read through
 // a cmdline::Reader.
@@ -158,9 +174,17 @@ constexpr std::array colour_choices{
 // value it gives.
 constexpr std::array<std::string_view, 1> colour_aliases{"colour"};
 
-// Global options: accepted after any command (`notes add x -v`), read from
-// the top level's values.
+// The tool's own options. The global ones are accepted after any command
+// (`notes add x -v`) and read from the top level's values.
 constexpr std::array tool_arguments{
+    // The configuration file to read instead of the default one; before the
+    // command only: `notes --config team.toml list`.
+    cmdline::Argument{.id = "config",
+                      .long_name = "config",
+                      .value_name = "FILE",
+                      .help = "Read options from this TOML file",
+                      .kind = cmdline::ValueKind::path(),
+                      .config_file = true},
     // Counted: -v, -vv or -v -v say more.
     cmdline::Argument{.id = "verbose",
                       .long_name = "verbose",
@@ -179,7 +203,7 @@ constexpr std::array tool_arguments{
                       .global = true,
                       .bare_value = "always",
                       .visible_aliases = colour_aliases},
-    // From the command line, else from NOTES_DIR, else the default.
+    // From the command line, else from NOTES_DIR, else from the file, else the default.
     cmdline::Argument{.id = "dir",
                       .long_name = "dir",
                       .value_name = "DIR",
@@ -215,6 +239,7 @@ std::ostream& operator<<(std::ostream& out, const Date& date) {
 std::string_view source_name(std::optional<cmdline::ValueSource> source) {
     if (source == cmdline::ValueSource::command_line) return "from --dir";
     if (source == cmdline::ValueSource::environment) return "from NOTES_DIR";
+    if (source == cmdline::ValueSource::config_file) return "from the configuration file";
     return "the default";
 }
 
@@ -245,11 +270,28 @@ void say_export(const Export& request) {
               << request.file.string() << "', " << request.width << " columns wide\n";
 }
 
+// $XDG_CONFIG_HOME/notes/config.toml, else ~/.config/notes/config.toml;
+// nothing without either variable.
+std::optional<std::string> default_config() {
+    const char* home = std::getenv("XDG_CONFIG_HOME");
+    std::string folder;
+    if (home != nullptr && *home != '\0') {
+        folder = home;
+    } else if (home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        folder = std::string(home) + "/.config";
+    } else {
+        return std::nullopt;
+    }
+    return folder + "/notes/config.toml";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv, argv + argc);
-    auto parsed = cmdline::parse(definition, args);
+    // The default file may be absent; one that --config names must be there.
+    const std::optional<std::string> config = default_config();
+    auto parsed = cmdline::parse_with_toml(definition, args, config);
     if (!parsed) {
         // A refused command line has no --color to read, so help and messages
         // follow the terminal and NO_COLOR / CLICOLOR_FORCE.

@@ -65,6 +65,11 @@ std::string given_text(const ErrorDetails& details) {
     return std::to_string(details.given_values) + (details.given_values == 1 ? " was supplied" : " were supplied");
 }
 
+// Where in a configuration file a problem is: ", line 3: ", or ": " for the whole file.
+std::string file_place(const ErrorDetails& details) {
+    return details.line != 0 ? ", line " + std::to_string(details.line) + ": " : ": ";
+}
+
 // The pieces that the first line of a problem takes in front: "error:" and a space.
 constexpr std::size_t lead_pieces = 2;
 
@@ -269,6 +274,19 @@ ParseError ParseError::config_file(ErrorKind kind, std::string_view file, std::s
         {.problem = Problem::config_file, .detail = std::string(sentence), .file = std::string(file), .line = line});
 }
 
+ParseError ParseError::config_file_value_count(std::string_view file, std::size_t line, std::string_view key,
+                                               std::string_view argument, std::size_t least,
+                                               std::optional<std::size_t> most, std::size_t given) {
+    return failure(ErrorKind::invalid_value, {.problem = Problem::config_file_value_count,
+                                              .word = std::string(key),
+                                              .argument = std::string(argument),
+                                              .file = std::string(file),
+                                              .line = line,
+                                              .least_values = least,
+                                              .most_values = most,
+                                              .given_values = given});
+}
+
 ParseError ParseError::unnamed_response_file() {
     return failure(ErrorKind::invalid_value, {.problem = Problem::unnamed_response_file, .word = "@"});
 }
@@ -357,11 +375,14 @@ Document problem_lines(const ErrorDetails& details) {
                                        plain(" for "), quoted_name(details.argument), plain(": " + details.detail)));
         case Problem::custom:
             return document_of(line_of(plain(details.detail)));
-        case Problem::config_file: {
-            std::string place = details.line != 0 ? ", line " + std::to_string(details.line) + ": " : ": ";
+        case Problem::config_file:
             return document_of(line_of(plain("the configuration file "), quoted(details.file),
-                                       plain(std::move(place) + details.detail)));
-        }
+                                       plain(file_place(details) + details.detail)));
+        case Problem::config_file_value_count:
+            return document_of(line_of(plain("the configuration file "), quoted(details.file),
+                                       plain(file_place(details) + "the key "), quoted(details.word), plain(" ("),
+                                       quoted_name(details.argument),
+                                       plain(") takes " + value_count_text(details) + " but " + given_text(details))));
         case Problem::unnamed_response_file:
             return document_of(line_of(plain("the word "), quoted(details.word), plain(" names no response file")));
         case Problem::unreadable_response_file:

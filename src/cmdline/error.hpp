@@ -59,6 +59,8 @@ enum class Problem : std::uint8_t {
     unnamed_response_file,     // the word "@" alone where response files are read
     unreadable_response_file,  // the response file `word` cannot be read, because of `detail`
     config_file,               // `detail` is wrong in the configuration file `file`, at `line` if not 0
+    config_file_value_count,   // the key `word` of the file `file`, at `line`, gave an occurrence of `argument`
+                               // `given_values` values where it takes `least_values` to `most_values`
     custom,                    // the program's own sentence, `detail`
 };
 
@@ -153,6 +155,13 @@ struct ParseError {
     // configuration file `file`, at `line` (0: the file as a whole).
     [[nodiscard]] static ParseError config_file(ErrorKind kind, std::string_view file, std::size_t line,
                                                 std::string_view sentence);
+    // An occurrence that the key `key` of the configuration file `file`, at
+    // `line`, gives to `argument`, with `given` values where it takes
+    // `least`..=`most` (`most` nothing: no limit).
+    [[nodiscard]] static ParseError config_file_value_count(std::string_view file, std::size_t line,
+                                                            std::string_view key, std::string_view argument,
+                                                            std::size_t least, std::optional<std::size_t> most,
+                                                            std::size_t given);
     // "@" alone, or the response file `file` that cannot be read because of `reason`.
     [[nodiscard]] static ParseError unnamed_response_file();
     [[nodiscard]] static ParseError unreadable_response_file(std::string_view file, std::string_view reason);

@@ -18,10 +18,13 @@ namespace cmdline {
 
 // The value a file gives to one option, and where it is written.
 struct FileValue {
-    // Read as the same words typed are: one, split on a repeated option's
-    // delimiter, or several for a repeated option. A flag's word is "true"
-    // or "false", a counted flag's its count.
-    std::vector<std::string_view> words;
+    // The occurrences the file gives, each the words of one, read as the
+    // same words typed are: one occurrence for an option given once, any
+    // number for a repeated one. An occurrence holds one word (split on the
+    // option's delimiter), or as many as the option's value_count allows,
+    // which the parser checks. A flag's word is "true" or "false", a counted
+    // flag's its count.
+    std::vector<std::vector<std::string_view>> occurrences;
     std::size_t line = 0;  // counted from 1
     std::string_view key;  // as messages show it, such as "run.port"
 };

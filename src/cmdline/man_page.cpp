@@ -10,6 +10,7 @@
 #include "cmdline/help.hpp"
 #include "cmdline/internal/builtin.hpp"
 #include "cmdline/internal/command_tree.hpp"
+#include "cmdline/internal/label.hpp"
 #include "cmdline/internal/listing.hpp"
 #include "cmdline/styled.hpp"
 #include "utf8/internal/utf8.hpp"
@@ -251,6 +252,19 @@ std::string environment(const std::vector<tree::Node>& nodes) {
     return out;
 }
 
+// The configuration file, where an option of the top command names one
+// (see file_values.hpp); nothing otherwise. The program's default file is
+// not part of the definition, so the page cannot name it.
+std::string files(const Command& root) {
+    const auto named = std::ranges::find_if(root.arguments, &Argument::config_file);
+    if (named == root.arguments.end()) return {};
+    return ".SH FILES\n" +
+           entry(roff(label::spans(*named, label::Form::message)),
+                 "A configuration file that gives options their values where neither the command line nor the "
+                 "environment does, before the defaults. Its keys are the long names of the options, those of a "
+                 "command below the top in a table named after it.");
+}
+
 // The statuses the front end ends with, as help and failures lead to them.
 std::string exit_status() {
     std::string out = ".SH EXIT STATUS\n";
@@ -279,6 +293,7 @@ std::string man_page(const Command& root, std::string_view date) {
         add_subcommand_sections(out, nodes, top, root.name);
     }
     out += environment(nodes);
+    out += files(root);
     out += exit_status();
     if (root.version) out += ".SH VERSION\n" + roff(*root.version) + '\n';
     return out;

@@ -926,25 +926,50 @@ private:
             if (argument.is_positional() || argument.config_file || level.values.contains(argument.id)) continue;
             const std::optional<FileValue> found = file_values_->find(commands, argument);
             if (!found) continue;
-            for (const std::string_view word : found->words) {
-                if (auto error = take_file_word(level, argument, *found, word)) return error;
+            // One occurrence is all that an option given once may take, as on the command line.
+            if (found->occurrences.size() > 1 && argument.arity != Arity::repeated) {
+                return failure(ParseError::config_file(ErrorKind::argument_conflict, file_values_->file(), found->line,
+                                                       "the key '" + shown(found->key) + "' ('" +
+                                                           display_name(argument) +
+                                                           "') cannot be used multiple times"));
+            }
+            for (const std::vector<std::string_view>& words : found->occurrences) {
+                if (auto error = take_file_occurrence(level, argument, *found, words)) return error;
             }
         }
         return std::nullopt;
     }
 
-    Outcome take_file_word(Level& level, const Argument& argument, const FileValue& found, std::string_view word) {
+    // One occurrence the file gives: its count of words checked as the
+    // command line's, each word read as the same word typed.
+    Outcome take_file_occurrence(Level& level, const Argument& argument, const FileValue& found,
+                                 std::span<const std::string_view> words) {
+        const ValueCount count = argument.value_count;
+        if (words.size() < count.minimum || words.size() > count.maximum) {
+            const std::optional<std::size_t> most =
+                count.is_bounded() ? std::optional<std::size_t>(count.maximum) : std::nullopt;
+            return failure(ParseError::config_file_value_count(file_values_->file(), found.line, found.key,
+                                                               display_name(argument), count.minimum, most,
+                                                               words.size()));
+        }
+        const auto refused = [&](std::string_view word, ErrorKind kind, std::string_view why) {
+            return ParseError::config_file(kind, file_values_->file(), found.line,
+                                           "invalid value '" + shown(word) + "' for the key '" + shown(found.key) +
+                                               "' ('" + display_name(argument) + "'): " + std::string(why));
+        };
         if (argument.is_flag() && !argument.count) {
-            level.record({argument.id, Value{word == "true"}, ValueSource::config_file, level.occurrences++});
+            level.record({argument.id, Value{words[0] == "true"}, ValueSource::config_file, level.occurrences++});
             return std::nullopt;
         }
-        return take_split(level, argument, word, ValueSource::config_file,
-                          [&](std::string_view piece, ErrorKind kind, std::string_view why) {
-                              return ParseError::config_file(kind, file_values_->file(), found.line,
-                                                             "invalid value '" + shown(piece) + "' for the key '" +
-                                                                 shown(found.key) + "' ('" + display_name(argument) +
-                                                                 "'): " + std::string(why));
-                          });
+        if (count.is_single()) return take_split(level, argument, words[0], ValueSource::config_file, refused);
+        const std::uint32_t occurrence = level.occurrences++;
+        for (std::size_t place = 0; place < words.size(); ++place) {
+            auto read = read_value(argument, words[place], place);
+            if (auto* refusal = std::get_if<ValueRefusal>(&read))
+                return tell_refusal(argument, words[place], *refusal, refused);
+            level.record({argument.id, std::get<Value>(read), ValueSource::config_file, occurrence});
+        }
+        return std::nullopt;
     }
 
     // The value of an argument's environment variable, if set and not empty.
@@ -976,11 +1001,17 @@ private:
                 level.record({argument.id, value, source, occurrence});
             });
         if (!refused_piece) return std::nullopt;
-        ValueRefusal& refusal = refused_piece->refusal;
+        return tell_refusal(argument, refused_piece->word, refused_piece->refusal, refused);
+    }
+
+    // A word from beyond the command line that `argument` refused, told by
+    // `refused(word, kind, why)`.
+    template <class Refused>
+    Outcome tell_refusal(const Argument& argument, std::string_view word, ValueRefusal& refusal,
+                         const Refused& refused) const {
         const bool encoding = refusal.kind == ErrorKind::invalid_encoding;
         if (refusal.not_a_choice) refusal.detail = choices_detail(argument);
-        return failure(refused(refused_piece->word,
-                               encoding ? ErrorKind::invalid_encoding : ErrorKind::value_validation,
+        return failure(refused(word, encoding ? ErrorKind::invalid_encoding : ErrorKind::value_validation,
                                encoding ? "invalid UTF-8" : std::string_view(refusal.detail)));
     }
 

@@ -1,5 +1,6 @@
 #include "cmdline_toml/toml_config.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <deque>
@@ -99,8 +100,8 @@ public:
             }
             const Argument* option = option_named(command, name);
             if (option == nullptr) return unknown_key(command, shown_key, line);
-            FileValue value{.words = {}, .line = line, .key = values_.keep(shown_key)};
-            if (auto error = words_of(*option, node, shown_key, value.words)) return error;
+            FileValue value{.occurrences = {}, .line = line, .key = values_.keep(shown_key)};
+            if (auto error = occurrences_of(*option, node, shown_key, value.occurrences)) return error;
             values_.add(commands_, option->id, std::move(value));
         }
         return std::nullopt;
@@ -136,36 +137,73 @@ private:
         return fault(ErrorKind::unexpected_argument, line, sentence);
     }
 
-    // The words of `node` for `option`: one for a single value, one per
-    // element of an array for a repeated option.
-    std::optional<ParseError> words_of(const Argument& option, const toml::node& node, const std::string& key,
-                                       std::vector<std::string_view>& words) {
-        if (const toml::array* array = node.as_array()) {
-            if (option.arity != Arity::repeated) {
-                return fault(ErrorKind::value_validation, line_of(node.source()),
-                             "the key '" + shown(key) + "' takes one value, not an array");
-            }
+    // The occurrences that `node` gives `option`: a value alone is one
+    // occurrence of one value. An array is, for a repeated option of one
+    // value, one occurrence per element; for an option of several values,
+    // the values of one occurrence, and an array of such arrays one
+    // occurrence each where the option is repeated. The parser checks each
+    // occurrence's count of values.
+    std::optional<ParseError> occurrences_of(const Argument& option, const toml::node& node, const std::string& key,
+                                             std::vector<std::vector<std::string_view>>& occurrences) {
+        const toml::array* array = node.as_array();
+        if (array == nullptr) return word_of(option, node, key, 0, occurrences.emplace_back());
+        const bool several = !option.value_count.is_single();
+        const bool repeated = option.arity == Arity::repeated;
+        if (!several && !repeated) {
+            return fault(ErrorKind::value_validation, line_of(node.source()),
+                         "the key '" + shown(key) + "' takes one value, not an array");
+        }
+        if (!several) {
             for (const toml::node& element : *array) {
-                if (auto error = word_of(option, element, key, words)) return error;
+                if (auto error = word_of(option, element, key, 0, occurrences.emplace_back())) return error;
             }
             return std::nullopt;
         }
-        return word_of(option, node, key, words);
+        // Only a repeated option takes an array of arrays, one per occurrence
+        // (and an empty array as none, as a repeated option of one value
+        // does); elsewhere an inner array is a value of the wrong type.
+        if (repeated && array->empty()) return std::nullopt;
+        const bool nested =
+            std::any_of(array->begin(), array->end(), [](const toml::node& element) { return element.is_array(); });
+        if (!nested || !repeated) return words_of(option, *array, key, occurrences.emplace_back());
+        for (const toml::node& element : *array) {
+            const toml::array* group = element.as_array();
+            if (group == nullptr) {
+                return fault(ErrorKind::value_validation, line_of(element.source()),
+                             "the key '" + shown(key) + "' takes an array per occurrence, not " +
+                                 std::string(type_name(element.type())));
+            }
+            if (auto error = words_of(option, *group, key, occurrences.emplace_back())) return error;
+        }
+        return std::nullopt;
     }
 
+    // The words of the array `group`, the values of one occurrence.
+    std::optional<ParseError> words_of(const Argument& option, const toml::array& group, const std::string& key,
+                                       std::vector<std::string_view>& words) {
+        for (std::size_t place = 0; place < group.size(); ++place) {
+            if (auto error = word_of(option, group[place], key, place, words)) return error;
+        }
+        return std::nullopt;
+    }
+
+    // The word of the value at `place` within an occurrence, of the TOML
+    // type that its kind reads.
     std::optional<ParseError> word_of(const Argument& option, const toml::node& node, const std::string& key,
-                                      std::vector<std::string_view>& words) {
+                                      std::size_t place, std::vector<std::string_view>& words) {
+        // Past the kinds given (more values than the option takes, which the
+        // parser refuses), the option's own kind.
+        const ValueType kind = place < option.value_kinds.size() ? option.value_kinds[place].type : option.kind.type;
         const toml::node_type type = node.type();
         toml::node_type wanted = toml::node_type::string;
         std::string_view wanted_name = "a string";
         if (option.is_flag()) {
             wanted = option.count ? toml::node_type::integer : toml::node_type::boolean;
             wanted_name = option.count ? "an integer" : "a boolean";
-        } else if (option.kind.type == ValueType::unsigned64 || option.kind.type == ValueType::signed64 ||
-                   option.kind.type == ValueType::ranged_signed64) {
+        } else if (kind == ValueType::unsigned64 || kind == ValueType::signed64 || kind == ValueType::ranged_signed64) {
             wanted = toml::node_type::integer;
             wanted_name = "an integer";
-        } else if (option.kind.type == ValueType::floating) {
+        } else if (kind == ValueType::floating || kind == ValueType::ranged_floating) {
             wanted = toml::node_type::floating_point;
             wanted_name = "a number";
         }

@@ -17,6 +17,7 @@
 #include "cmdline/command.hpp"
 #include "cmdline/file_values.hpp"
 #include "cmdline/parser.hpp"
+#include "file_shapes.hpp"
 #include "fixture_grammar.hpp"
 
 namespace {
@@ -28,7 +29,9 @@ using cmdline::FileValue;
 using cmdline::ValueKind;
 using cmdline::ValueSource;
 
-using Words = std::map<std::string, std::vector<std::string_view>, std::less<>>;
+// The occurrences a file gives, each its words.
+using Occurrences = std::vector<std::vector<std::string_view>>;
+using Words = std::map<std::string, Occurrences, std::less<>>;
 
 // A file's values by key: "port" at the top, "run.jobs" for run's option.
 class KeyedValues : public cmdline::FileValues {
@@ -41,7 +44,7 @@ public:
         key += argument.long_name;
         const auto found = words_.find(key);
         if (found == words_.end()) return std::nullopt;
-        return FileValue{.words = found->second, .line = 4, .key = found->first};
+        return FileValue{.occurrences = found->second, .line = 4, .key = found->first};
     }
     std::string_view file() const override { return "tool.toml"; }
 
@@ -82,12 +85,12 @@ Parsed parse_with(std::vector<std::string_view> words, const std::map<std::strin
                   std::optional<std::string_view> default_file = "default.toml") {
     Parsed parsed;
     const auto file = std::make_shared<KeyedValues>(Words{
-        {"port", {"7"}},
-        {"tag", {"a,b", "c"}},
-        {"verbose", {"2"}},
-        {"cache", {"false"}},
-        {"user", {"ann"}},
-        {"run.jobs", {"4"}},
+        {"port", {{"7"}}},
+        {"tag", {{"a,b"}, {"c"}}},
+        {"verbose", {{"2"}}},
+        {"cache", {{"false"}}},
+        {"user", {{"ann"}}},
+        {"run.jobs", {{"4"}}},
     });
     const cmdline::ConfigSource config{
         .read = [&](std::string_view name, bool given) -> cmdline::Result<std::shared_ptr<const cmdline::FileValues>> {
@@ -134,7 +137,7 @@ TEST(FileValues, ComeAfterTheCommandLineAndTheEnvironmentBeforeDefaults) {
 }
 
 TEST(FileValues, SourceSaysTheFile) {
-    const auto file = std::make_shared<KeyedValues>(Words{{"port", {"7"}}});
+    const auto file = std::make_shared<KeyedValues>(Words{{"port", {{"7"}}}});
     const cmdline::ConfigSource config{
         .read = [&](std::string_view,
                     bool) { return cmdline::Result<std::shared_ptr<const cmdline::FileValues>>(file); },
@@ -162,7 +165,7 @@ TEST(FileValues, FailuresNameTheFileTheLineAndTheKey) {
         "\n\nUsage: tool [OPTIONS] --user <USER> [COMMAND]\n\nFor more information, try '--help'.\n";
     EXPECT_EQ(parse_with({"--config", "broken.toml"}, {}).outcome,
               "error: the configuration file 'broken.toml', line 2: no value" + usage);
-    const auto file = std::make_shared<KeyedValues>(Words{{"port", {"http"}}, {"run.jobs", {"-1"}}});
+    const auto file = std::make_shared<KeyedValues>(Words{{"port", {{"http"}}}, {"run.jobs", {{"-1"}}}});
     const cmdline::ConfigSource config{
         .read = [&](std::string_view,
                     bool) { return cmdline::Result<std::shared_ptr<const cmdline::FileValues>>(file); },
@@ -172,6 +175,67 @@ TEST(FileValues, FailuresNameTheFileTheLineAndTheKey) {
               "error: the configuration file 'tool.toml', line 4: invalid value 'http' for the key 'port' ('--port "
               "<PORT>'): invalid digit found in string" +
                   usage);
+}
+
+// The outcome of a parse of the fixture's shapes with the file `file_words`.
+std::string shapes_outcome(Words file_words, std::vector<std::string_view> words = {}) {
+    const auto file = std::make_shared<KeyedValues>(std::move(file_words));
+    const cmdline::ConfigSource config{
+        .read = [&](std::string_view,
+                    bool) { return cmdline::Result<std::shared_ptr<const cmdline::FileValues>>(file); },
+        .default_file = "tool.toml"};
+    return fixture::shapes_outcome(config, std::move(words));
+}
+
+TEST(FileValues, OccurrencesOfSeveralValuesAreCountedAsOnTheCommandLine) {
+    struct Row {
+        Words file;
+        std::vector<std::string_view> words;
+        std::string outcome;
+    };
+    const Row rows[] = {
+        {{{"size", {{"800", "600"}}}}, {}, "size=[800 600] "},
+        {{{"size", {{"800", "600"}, {"1024", "768"}}}, {"files", {{"a", "b"}}}, {"name", {{"n"}}}},
+         {},
+         "size=[800 600][1024 768] files=[\"a\" \"b\"] name=[\"n\"] "},
+        {{{"files", {{"a"}}}}, {}, "files=[\"a\"] "},
+        // The command line wins, a whole option at a time.
+        {{{"size", {{"1", "2"}, {"3", "4"}}}, {"files", {{"a", "b"}}}},
+         {"--size", "5", "6", "--files", "c"},
+         "size:=[5 6] files:=[\"c\"] "},
+        // Counts as the option takes them, a value at a time as typed.
+        {{{"size", {{"800"}}}},
+         {},
+         "error: the configuration file 'tool.toml', line 4: the key 'size' ('--size <W> <H>...') takes 2 values but 1 "
+         "was supplied"},
+        {{{"size", {{"1", "2"}, {"1", "2", "3"}}}},
+         {},
+         "error: the configuration file 'tool.toml', line 4: the key 'size' ('--size <W> <H>...') takes 2 values but 3 "
+         "were supplied"},
+        {{{"files", {{}}}},
+         {},
+         "error: the configuration file 'tool.toml', line 4: the key 'files' ('--files <FILE> [<FILE>] [<FILE>]') "
+         "takes 1 to 3 "
+         "values but none was supplied"},
+        {{{"name", {{"a", "b"}}}},
+         {},
+         "error: the configuration file 'tool.toml', line 4: the key 'name' ('--name <NAME>') takes 1 value but 2 "
+         "were supplied"},
+        {{{"size", {{"800", "wide"}}}},
+         {},
+         "error: the configuration file 'tool.toml', line 4: invalid value 'wide' for the key 'size' ('--size <W> "
+         "<H>...'): invalid digit found in string"},
+        // An option given once takes one occurrence from a file too.
+        {{{"files", {{"a"}, {"b"}}}},
+         {},
+         "error: the configuration file 'tool.toml', line 4: the key 'files' ('--files <FILE> [<FILE>] [<FILE>]') "
+         "cannot be used "
+         "multiple times"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.outcome);
+        EXPECT_EQ(shapes_outcome(row.file, row.words), row.outcome);
+    }
 }
 
 TEST(FileValues, DefinitionChecks) {

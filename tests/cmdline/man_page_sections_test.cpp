@@ -1,6 +1,6 @@
 // The manual page's sections beyond the command tree: a description that
 // lists the commands, the environment (the variables arguments read
-// included), the exit statuses, choices, and the help flag described once.
+// included), the configuration file, the exit statuses, choices, and the help flag described once.
 // Each page is also read by mandoc's lint when it is installed.
 
 #include <gtest/gtest.h>
@@ -23,6 +23,12 @@ using cmdline::Command;
 constexpr Choice colours[] = {{"auto"}, {"never"}};
 constexpr Choice levels[] = {{"low", "Few messages"}, {"high"}};
 constexpr Argument root_arguments[] = {
+    {.id = "config",
+     .long_name = "config",
+     .value_name = "FILE",
+     .help = "Read options from FILE",
+     .kind = cmdline::ValueKind::path(),
+     .config_file = true},
     {.id = "colour", .long_name = "colour", .value_name = "WHEN", .help = "When to colour", .choices = colours},
     {.id = "token", .long_name = "token", .value_name = "TOKEN", .help = "The token", .env = "TOOL_TOKEN"},
 };
@@ -62,6 +68,10 @@ TEST(ManPageSections, DescribeCommandsEnvironmentAndExitStatus) {
              ".TP\n\\fBCOLUMNS\\fR\n",
              ".TP\n\\fBTOOL_TOKEN\\fR\nStands in for --token <TOKEN> when it is not given.\n",
              ".TP\n\\fBTOOL_HOME\\fR\n",
+             ".SH FILES\n.TP\n\\fB\\-\\-config\\fR \\fI<FILE>\\fR\nA configuration file that gives options their "
+             "values "
+             "where neither the command\nline nor the environment does, before the defaults. Its keys are the long "
+             "names\nof the options, those of a command below the top in a table named after it.\n",
              ".SH EXIT STATUS\n.TP\n\\fB0\\fR\n",
              ".TP\n\\fB1\\fR\n",
              ".TP\n\\fB2\\fR\n",
@@ -74,6 +84,8 @@ TEST(ManPageSections, DescribeCommandsEnvironmentAndExitStatus) {
     EXPECT_EQ(count(page, "\\fBTOOL_TOKEN\\fR"), 1U) << "a variable read by two arguments is listed once\n" << page;
     EXPECT_EQ(count(page, "\\-\\-help"), 1U) << "the help flag is described once\n" << page;
     EXPECT_EQ(count(page, "hide"), 0U) << page;
+    // Without an option that names a configuration file, no such section.
+    EXPECT_EQ(count(cmdline::man_page(subcommands[0], "2024-05-06"), ".SH FILES"), 0U);
 }
 
 TEST(ManPageSections, PassMandocsLint) {

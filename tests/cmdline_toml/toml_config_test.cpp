@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -19,6 +21,7 @@
 
 #include "cmdline/parser.hpp"
 #include "cmdline_toml/toml_config.hpp"
+#include "file_shapes.hpp"
 
 namespace {
 
@@ -114,6 +117,7 @@ TEST(TomlConfig, FailuresNameTheFileTheLineAndTheKey) {
         {"[run]\njobs = \"4\"\n", "line 2: the key 'run.jobs' takes an integer, not a string"},
         {"color = 1\n", "line 1: the key 'color' takes a boolean, not an integer"},
         {"name = [\"a\"]\n", "line 1: the key 'name' takes one value, not an array"},
+        {"include = [[\"a\"]]\n", "line 1: the key 'include' takes a string, not an array"},
         {"include = [\"a\", 2]\n", "line 1: the key 'include' takes a string, not an integer"},
         {"run = 3\n", "line 1: the key 'run' names a subcommand and takes a table, not an integer"},
         {"mode = \"quick\"\n",
@@ -128,6 +132,68 @@ TEST(TomlConfig, FailuresNameTheFileTheLineAndTheKey) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(outcome(row.text), "error: the configuration file 'tool.toml', " + row.problem + usage);
     }
+}
+
+// The outcome of a parse of the fixture's shapes with the TOML `text` read as "shapes.toml".
+std::string shapes_outcome(std::string_view text, std::vector<std::string_view> words = {}) {
+    const cmdline::ConfigSource config{
+        .read = [text](std::string_view name, bool) { return cmdline::read_toml(fixture::shapes, text, name); },
+        .default_file = "shapes.toml"};
+    return fixture::shapes_outcome(config, std::move(words));
+}
+
+TEST(TomlConfig, OptionsOfSeveralValuesTakeAnArrayPerOccurrence) {
+    struct Row {
+        std::string_view text;
+        std::string outcome;
+    };
+    const Row rows[] = {
+        {"size = [800, 600]\n", "size=[800 600] "},
+        {"size = [[800, 600], [1024, 768]]\n", "size=[800 600][1024 768] "},
+        {"size = []\n", ""},  // no occurrence, as for any repeated option
+        {"weight = [\"ann\", 60]\nfiles = \"a\"\n", "weight=[\"ann\" 60] files=[\"a\"] "},
+        {"files = [\"a\", \"b\", \"c\"]\n", "files=[\"a\" \"b\" \"c\"] "},
+        {"ratio = 0.5\n", "ratio=[0.5] "},
+        // Counts are the command line's, each occurrence on its own.
+        {"size = [800]\n",
+         "error: the configuration file 'shapes.toml', line 1: the key 'size' ('--size <W> <H>...') takes 2 values but "
+         "1 "
+         "was supplied"},
+        {"size = [[1, 2], [3, 4, 5]]\n",
+         "error: the configuration file 'shapes.toml', line 1: the key 'size' ('--size <W> <H>...') takes 2 values but "
+         "3 "
+         "were supplied"},
+        {"size = 800\n",
+         "error: the configuration file 'shapes.toml', line 1: the key 'size' ('--size <W> <H>...') takes 2 values but "
+         "1 "
+         "was supplied"},
+        {"\nfiles = []\n",
+         "error: the configuration file 'shapes.toml', line 2: the key 'files' ('--files <FILE> [<FILE>] [<FILE>]') "
+         "takes 1 to 3 "
+         "values but none was supplied"},
+        {"files = [\"a\", \"b\", \"c\", \"d\"]\n",
+         "error: the configuration file 'shapes.toml', line 1: the key 'files' ('--files <FILE> [<FILE>] [<FILE>]') "
+         "takes 1 to 3 "
+         "values but 4 were supplied"},
+        // Each value is of the TOML type its place reads.
+        {"weight = [60, \"ann\"]\n",
+         "error: the configuration file 'shapes.toml', line 1: the key 'weight' takes a string, not an integer"},
+        {"size = [[1, 2], 3]\n",
+         "error: the configuration file 'shapes.toml', line 1: the key 'size' takes an array per occurrence, not an "
+         "integer"},
+        // An array within the array only where the option is repeated and takes several values.
+        {"files = [[\"a\"], [\"b\"]]\n",
+         "error: the configuration file 'shapes.toml', line 1: the key 'files' takes a string, not an array"},
+        {"size = [[[1, 2]]]\n",
+         "error: the configuration file 'shapes.toml', line 1: the key 'size' takes an integer, not an array"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(shapes_outcome(row.text), row.outcome);
+    }
+    // The command line wins over the file, a whole option at a time.
+    EXPECT_EQ(shapes_outcome("size = [[1, 2], [3, 4]]\nfiles = [\"a\", \"b\"]\n", {"--size", "5", "6"}),
+              "size:=[5 6] files=[\"a\" \"b\"] ");
 }
 
 TEST(TomlConfig, ParseWithTomlReadsTheNamedFileElseTheDefault) {
@@ -168,10 +234,16 @@ struct Serve {
     }
 };
 
-TEST(TomlConfig, RecordsTakeTheirValuesFromTheFileToo) {
+// A TOML file of this test process named after `stem`, holding `text`.
+std::filesystem::path toml_file(std::string_view stem, std::string_view text) {
     const std::filesystem::path file =
-        std::filesystem::path(testing::TempDir()) / ("cmdline_toml_serve." + std::to_string(::getpid()) + ".toml");
-    std::ofstream(file) << "port = 8080\ninclude = [\"a\", \"b\"]\n";
+        std::filesystem::path(testing::TempDir()) / (std::string(stem) + "." + std::to_string(::getpid()) + ".toml");
+    std::ofstream(file) << text;
+    return file;
+}
+
+TEST(TomlConfig, RecordsTakeTheirValuesFromTheFileToo) {
+    const std::filesystem::path file = toml_file("cmdline_toml_serve", "port = 8080\ninclude = [\"a\", \"b\"]\n");
     const std::string name = file.string();
     const std::vector<std::string_view> named{"serve", "--config", name};
     auto served = cmdline::parse_record_with_toml<Serve>(named);
@@ -181,6 +253,45 @@ TEST(TomlConfig, RecordsTakeTheirValuesFromTheFileToo) {
     // Without the file, the default.
     const std::vector<std::string_view> bare{"serve"};
     EXPECT_EQ(cmdline::parse_record_with_toml<Serve>(bare)->port, 80U);
+    std::filesystem::remove(file);
+}
+
+struct Window {
+    std::optional<std::filesystem::path> config;
+    std::pair<std::uint64_t, std::uint64_t> size;
+    std::vector<std::array<std::int64_t, 2>> point;
+    std::optional<std::tuple<std::string, double>> weight;
+
+    static constexpr cmdline::CommandInfo command_info{.name = "window"};
+    static constexpr auto fields() {
+        return std::tuple{cmdline::fields::option<"config">(&Window::config).names_config_file(),
+                          cmdline::fields::option<"size">(&Window::size),
+                          cmdline::fields::option<"point">(&Window::point),
+                          cmdline::fields::option<"weight">(&Window::weight)};
+    }
+};
+
+TEST(TomlConfig, RecordsTakeGroupsOfValuesFromTheFile) {
+    const std::filesystem::path file =
+        toml_file("cmdline_toml_window", "size = [800, 600]\npoint = [[1, -2], [3, 4]]\nweight = [\"ann\", 60.5]\n");
+    const std::string name = file.string();
+    const std::vector<std::string_view> named{"window", "--config", name};
+    auto window = cmdline::parse_record_with_toml<Window>(named);
+    ASSERT_TRUE(window) << window.error().message;
+    EXPECT_EQ(window->size, (std::pair<std::uint64_t, std::uint64_t>{800, 600}));
+    EXPECT_EQ(window->point, (std::vector<std::array<std::int64_t, 2>>{{1, -2}, {3, 4}}));
+    EXPECT_EQ(window->weight, (std::tuple<std::string, double>{"ann", 60.5}));
+    // The command line's occurrence replaces the file's.
+    const std::vector<std::string_view> given{"window", "--config", name, "--point", "5", "6"};
+    window = cmdline::parse_record_with_toml<Window>(given);
+    ASSERT_TRUE(window) << window.error().message;
+    EXPECT_EQ(window->point, (std::vector<std::array<std::int64_t, 2>>{{5, 6}}));
+    // A file that leaves out the required pair leaves it missing.
+    toml_file("cmdline_toml_window", "point = [7, 8]\n");
+    const auto missing = cmdline::parse_record_with_toml<Window>(named);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message.substr(0, missing.error().message.find('\n')),
+              "error: the following required arguments were not provided:");
     std::filesystem::remove(file);
 }
 
