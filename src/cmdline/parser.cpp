@@ -1118,7 +1118,7 @@ private:
     // moves a dozen strings each time it is handed on.
     Outcome failure(std::span<const Command* const> path, ParseError&& error) const {
         Outcome outcome(std::in_place, std::move(error));
-        detail::complete_made(*outcome, usage_line(path, program_), builtin_names(path).help_hint());
+        detail::complete_made(*outcome, path, program_, builtin_names(path).help_hint());
         return outcome;
     }
 };
