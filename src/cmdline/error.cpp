@@ -470,6 +470,10 @@ void detail::complete_made(ParseError& error, std::span<const Command* const> pa
 Document problem_lines(const ErrorDetails& details) {
     Document lines;
     if (details.problem == Problem::answer) return lines;
+    // Room for the usual problem, a line of a few pieces, at once.
+    lines.reserve(2 + details.missing.size(), 8 + 2 * details.missing.size(),
+                  64 + details.word.size() + details.argument.size() + details.other_argument.size() +
+                      details.detail.size() + details.file.size());
     lines.add_line();
     add_problem(lines, details);
     return lines;

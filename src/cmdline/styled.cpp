@@ -124,12 +124,8 @@ void Document::put_spaces(std::size_t count) {
     text_.size += count;
 }
 
-void Document::add_line(Layout layout) {
-    const std::size_t needed = text_.size + layout.indent + 1;
-    if (needed > text_.capacity) text_.reserve(std::max(std::max(2 * text_.capacity, needed), std::size_t{64}));
-    if (!lines_.empty()) text_.bytes[text_.size++] = '\n';
-    lines_.push_back({layout, spans_.size(), 0, 0, text_.size});
-    put_spaces(layout.indent);
+void Document::grow(std::size_t more) {
+    text_.reserve(std::max(std::max(2 * text_.capacity, text_.size + more), std::size_t{64}));
 }
 
 // Records the piece from `offset` to the buffer's end.
@@ -194,25 +190,6 @@ void Document::add_span(Role role, bool to_text, std::initializer_list<std::stri
         put(rest);
     }
     if (text_.size != offset) store(role, true, offset);
-}
-
-// The usual piece, on its own: one part, room for it, no line break, and
-// in order. Anything else takes the general way.
-void Document::add_span(Role role, bool to_text, std::string_view text) {
-    if (lines_.empty() || text_.size + text.size() + lines_.back().layout.column > text_.capacity ||
-        (!to_text && lines_.back().texts != 0) ||
-        (to_text && !text.empty() && std::memchr(text.data(), '\n', text.size()) != nullptr)) {
-        add_span(role, to_text, {text});
-        return;
-    }
-    StoredLine& line = lines_.back();
-    if (to_text && line.texts == 0) {
-        const std::size_t label_end = text_.size - line.start;
-        if (line.layout.column > label_end) put_spaces(line.layout.column - label_end);
-    }
-    spans_.push_back({text_.size, text.size(), role});
-    put(text);
-    ++(to_text ? line.texts : line.labels);
 }
 
 // A piece read from this same document stays valid as it is copied: add_span()

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -217,7 +218,7 @@ public:
     void add_line(Layout layout = {});
     template <class... Parts>
     requires(sizeof...(Parts) > 1) void add(Role role, const Parts&... parts) {
-        add_span(role, false, {std::string_view(parts)...});
+        add_label_parts(role, {std::string_view(parts)...});
     }
     void add(Role role, std::string_view text) { add_span(role, false, text); }
     template <class... Parts>
@@ -256,8 +257,11 @@ private:
 
     void add_span(Role role, bool to_text, std::initializer_list<std::string_view> parts);
     void add_span(Role role, bool to_text, std::string_view text);
+    void add_label_parts(Role role, std::initializer_list<std::string_view> parts);
     void put(std::string_view bytes);
     void put_spaces(std::size_t count);
+    // Room for `more` bytes, growing the buffer as a vector grows.
+    void grow(std::size_t more);
     void store(Role role, bool to_text, std::size_t offset);
     [[nodiscard]] Span span(std::size_t index) const {
         const StoredSpan& stored = spans_[index];
@@ -291,6 +295,56 @@ private:
 };
 
 inline Span SpanRange::iterator::operator*() const { return document_->span(at_); }
+
+// A piece of a label made of parts, such as "--" and a name, the usual way:
+// room for it, and in order.
+inline void Document::add_label_parts(Role role, std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (const std::string_view part : parts) size += part.size();
+    if (lines_.empty() || text_.size + size > text_.capacity || lines_.back().texts != 0) {
+        add_span(role, false, parts);
+        return;
+    }
+    spans_.push_back({text_.size, size, role});
+    for (const std::string_view part : parts) {
+        if (!part.empty()) std::memcpy(text_.bytes.get() + text_.size, part.data(), part.size());
+        text_.size += part.size();
+    }
+    ++lines_.back().labels;
+}
+
+// Inline, as add_span() for one part is: a help screen is made of a hundred
+// pieces on some dozens of lines.
+inline void Document::add_line(Layout layout) {
+    if (text_.size + layout.indent + 1 > text_.capacity) grow(layout.indent + 1);
+    if (!lines_.empty()) text_.bytes[text_.size++] = '\n';
+    lines_.push_back({layout, spans_.size(), 0, 0, text_.size});
+    std::memset(text_.bytes.get() + text_.size, ' ', layout.indent);
+    text_.size += layout.indent;
+}
+
+// The usual piece: one part, room for it, no line break, and in order.
+// Anything else takes the general way.
+inline void Document::add_span(Role role, bool to_text, std::string_view text) {
+    if (lines_.empty() || text_.size + text.size() + lines_.back().layout.column > text_.capacity ||
+        (!to_text && lines_.back().texts != 0) || (to_text && text.find('\n') != std::string_view::npos)) {
+        add_span(role, to_text, {text});
+        return;
+    }
+    StoredLine& line = lines_.back();
+    if (to_text && line.texts == 0) {
+        // A row's text starts at its column, or right after a longer label.
+        const std::size_t label_end = text_.size - line.start;
+        if (line.layout.column > label_end) {
+            std::memset(text_.bytes.get() + text_.size, ' ', line.layout.column - label_end);
+            text_.size += line.layout.column - label_end;
+        }
+    }
+    spans_.push_back({text_.size, text.size(), role});
+    if (!text.empty()) std::memcpy(text_.bytes.get() + text_.size, text.data(), text.size());
+    text_.size += text.size();
+    ++(to_text ? line.texts : line.labels);
+}
 
 // The plain views: the spans' texts one after the other, and the lines joined
 // by line breaks with their indents and the padding of rows.
