@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace cmdline {
@@ -43,55 +44,60 @@ struct Span {
 };
 
 class Document;
+struct Line;
+
+// A random-access iterator over the pieces (`Value` Span) or the lines
+// (`Value` Line) of a document. Reading gives a value, not a reference:
+// random access for ranges, input for older algorithms.
+template <class Value>
+class DocumentIterator {
+public:
+    using iterator_concept = std::random_access_iterator_tag;
+    using iterator_category = std::input_iterator_tag;
+    using value_type = Value;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Value;
+
+    DocumentIterator() = default;
+    DocumentIterator(const Document* document, std::size_t at) : document_(document), at_(at) {}
+    Value operator*() const;
+    Value operator[](difference_type offset) const { return *(*this + offset); }
+    DocumentIterator& operator++() { return *this += 1; }
+    DocumentIterator operator++(int) {
+        DocumentIterator before = *this;
+        ++*this;
+        return before;
+    }
+    DocumentIterator& operator--() { return *this -= 1; }
+    DocumentIterator operator--(int) {
+        DocumentIterator before = *this;
+        --*this;
+        return before;
+    }
+    DocumentIterator& operator+=(difference_type offset) {
+        at_ = static_cast<std::size_t>(static_cast<difference_type>(at_) + offset);
+        return *this;
+    }
+    DocumentIterator& operator-=(difference_type offset) { return *this += -offset; }
+    friend DocumentIterator operator+(DocumentIterator it, difference_type offset) { return it += offset; }
+    friend DocumentIterator operator+(difference_type offset, DocumentIterator it) { return it += offset; }
+    friend DocumentIterator operator-(DocumentIterator it, difference_type offset) { return it -= offset; }
+    friend difference_type operator-(const DocumentIterator& a, const DocumentIterator& b) {
+        return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
+    }
+    friend bool operator==(const DocumentIterator& a, const DocumentIterator& b) { return a.at_ == b.at_; }
+    friend auto operator<=>(const DocumentIterator& a, const DocumentIterator& b) { return a.at_ <=> b.at_; }
+
+private:
+    const Document* document_ = nullptr;
+    std::size_t at_ = 0;
+};
 
 // Consecutive pieces of one line of a document: a line's label or its text.
 class SpanRange {
 public:
-    class iterator {
-    public:
-        // Reading gives a value, not a reference: random access for ranges, input for older algorithms.
-        using iterator_concept = std::random_access_iterator_tag;
-        using iterator_category = std::input_iterator_tag;
-        using value_type = Span;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = Span;
-
-        iterator() = default;
-        Span operator*() const;
-        Span operator[](difference_type offset) const { return *(*this + offset); }
-        iterator& operator++() { return *this += 1; }
-        iterator operator++(int) {
-            iterator before = *this;
-            ++*this;
-            return before;
-        }
-        iterator& operator--() { return *this -= 1; }
-        iterator operator--(int) {
-            iterator before = *this;
-            --*this;
-            return before;
-        }
-        iterator& operator+=(difference_type offset) {
-            at_ = static_cast<std::size_t>(static_cast<difference_type>(at_) + offset);
-            return *this;
-        }
-        iterator& operator-=(difference_type offset) { return *this += -offset; }
-        friend iterator operator+(iterator it, difference_type offset) { return it += offset; }
-        friend iterator operator+(difference_type offset, iterator it) { return it += offset; }
-        friend iterator operator-(iterator it, difference_type offset) { return it -= offset; }
-        friend difference_type operator-(const iterator& a, const iterator& b) {
-            return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
-        }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
-        friend auto operator<=>(const iterator& a, const iterator& b) { return a.at_ <=> b.at_; }
-
-    private:
-        friend class SpanRange;
-        iterator(const Document* document, std::size_t at) : document_(document), at_(at) {}
-        const Document* document_ = nullptr;
-        std::size_t at_ = 0;
-    };
+    using iterator = DocumentIterator<Span>;
 
     SpanRange() = default;
     [[nodiscard]] iterator begin() const { return {document_, first_}; }
@@ -157,50 +163,7 @@ struct Line {
 //   }
 class Document {
 public:
-    class iterator {
-    public:
-        using iterator_concept = std::random_access_iterator_tag;
-        using iterator_category = std::input_iterator_tag;
-        using value_type = Line;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = Line;
-
-        iterator() = default;
-        Line operator*() const { return (*document_)[at_]; }
-        Line operator[](difference_type offset) const { return *(*this + offset); }
-        iterator& operator++() { return *this += 1; }
-        iterator operator++(int) {
-            iterator before = *this;
-            ++*this;
-            return before;
-        }
-        iterator& operator--() { return *this -= 1; }
-        iterator operator--(int) {
-            iterator before = *this;
-            --*this;
-            return before;
-        }
-        iterator& operator+=(difference_type offset) {
-            at_ = static_cast<std::size_t>(static_cast<difference_type>(at_) + offset);
-            return *this;
-        }
-        iterator& operator-=(difference_type offset) { return *this += -offset; }
-        friend iterator operator+(iterator it, difference_type offset) { return it += offset; }
-        friend iterator operator+(difference_type offset, iterator it) { return it += offset; }
-        friend iterator operator-(iterator it, difference_type offset) { return it -= offset; }
-        friend difference_type operator-(const iterator& a, const iterator& b) {
-            return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
-        }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
-        friend auto operator<=>(const iterator& a, const iterator& b) { return a.at_ <=> b.at_; }
-
-    private:
-        friend class Document;
-        iterator(const Document* document, std::size_t at) : document_(document), at_(at) {}
-        const Document* document_ = nullptr;
-        std::size_t at_ = 0;
-    };
+    using iterator = DocumentIterator<Line>;
 
     // Reading.
     [[nodiscard]] std::size_t size() const { return lines_.size(); }
@@ -241,7 +204,8 @@ public:
 
 private:
     friend class SpanRange;
-    friend class SpanRange::iterator;
+    friend class DocumentIterator<Span>;
+    friend class DocumentIterator<Line>;
     struct StoredSpan {
         std::size_t offset;
         std::size_t size;
@@ -294,7 +258,14 @@ private:
     std::vector<StoredLine> lines_;
 };
 
-inline Span SpanRange::iterator::operator*() const { return document_->span(at_); }
+template <class Value>
+Value DocumentIterator<Value>::operator*() const {
+    if constexpr (std::is_same_v<Value, Span>) {
+        return document_->span(at_);
+    } else {
+        return (*document_)[at_];
+    }
+}
 
 // A piece of a label made of parts, such as "--" and a name, the usual way:
 // room for it, and in order.
