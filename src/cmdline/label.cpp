@@ -105,8 +105,8 @@ void append(Document& out, const Argument& argument, Form form) {
 }
 
 std::string text(const Argument& argument, Form form) {
+    // No room reserved: most labels that failures name fit in the string itself.
     std::string out;
-    out.reserve(argument.long_name.size() + argument.value_name.size() + 16);
     ToText sink{out};
     render(sink, argument, form);
     return out;
