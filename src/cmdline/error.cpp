@@ -25,7 +25,23 @@ void add_quoted(Document& out, std::string_view word) {
 // A name from the definition between single quotes.
 void add_quoted_name(Document& out, std::string_view name) { out.add(Role::literal, "'", name, "'"); }
 
-void add_plain(Document& out, std::string_view text) { out.add(Role::plain, text); }
+// The pieces of a problem's line: plain text as it is, a user's word
+// quoted (add_quoted()), a name from the definition quoted.
+struct Quoted {
+    std::string_view word;
+};
+struct Name {
+    std::string_view name;
+};
+
+void add_piece(Document& out, std::string_view text) { out.add(Role::plain, text); }
+void add_piece(Document& out, Quoted quoted) { add_quoted(out, quoted.word); }
+void add_piece(Document& out, Name name) { add_quoted_name(out, name.name); }
+
+template <class... Pieces>
+void add_pieces(Document& out, const Pieces&... pieces) {
+    (add_piece(out, pieces), ...);
+}
 
 std::string joined(const std::vector<std::string>& names, std::string_view separator) {
     std::string out;
@@ -72,114 +88,77 @@ void add_problem(Document& out, const ErrorDetails& details) {
         case Problem::answer:
             return;
         case Problem::unrecognized_subcommand:
-            add_plain(out, "unrecognized subcommand ");
-            add_quoted(out, details.word);
+            add_pieces(out, "unrecognized subcommand ", Quoted{details.word});
             return;
         case Problem::unexpected_argument:
-            add_plain(out, "unexpected argument ");
-            add_quoted(out, details.word);
-            add_plain(out, " found");
+            add_pieces(out, "unexpected argument ", Quoted{details.word}, " found");
             return;
         case Problem::unexpected_value:
-            add_plain(out, "unexpected value ");
-            add_quoted(out, details.word);
-            add_plain(out, " for ");
-            add_quoted_name(out, details.argument);
-            add_plain(out, " found; no more were expected");
+            add_pieces(out, "unexpected value ", Quoted{details.word}, " for ", Name{details.argument},
+                       " found; no more were expected");
             return;
         case Problem::missing_value:
-            add_plain(out, "a value is required for ");
-            add_quoted_name(out, details.argument);
-            add_plain(out, " but none was supplied");
+            add_pieces(out, "a value is required for ", Name{details.argument}, " but none was supplied");
             return;
         case Problem::too_few_values:
-            add_plain(out, "the argument ");
-            add_quoted_name(out, details.argument);
+            add_pieces(out, "the argument ", Name{details.argument});
             out.add(Role::plain, " takes ", value_count_text(details), " but ", given_text(details));
             return;
         case Problem::repeated_argument:
-            add_plain(out, "the argument ");
-            add_quoted_name(out, details.argument);
-            add_plain(out, " cannot be used multiple times");
+            add_pieces(out, "the argument ", Name{details.argument}, " cannot be used multiple times");
             return;
         case Problem::conflicting_arguments:
-            add_plain(out, "the argument ");
-            add_quoted_name(out, details.argument);
-            add_plain(out, " cannot be used with ");
-            add_quoted_name(out, details.other_argument);
+            add_pieces(out, "the argument ", Name{details.argument}, " cannot be used with ",
+                       Name{details.other_argument});
             return;
         case Problem::refused_value:
-            add_plain(out, "invalid value ");
-            add_quoted(out, details.word);
-            add_plain(out, " for ");
-            add_quoted_name(out, details.argument);
+            add_pieces(out, "invalid value ", Quoted{details.word}, " for ", Name{details.argument});
             out.add(Role::plain, ": ", details.detail);
             return;
         case Problem::ambiguous_subcommand:
-            add_plain(out, "ambiguous subcommand ");
-            add_quoted(out, details.word);
+            add_pieces(out, "ambiguous subcommand ", Quoted{details.word});
             add_name_list(out, "matching subcommands: ", details.names);
             return;
         case Problem::not_a_choice:
-            add_plain(out, "invalid value ");
-            add_quoted(out, details.word);
-            add_plain(out, " for ");
-            add_quoted_name(out, details.argument);
+            add_pieces(out, "invalid value ", Quoted{details.word}, " for ", Name{details.argument});
             add_name_list(out, "possible values: ", details.names);
             return;
         case Problem::invalid_encoding:
-            add_plain(out, "invalid UTF-8 in the value ");
-            add_quoted(out, details.word);
-            add_plain(out, " for ");
-            add_quoted_name(out, details.argument);
+            add_pieces(out, "invalid UTF-8 in the value ", Quoted{details.word}, " for ", Name{details.argument});
             return;
         case Problem::missing_subcommand:
-            add_quoted(out, details.command);
-            add_plain(out, " requires a subcommand but one was not provided");
+            add_pieces(out, Quoted{details.command}, " requires a subcommand but one was not provided");
             add_name_list(out, "subcommands: ", details.names);
             return;
         case Problem::missing_required:
-            add_plain(out, "the following required arguments were not provided:");
+            add_pieces(out, "the following required arguments were not provided:");
             for (const std::vector<std::string>& either : details.missing) {
                 add_indented_line(out);
-                add_plain(out, joined(either, "|"));
+                add_pieces(out, joined(either, "|"));
             }
             return;
         case Problem::refused_default:
-            add_plain(out, "the default ");
-            add_quoted(out, details.word);
-            add_plain(out, " of ");
-            add_quoted_name(out, details.argument);
-            add_plain(out, " is not a valid value");
+            add_pieces(out, "the default ", Quoted{details.word}, " of ", Name{details.argument},
+                       " is not a valid value");
             return;
         case Problem::missing_requirement:
-            add_plain(out, "the argument ");
-            add_quoted_name(out, details.argument);
-            add_plain(out, " cannot be used without ");
-            add_quoted_name(out, details.other_argument);
+            add_pieces(out, "the argument ", Name{details.argument}, " cannot be used without ",
+                       Name{details.other_argument});
             return;
         case Problem::required_unless:
-            add_plain(out, "the argument ");
-            add_quoted_name(out, details.argument);
-            add_plain(out, " is required unless ");
-            add_quoted_name(out, details.other_argument);
-            add_plain(out, " is used");
+            add_pieces(out, "the argument ", Name{details.argument}, " is required unless ",
+                       Name{details.other_argument}, " is used");
             return;
         case Problem::refused_environment:
-            add_plain(out, "invalid value ");
-            add_quoted(out, details.word);
-            add_plain(out, " in the environment variable ");
-            add_quoted_name(out, details.variable);
-            add_plain(out, " for ");
-            add_quoted_name(out, details.argument);
+            add_pieces(out, "invalid value ", Quoted{details.word}, " in the environment variable ",
+                       Name{details.variable}, " for ", Name{details.argument});
             out.add(Role::plain, ": ", details.detail);
             return;
         case Problem::custom:
-            add_plain(out, details.detail);
+            add_pieces(out, details.detail);
             return;
         case Problem::config_file:
-            add_plain(out, "the configuration file ");
-            add_quoted(out, details.file);
+            add_pieces(out, "the configuration file ", Quoted{details.file});
             if (details.line != 0) {
                 out.add(Role::plain, ", line ", std::to_string(details.line), ": ", details.detail);
             } else {
@@ -187,13 +166,10 @@ void add_problem(Document& out, const ErrorDetails& details) {
             }
             return;
         case Problem::unnamed_response_file:
-            add_plain(out, "the word ");
-            add_quoted(out, details.word);
-            add_plain(out, " names no response file");
+            add_pieces(out, "the word ", Quoted{details.word}, " names no response file");
             return;
         case Problem::unreadable_response_file:
-            add_plain(out, "cannot read the response file ");
-            add_quoted(out, details.word);
+            add_pieces(out, "cannot read the response file ", Quoted{details.word});
             out.add(Role::plain, ": ", details.detail);
             return;
     }
@@ -207,22 +183,17 @@ void add_tip(Document& out, const ErrorDetails& details) {
         case Tip::none:
             return;
         case Tip::similar_subcommand:
-            add_plain(out, "tip: a similar subcommand exists: ");
-            add_quoted_name(out, details.suggestion);
+            add_pieces(out, "tip: a similar subcommand exists: ", Name{details.suggestion});
             return;
         case Tip::similar_option:
-            add_plain(out, "tip: a similar argument exists: ");
+            add_pieces(out, "tip: a similar argument exists: ");
             out.add(Role::literal, "'--", details.suggestion, "'");
             return;
         case Tip::similar_choice:
-            add_plain(out, "tip: a similar value exists: ");
-            add_quoted_name(out, details.suggestion);
+            add_pieces(out, "tip: a similar value exists: ", Name{details.suggestion});
             return;
         case Tip::pass_after_escape:
-            add_plain(out, "tip: to pass ");
-            add_quoted(out, details.word);
-            add_plain(out, " as a value, use ");
-            add_quoted(out, "-- " + details.word);
+            add_pieces(out, "tip: to pass ", Quoted{details.word}, " as a value, use ", Quoted{"-- " + details.word});
             return;
     }
 }
