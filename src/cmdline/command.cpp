@@ -12,13 +12,13 @@ namespace cmdline {
 const Command* Command::find_subcommand(std::string_view name_or_alias) const {
     for (const Command& subcommand : subcommands) {
         if (same_name(subcommand.name, name_or_alias)) return &subcommand;
+    }
+    // Aliases after: no alias repeats another name (check_definition), so
+    // the order changes no answer, and a name costs no look at them.
+    for (const Command& subcommand : subcommands) {
         for (const std::string_view alias : subcommand.aliases) {
             if (same_name(alias, name_or_alias)) return &subcommand;
         }
-    }
-    // Visible aliases after: no alias repeats another name (check_definition),
-    // so the order changes no answer, and a name costs no look at them.
-    for (const Command& subcommand : subcommands) {
         for (const std::string_view alias : subcommand.visible_aliases) {
             if (same_name(alias, name_or_alias)) return &subcommand;
         }

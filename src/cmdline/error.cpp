@@ -11,29 +11,37 @@
 namespace cmdline {
 namespace {
 
-// A word as messages show it: between single quotes, shown(). Each quoted
-// piece is made in one allocation: a failure is told for every refused
-// command line.
-Span quoted(std::string_view word) {
+// A word as messages show it: between single quotes, shown(), as one
+// literal piece.
+void add_quoted(Document& out, std::string_view word) {
     std::string text;
     text.reserve(word.size() + 2);
     text += '\'';
     vesk::utf8::append_escaped(text, word);
     text += '\'';
-    return {Role::literal, std::move(text)};
+    out.add(Role::literal, text);
 }
 
 // A name from the definition between single quotes.
-Span quoted_name(std::string_view name) {
-    std::string text;
-    text.reserve(name.size() + 2);
-    text += '\'';
-    text += name;
-    text += '\'';
-    return {Role::literal, std::move(text)};
-}
+void add_quoted_name(Document& out, std::string_view name) { out.add(Role::literal, "'", name, "'"); }
 
-Span plain(std::string text) { return {Role::plain, std::move(text)}; }
+// The pieces of a problem's line: plain text as it is, a user's word
+// quoted (add_quoted()), a name from the definition quoted.
+struct Quoted {
+    std::string_view word;
+};
+struct Name {
+    std::string_view name;
+};
+
+void add_piece(Document& out, std::string_view text) { out.add(Role::plain, text); }
+void add_piece(Document& out, Quoted quoted) { add_quoted(out, quoted.word); }
+void add_piece(Document& out, Name name) { add_quoted_name(out, name.name); }
+
+template <class... Pieces>
+void add_pieces(Document& out, const Pieces&... pieces) {
+    (add_piece(out, pieces), ...);
+}
 
 std::string joined(const std::vector<std::string>& names, std::string_view separator) {
     std::string out;
@@ -65,46 +73,177 @@ std::string given_text(const ErrorDetails& details) {
     return std::to_string(details.given_values) + (details.given_values == 1 ? " was supplied" : " were supplied");
 }
 
-// Where in a configuration file a problem is: ", line 3: ", or ": " for the whole file.
-std::string file_place(const ErrorDetails& details) {
-    return details.line != 0 ? ", line " + std::to_string(details.line) + ": " : ": ";
-}
-
-// The pieces that the first line of a problem takes in front: "error:" and a space.
-constexpr std::size_t lead_pieces = 2;
-
-// A line of pieces, each moved in: a list in braces would copy every piece,
-// and a failure is told for every refused command line. It has room for the
-// lead, so that a first line takes it without being moved.
-template <class... Pieces>
-Line line_of(Pieces... pieces) {
-    Line made;
-    made.spans.reserve(sizeof...(pieces) + lead_pieces);
-    (made.spans.push_back(std::move(pieces)), ...);
-    return made;
-}
-
 // A line under the first line of a problem or a tip, indented by two.
-template <class... Pieces>
-Line indented(Pieces... pieces) {
-    Line made = line_of(std::move(pieces)...);
-    made.indent = made.hang = 2;
-    return made;
+void add_indented_line(Document& out) { out.add_line({.indent = 2, .hang = 2}); }
+
+// "[LEAD: a, b]" on a line of its own under the first.
+void add_name_list(Document& out, std::string_view lead, const std::vector<std::string>& names) {
+    add_indented_line(out);
+    out.add(Role::plain, "[", lead, joined(names, ", "), "]");
 }
 
-template <class... Lines>
-Document document_of(Lines... lines) {
-    Document made;
-    made.reserve(sizeof...(lines));
-    (made.push_back(std::move(lines)), ...);
-    return made;
+// The problem told by `details`, its first line on the last line of `out`.
+void add_problem(Document& out, const ErrorDetails& details) {
+    switch (details.problem) {
+        case Problem::answer:
+            return;
+        case Problem::unrecognized_subcommand:
+            add_pieces(out, "unrecognized subcommand ", Quoted{details.word});
+            return;
+        case Problem::unexpected_argument:
+            add_pieces(out, "unexpected argument ", Quoted{details.word}, " found");
+            return;
+        case Problem::unexpected_value:
+            add_pieces(out, "unexpected value ", Quoted{details.word}, " for ", Name{details.argument},
+                       " found; no more were expected");
+            return;
+        case Problem::missing_value:
+            add_pieces(out, "a value is required for ", Name{details.argument}, " but none was supplied");
+            return;
+        case Problem::too_few_values:
+            add_pieces(out, "the argument ", Name{details.argument});
+            out.add(Role::plain, " takes ", value_count_text(details), " but ", given_text(details));
+            return;
+        case Problem::repeated_argument:
+            add_pieces(out, "the argument ", Name{details.argument}, " cannot be used multiple times");
+            return;
+        case Problem::conflicting_arguments:
+            add_pieces(out, "the argument ", Name{details.argument}, " cannot be used with ",
+                       Name{details.other_argument});
+            return;
+        case Problem::refused_value:
+            add_pieces(out, "invalid value ", Quoted{details.word}, " for ", Name{details.argument});
+            out.add(Role::plain, ": ", details.detail);
+            return;
+        case Problem::ambiguous_subcommand:
+            add_pieces(out, "ambiguous subcommand ", Quoted{details.word});
+            add_name_list(out, "matching subcommands: ", details.names);
+            return;
+        case Problem::not_a_choice:
+            add_pieces(out, "invalid value ", Quoted{details.word}, " for ", Name{details.argument});
+            add_name_list(out, "possible values: ", details.names);
+            return;
+        case Problem::invalid_encoding:
+            add_pieces(out, "invalid UTF-8 in the value ", Quoted{details.word}, " for ", Name{details.argument});
+            return;
+        case Problem::missing_subcommand:
+            add_pieces(out, Quoted{details.command}, " requires a subcommand but one was not provided");
+            add_name_list(out, "subcommands: ", details.names);
+            return;
+        case Problem::missing_required:
+            add_pieces(out, "the following required arguments were not provided:");
+            for (const std::vector<std::string>& either : details.missing) {
+                add_indented_line(out);
+                add_pieces(out, joined(either, "|"));
+            }
+            return;
+        case Problem::refused_default:
+            add_pieces(out, "the default ", Quoted{details.word}, " of ", Name{details.argument},
+                       " is not a valid value");
+            return;
+        case Problem::missing_requirement:
+            add_pieces(out, "the argument ", Name{details.argument}, " cannot be used without ",
+                       Name{details.other_argument});
+            return;
+        case Problem::required_unless:
+            add_pieces(out, "the argument ", Name{details.argument}, " is required unless ",
+                       Name{details.other_argument}, " is used");
+            return;
+        case Problem::refused_environment:
+            add_pieces(out, "invalid value ", Quoted{details.word}, " in the environment variable ",
+                       Name{details.variable}, " for ", Name{details.argument});
+            out.add(Role::plain, ": ", details.detail);
+            return;
+        case Problem::custom:
+            add_pieces(out, details.detail);
+            return;
+        case Problem::config_file:
+            add_pieces(out, "the configuration file ", Quoted{details.file});
+            if (details.line != 0) {
+                out.add(Role::plain, ", line ", std::to_string(details.line), ": ", details.detail);
+            } else {
+                out.add(Role::plain, ": ", details.detail);
+            }
+            return;
+        case Problem::config_file_value_count:
+            add_pieces(out, "the configuration file ", Quoted{details.file});
+            if (details.line != 0) out.add(Role::plain, ", line ", std::to_string(details.line));
+            add_pieces(out, ": the key ", Quoted{details.word}, " (", Name{details.argument}, ")");
+            out.add(Role::plain, " takes ", value_count_text(details), " but ", given_text(details));
+            return;
+        case Problem::unnamed_response_file:
+            add_pieces(out, "the word ", Quoted{details.word}, " names no response file");
+            return;
+        case Problem::unreadable_response_file:
+            add_pieces(out, "cannot read the response file ", Quoted{details.word});
+            out.add(Role::plain, ": ", details.detail);
+            return;
+    }
+}
+
+// The tip line of `details` as the next line of `out`, if it has one.
+void add_tip(Document& out, const ErrorDetails& details) {
+    if (details.tip == Tip::none) return;
+    add_indented_line(out);
+    switch (details.tip) {
+        case Tip::none:
+            return;
+        case Tip::similar_subcommand:
+            add_pieces(out, "tip: a similar subcommand exists: ", Name{details.suggestion});
+            return;
+        case Tip::similar_option:
+            add_pieces(out, "tip: a similar argument exists: ");
+            out.add(Role::literal, "'--", details.suggestion, "'");
+            return;
+        case Tip::similar_choice:
+            add_pieces(out, "tip: a similar value exists: ", Name{details.suggestion});
+            return;
+        case Tip::pass_after_escape:
+            add_pieces(out, "tip: to pass ", Quoted{details.word}, " as a value, use ", Quoted{"-- " + details.word});
+            return;
+    }
+}
+
+// A complete failure message (see failure_document()), whose tips and
+// usage lines `add_tips(out)` and `add_usage(out)` write: "error: " and
+// the problem, the tips and an empty line if there are any, the usage, and
+// the hint. `room` is about the bytes that the tips and the usage take.
+template <class AddTips, class AddUsage>
+Document failure_of(const Document& problem, AddTips add_tips, AddUsage add_usage, std::string_view help_hint,
+                    std::size_t room) {
+    constexpr std::string_view error_lead = "error:";
+    Document message;
+    message.reserve(problem.size() + 10, 4 * problem.size() + 32, problem.text_size() + room + 64);
+    const Line first = problem.empty() ? Line{} : problem.front();
+    message.add_line({.indent = first.indent, .hang = error_lead.size() + 1, .column = first.column});
+    message.add(Role::error_label, error_lead);
+    message.add(Role::plain, " ");
+    message.add(first.spans);
+    for (const Span span : first.text) message.add_text(span.role, span.text);
+    for (std::size_t at = 1; at < problem.size(); ++at) message.append(problem[at]);
+    message.add_line();
+    const std::size_t before_tips = message.size();
+    add_tips(message);
+    if (message.size() != before_tips) message.add_line();
+    add_usage(message);
+    if (!help_hint.empty()) {
+        message.add_line();
+        message.add_line();
+        message.add(Role::plain, "For more information, try ");
+        message.add(Role::literal, "'", help_hint, "'");
+        message.add(Role::plain, ".");
+    }
+    message.add_line();  // the message ends with a line break
+    return message;
 }
 
 // The whole message of `error`, from its problem as told.
-void make_whole(ParseError& error, Document problem, Line usage, std::string_view help_hint) {
-    std::optional<Line> tip = tip_line(error.details);
-    error.document = failure_document(std::move(problem), std::move(usage),
-                                      tip ? document_of(std::move(*tip)) : Document{}, help_hint);
+template <class AddUsage>
+void make_whole(ParseError& error, const Document& problem, AddUsage add_usage, std::string_view help_hint,
+                std::size_t room) {
+    error.document = failure_of(
+        problem, [&error](Document& out) { add_tip(out, error.details); }, add_usage, help_hint,
+        room + error.details.word.size() + error.details.suggestion.size());
     error.message = plain_text(error.document);
 }
 
@@ -301,139 +440,50 @@ ParseError ParseError::custom(ErrorKind kind, std::string_view sentence) {
     return failure(kind, {.problem = Problem::custom, .detail = std::string(sentence)});
 }
 
-ParseError& ParseError::complete(Line usage) { return complete(std::move(usage), help_flag.long_form()); }
+ParseError& ParseError::complete(const Document& usage) { return complete(usage, help_flag.long_form()); }
 
-ParseError& ParseError::complete(Line usage, std::string_view help_hint) {
-    make_whole(*this, problem_lines(details), std::move(usage), help_hint);
+ParseError& ParseError::complete(const Document& usage, std::string_view help_hint) {
+    make_whole(
+        *this, problem_lines(details), [&usage](Document& out) { out.append(usage); }, help_hint, usage.text_size());
     return *this;
 }
 
-void detail::complete_made(ParseError& error, Line usage, std::string_view help_hint) {
-    make_whole(error, std::move(error.document), std::move(usage), help_hint);
+void detail::complete_made(ParseError& error, std::span<const Command* const> path, std::string_view program,
+                           std::string_view help_hint) {
+    // The document is replaced only once the whole is made from it.
+    const Document problem = std::move(error.document);
+    make_whole(
+        error, problem, [&](Document& out) { add_usage_line(out, path, program); }, help_hint,
+        program.size() + 24 * path.size() + 16 * path.back()->arguments.size());
 }
 
 Document problem_lines(const ErrorDetails& details) {
-    switch (details.problem) {
-        case Problem::answer:
-            return {};
-        case Problem::unrecognized_subcommand:
-            return document_of(line_of(plain("unrecognized subcommand "), quoted(details.word)));
-        case Problem::unexpected_argument:
-            return document_of(line_of(plain("unexpected argument "), quoted(details.word), plain(" found")));
-        case Problem::unexpected_value:
-            return document_of(line_of(plain("unexpected value "), quoted(details.word), plain(" for "),
-                                       quoted_name(details.argument), plain(" found; no more were expected")));
-        case Problem::missing_value:
-            return document_of(line_of(plain("a value is required for "), quoted_name(details.argument),
-                                       plain(" but none was supplied")));
-        case Problem::too_few_values:
-            return document_of(line_of(plain("the argument "), quoted_name(details.argument),
-                                       plain(" takes " + value_count_text(details) + " but " + given_text(details))));
-        case Problem::repeated_argument:
-            return document_of(line_of(plain("the argument "), quoted_name(details.argument),
-                                       plain(" cannot be used multiple times")));
-        case Problem::conflicting_arguments:
-            return document_of(line_of(plain("the argument "), quoted_name(details.argument),
-                                       plain(" cannot be used with "), quoted_name(details.other_argument)));
-        case Problem::refused_value:
-            return document_of(line_of(plain("invalid value "), quoted(details.word), plain(" for "),
-                                       quoted_name(details.argument), plain(": " + details.detail)));
-        case Problem::ambiguous_subcommand:
-            return document_of(line_of(plain("ambiguous subcommand "), quoted(details.word)),
-                               indented(plain("[matching subcommands: " + joined(details.names, ", ") + "]")));
-        case Problem::not_a_choice:
-            return document_of(
-                line_of(plain("invalid value "), quoted(details.word), plain(" for "), quoted_name(details.argument)),
-                indented(plain("[possible values: " + joined(details.names, ", ") + "]")));
-        case Problem::invalid_encoding:
-            return document_of(line_of(plain("invalid UTF-8 in the value "), quoted(details.word), plain(" for "),
-                                       quoted_name(details.argument)));
-        case Problem::missing_subcommand:
-            return document_of(
-                line_of(quoted(details.command), plain(" requires a subcommand but one was not provided")),
-                indented(plain("[subcommands: " + joined(details.names, ", ") + "]")));
-        case Problem::missing_required: {
-            Document lines = document_of(line_of(plain("the following required arguments were not provided:")));
-            for (const std::vector<std::string>& either : details.missing) {
-                lines.push_back(indented(plain(joined(either, "|"))));
-            }
-            return lines;
-        }
-        case Problem::refused_default:
-            return document_of(line_of(plain("the default "), quoted(details.word), plain(" of "),
-                                       quoted_name(details.argument), plain(" is not a valid value")));
-        case Problem::missing_requirement:
-            return document_of(line_of(plain("the argument "), quoted_name(details.argument),
-                                       plain(" cannot be used without "), quoted_name(details.other_argument)));
-        case Problem::required_unless:
-            return document_of(line_of(plain("the argument "), quoted_name(details.argument),
-                                       plain(" is required unless "), quoted_name(details.other_argument),
-                                       plain(" is used")));
-        case Problem::refused_environment:
-            return document_of(line_of(plain("invalid value "), quoted(details.word),
-                                       plain(" in the environment variable "), quoted_name(details.variable),
-                                       plain(" for "), quoted_name(details.argument), plain(": " + details.detail)));
-        case Problem::custom:
-            return document_of(line_of(plain(details.detail)));
-        case Problem::config_file:
-            return document_of(line_of(plain("the configuration file "), quoted(details.file),
-                                       plain(file_place(details) + details.detail)));
-        case Problem::config_file_value_count:
-            return document_of(line_of(plain("the configuration file "), quoted(details.file),
-                                       plain(file_place(details) + "the key "), quoted(details.word), plain(" ("),
-                                       quoted_name(details.argument),
-                                       plain(") takes " + value_count_text(details) + " but " + given_text(details))));
-        case Problem::unnamed_response_file:
-            return document_of(line_of(plain("the word "), quoted(details.word), plain(" names no response file")));
-        case Problem::unreadable_response_file:
-            return document_of(
-                line_of(plain("cannot read the response file "), quoted(details.word), plain(": " + details.detail)));
-    }
-    return {};
+    Document lines;
+    if (details.problem == Problem::answer) return lines;
+    // Room for the usual problem, a line of a few pieces, at once.
+    lines.reserve(2 + details.missing.size(), 8 + 2 * details.missing.size(),
+                  64 + details.word.size() + details.argument.size() + details.other_argument.size() +
+                      details.detail.size() + details.file.size());
+    lines.add_line();
+    add_problem(lines, details);
+    return lines;
 }
 
-std::optional<Line> tip_line(const ErrorDetails& details) {
-    switch (details.tip) {
-        case Tip::none:
-            return std::nullopt;
-        case Tip::similar_subcommand:
-            return indented(plain("tip: a similar subcommand exists: "), quoted_name(details.suggestion));
-        case Tip::similar_option:
-            return indented(plain("tip: a similar argument exists: "), quoted_name("--" + details.suggestion));
-        case Tip::similar_choice:
-            return indented(plain("tip: a similar value exists: "), quoted_name(details.suggestion));
-        case Tip::pass_after_escape:
-            return indented(plain("tip: to pass "), quoted(details.word), plain(" as a value, use "),
-                            quoted("-- " + details.word));
-    }
-    return std::nullopt;
+Document tip_line(const ErrorDetails& details) {
+    Document line;
+    add_tip(line, details);
+    return line;
 }
 
-Document failure_document(Document problem, Line usage, Document tips) {
-    return failure_document(std::move(problem), std::move(usage), std::move(tips), help_flag.long_form());
+Document failure_document(const Document& problem, const Document& usage, const Document& tips) {
+    return failure_document(problem, usage, tips, help_flag.long_form());
 }
 
-Document failure_document(Document problem, Line usage, Document tips, std::string_view help_hint) {
-    constexpr std::string_view error_lead = "error:";
-    Document message;
-    message.reserve(problem.size() + tips.size() + 7);
-    Line first = problem.empty() ? Line{} : std::move(problem.front());
-    first.spans.insert(first.spans.begin(), {{Role::error_label, std::string(error_lead)}, plain(" ")});
-    first.hang = error_lead.size() + 1;
-    message.push_back(std::move(first));
-    for (std::size_t at = 1; at < problem.size(); ++at) message.push_back(std::move(problem[at]));
-    message.emplace_back();
-    if (!tips.empty()) {
-        for (Line& tip : tips) message.push_back(std::move(tip));
-        message.emplace_back();
-    }
-    message.push_back(std::move(usage));
-    if (!help_hint.empty()) {
-        message.emplace_back();
-        message.push_back(line_of(plain("For more information, try "), quoted_name(help_hint), plain(".")));
-    }
-    message.emplace_back();  // the message ends with a line break
-    return message;
+Document failure_document(const Document& problem, const Document& usage, const Document& tips,
+                          std::string_view help_hint) {
+    return failure_of(
+        problem, [&tips](Document& out) { out.append(tips); }, [&usage](Document& out) { out.append(usage); },
+        help_hint, tips.text_size() + usage.text_size());
 }
 
 }  // namespace cmdline

@@ -175,8 +175,8 @@ struct ParseError {
     // command at hand (see usage_line() in help.hpp). Its last line points to
     // the help flag, "--help" or `help_hint` (BuiltinNames::help_hint() of the
     // command), or is left out when `help_hint` is empty.
-    ParseError& complete(Line usage);
-    ParseError& complete(Line usage, std::string_view help_hint);
+    ParseError& complete(const Document& usage);
+    ParseError& complete(const Document& usage, std::string_view help_hint);
 
     // True for help and version requests: the message is an answer, not a
     // fault. A command line with nothing to do (help_on_empty) is a fault
@@ -197,14 +197,15 @@ struct ParseError {
 // message after "error: ". Quoted words and names are literals.
 [[nodiscard]] Document problem_lines(const ErrorDetails& details);
 
-// The tip line, or nothing.
-[[nodiscard]] std::optional<Line> tip_line(const ErrorDetails& details);
+// The tip line, or nothing: a document of one line or none.
+[[nodiscard]] Document tip_line(const ErrorDetails& details);
 
 // A complete failure message: "error: " and the problem, an optional block
-// of tips, the usage line, and a pointer to --help (or to `help_hint`, or
+// of tips, the usage line(s), and a pointer to --help (or to `help_hint`, or
 // none when it is empty).
-[[nodiscard]] Document failure_document(Document problem, Line usage, Document tips = {});
-[[nodiscard]] Document failure_document(Document problem, Line usage, Document tips, std::string_view help_hint);
+[[nodiscard]] Document failure_document(const Document& problem, const Document& usage, const Document& tips = {});
+[[nodiscard]] Document failure_document(const Document& problem, const Document& usage, const Document& tips,
+                                        std::string_view help_hint);
 
 // Either a value or a ParseError.
 template <class T>

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cmdline/internal/builtin.hpp"
+#include "cmdline/internal/failure.hpp"
 #include "cmdline/internal/label.hpp"
 #include "cmdline/internal/listing.hpp"
 
@@ -13,12 +14,6 @@ namespace {
 constexpr std::string_view usage_lead = "Usage:";
 constexpr std::size_t row_indent = 2;
 constexpr std::string_view no_short_name = "    ";  // lines up with "-h, "
-
-std::size_t width_of(std::span<const Span> spans) {
-    std::size_t width = 0;
-    for (const Span& span : spans) width += span.text.size();
-    return width;
-}
 
 // Whether the usage line names a group of options as alternatives: a group
 // that asks for one of its members or allows only one, whose members are
@@ -35,18 +30,18 @@ bool shown_as_alternatives(const Command& command, const ArgumentGroup& group) {
 }
 
 // "<--red | --blue>" for a group that asks for one, "[--red | --blue]" for one that allows one.
-void add_alternatives(Line& usage, const Command& command, const ArgumentGroup& group) {
-    usage.spans.push_back({Role::plain, " "});
-    usage.spans.push_back({Role::placeholder, group.required ? "<" : "["});
+void add_alternatives(Document& usage, const Command& command, const ArgumentGroup& group) {
+    usage.add(Role::plain, " ");
+    usage.add(Role::placeholder, group.required ? "<" : "[");
     bool first = true;
     for (const std::string_view member : group.members) {
         const Argument& argument = *command.find_argument(member);
         if (argument.hidden) continue;
-        if (!first) usage.spans.push_back({Role::plain, " | "});
+        if (!first) usage.add(Role::plain, " | ");
         first = false;
-        label::append(usage.spans, argument, label::Form::message);
+        label::append(usage, argument, label::Form::message);
     }
-    usage.spans.push_back({Role::placeholder, group.required ? ">" : "]"});
+    usage.add(Role::placeholder, group.required ? ">" : "]");
 }
 
 // Whether `argument` is a member of a group that the usage line shows as alternatives.
@@ -68,27 +63,18 @@ bool named_in_usage(const Command& command, const Argument& argument) {
 void add_choice_lines(Document& help, std::span<const Choice> choices, std::size_t column) {
     std::size_t width = 0;
     for (const Choice& choice : choices) width = std::max(width, choice.value.size());
-    help.push_back({.indent = column, .spans = {{Role::plain, "Possible values:"}}, .hang = column});
+    help.add_line({.indent = column, .hang = column});
+    help.add(Role::plain, "Possible values:");
     const std::size_t text_column = column + width + 4;  // "- " and ": "
     for (const Choice& choice : choices) {
-        Line line{.indent = column,
-                  .spans = {{Role::plain, "- "}, {Role::literal, std::string(choice.value)}},
-                  .hang = text_column,
-                  .column = text_column};
+        help.add_line({.indent = column, .hang = text_column, .column = text_column});
+        help.add(Role::plain, "- ");
+        help.add(Role::literal, choice.value);
         if (!choice.help.empty()) {
-            line.spans.push_back({Role::plain, ":"});
-            line.text = {{Role::plain, std::string(choice.help)}};
+            help.add(Role::plain, ":");
+            help.add_text(Role::plain, choice.help);
         }
-        help.push_back(std::move(line));
     }
-}
-
-// One span, moved in: a list made from braces would copy its text.
-std::vector<Span> one_span(Role role, std::string text) {
-    std::vector<Span> spans;
-    spans.reserve(1);
-    spans.push_back({role, std::move(text)});
-    return spans;
 }
 
 // Each line of a text given by the definition, as a line of its own that
@@ -97,47 +83,47 @@ void add_text_lines(Document& document, std::string_view text) {
     while (true) {
         const std::string_view line = text.substr(0, text.find('\n'));
         const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
-        document.push_back(
-            {.indent = indent, .spans = one_span(Role::plain, std::string(line.substr(indent))), .hang = indent});
+        document.add_line({.indent = indent, .hang = indent});
+        document.add(Role::plain, line.substr(indent));
         if (line.size() == text.size()) return;
         text.remove_prefix(line.size() + 1);
     }
 }
 
-Line row(std::vector<Span> label, std::string text, std::size_t column) {
-    Line line{.indent = row_indent, .spans = std::move(label), .hang = column, .column = column};
-    if (!text.empty()) line.text = one_span(Role::plain, std::move(text));
-    return line;
+// A row of a list: its label, then `text` from `column`; a row without text is its label alone.
+void add_row(Document& help, Role role, std::string_view label, std::string_view text, std::size_t column) {
+    help.add_line({.indent = row_indent, .hang = column, .column = column});
+    help.add(role, label);
+    if (!text.empty()) help.add_text(Role::plain, text);
 }
 
 void add_heading(Document& help, std::string_view heading) {
-    help.emplace_back();
-    std::string text;
-    text.reserve(heading.size() + 1);
-    text += heading;
-    text += ':';
-    help.push_back({.spans = one_span(Role::heading, std::move(text))});
+    help.add_line();
+    help.add_line();
+    help.add(Role::heading, heading, ":");
 }
 
 // Whether a label without a short name is moved to line up with the long names of the others.
-bool pads_label(const listing::Entry& entry) {
-    if (entry.builtin != nullptr) return entry.label.size() == 1 && entry.label.front().text.starts_with("--");
+bool pads_label(const listing::Listing& listing, const listing::Entry& entry) {
+    if (entry.builtin != nullptr) {
+        const SpanRange label = listing.labels[entry.label].spans;
+        return label.size() == 1 && label.front().text.starts_with("--");
+    }
     return entry.argument != nullptr && !entry.argument->is_positional() && entry.argument->short_name == '\0';
 }
 
 }  // namespace
 
-Line usage_line(std::span<const Command* const> path, std::string_view program) {
+void detail::add_usage_line(Document& usage, std::span<const Command* const> path, std::string_view program) {
     const Command& command = *path.back();
-    Line usage{.hang = usage_lead.size() + 1};
-    usage.spans.reserve(2 * path.size() + 2 * command.arguments.size() + 6);
-    const auto add = [&usage](Role role, std::string text) {
-        usage.spans.push_back({Role::plain, " "});
-        usage.spans.push_back({role, std::move(text)});
+    usage.add_line({.hang = usage_lead.size() + 1});
+    const auto add = [&usage](Role role, std::string_view text) {
+        usage.add(Role::plain, " ");
+        usage.add(role, text);
     };
-    usage.spans.push_back({Role::heading, std::string(usage_lead)});
-    add(Role::literal, std::string(program));
-    for (const Command* level : path.subspan(1)) add(Role::literal, std::string(level->name));
+    usage.add(Role::heading, usage_lead);
+    add(Role::literal, program);
+    for (const Command* level : path.subspan(1)) add(Role::literal, level->name);
     // The global options of the commands above count as this one's, except
     // for the help subcommand, which takes none.
     const bool inherits_options =
@@ -153,22 +139,29 @@ Line usage_line(std::span<const Command* const> path, std::string_view program) 
     for (const Argument& argument : command.arguments) {
         if (argument.is_positional() || argument.hidden || !argument.required) continue;
         if (!command.groups.empty() && in_shown_group(command, argument)) continue;
-        usage.spans.push_back({Role::plain, " "});
-        label::append(usage.spans, argument, label::Form::message);
+        usage.add(Role::plain, " ");
+        label::append(usage, argument, label::Form::message);
     }
     for (const ArgumentGroup& group : command.groups) {
         if (shown_as_alternatives(command, group)) add_alternatives(usage, command, group);
     }
     for (const Argument& argument : command.arguments) {
         if (!argument.is_positional() || argument.hidden) continue;
-        usage.spans.push_back({Role::plain, " "});
-        label::append(usage.spans, argument, label::Form::listing);
+        usage.add(Role::plain, " ");
+        label::append(usage, argument, label::Form::listing);
     }
     if (!command.subcommands.empty()) add(Role::placeholder, command.subcommand_required ? "<COMMAND>" : "[COMMAND]");
+}
+
+Document usage_line(std::span<const Command* const> path, std::string_view program) {
+    Document usage;
+    const std::size_t pieces = 2 * path.size() + 2 * path.back()->arguments.size() + 6;
+    usage.reserve(1, pieces, 8 * pieces);
+    detail::add_usage_line(usage, path, program);
     return usage;
 }
 
-Line usage_line(const Command& command) {
+Document usage_line(const Command& command) {
     const Command* const path[] = {&command};
     return usage_line(path, command.name);
 }
@@ -181,58 +174,68 @@ std::string render_usage(const Command& command) { return plain_text(usage_line(
 
 Document help_document(std::span<const Command* const> path, std::string_view program) {
     const Command& command = *path.back();
-    std::vector<listing::Section> sections = listing::argument_sections(path);
+    listing::Listing listing = listing::argument_sections(path);
 
-    // One column for the texts of every section.
+    // One column for the texts of every section, and a measure of the whole.
     std::size_t width = 0;
     std::size_t rows = 0;
+    std::size_t bytes = command.about.size() + command.footer.size();
     for (const Command& subcommand : command.subcommands) {
         if (!subcommand.hidden) width = std::max(width, subcommand.name.size());
+        bytes += subcommand.name.size() + subcommand.about.size();
         ++rows;
     }
     // The help subcommand, under the name in force, unless it is turned off.
     const std::string_view help_name = command.subcommands.empty() ? "" : builtin_names(path).help_subcommand;
     width = std::max(width, help_name.size());
-    for (const listing::Section& section : sections) {
+    for (const listing::Section& section : listing.sections) {
         for (const listing::Entry& entry : section.entries) {
-            width = std::max(width, width_of(entry.label) + (pads_label(entry) ? no_short_name.size() : 0));
+            const std::size_t label = listing.labels[entry.label].spans.text_size();
+            width = std::max(width, label + (pads_label(listing, entry) ? no_short_name.size() : 0));
             rows += 1 + (entry.choices.empty() ? 0 : entry.choices.size() + 1);
+            bytes += label + entry.text.size();
+            for (const Choice& choice : entry.choices) bytes += choice.value.size() + choice.help.size() + 3;
         }
     }
     const std::size_t column = row_indent + width + 2;
 
     Document help;
-    help.reserve(rows + 3 * sections.size() + 8);
+    const std::size_t lines = rows + 3 * listing.sections.size() + 8;
+    help.reserve(lines + 8, 2 * lines + 4 * listing.labels.size() + 2 * command.arguments.size() + 24,
+                 bytes + lines * (column + 1) + 32 * path.size() + 8 * command.arguments.size() + 128);
     if (!command.about.empty()) {
         add_text_lines(help, command.about);
-        help.emplace_back();
+        help.add_line();
     }
-    help.push_back(usage_line(path, program));
+    detail::add_usage_line(help, path, program);
     if (!command.subcommands.empty()) {
         add_heading(help, "Commands");
         for (const Command& subcommand : command.subcommands) {
             if (subcommand.hidden) continue;
-            help.push_back(
-                row(one_span(Role::literal, std::string(subcommand.name)), listing::command_text(subcommand), column));
+            // The about text as it is, unless aliases follow it.
+            if (subcommand.visible_aliases.empty()) {
+                add_row(help, Role::literal, subcommand.name, subcommand.about, column);
+            } else {
+                add_row(help, Role::literal, subcommand.name, listing::command_text(subcommand), column);
+            }
         }
-        if (!help_name.empty()) {
-            help.push_back(
-                row(one_span(Role::literal, std::string(help_name)), std::string(help_subcommand_about), column));
-        }
+        if (!help_name.empty()) add_row(help, Role::literal, help_name, help_subcommand_about, column);
     }
-    for (listing::Section& section : sections) {
+    for (const listing::Section& section : listing.sections) {
         add_heading(help, section.heading);
-        for (listing::Entry& entry : section.entries) {
-            if (pads_label(entry)) entry.label.insert(entry.label.begin(), {Role::plain, std::string(no_short_name)});
-            help.push_back(row(std::move(entry.label), std::move(entry.text), column));
+        for (const listing::Entry& entry : section.entries) {
+            help.add_line({.indent = row_indent, .hang = column, .column = column});
+            if (pads_label(listing, entry)) help.add(Role::plain, no_short_name);
+            help.add(listing.labels[entry.label].spans);
+            if (!entry.text.empty()) help.add_text(Role::plain, entry.text);
             if (!entry.choices.empty()) add_choice_lines(help, entry.choices, column);
         }
     }
     if (!command.footer.empty()) {
-        help.emplace_back();
+        help.add_line();
         add_text_lines(help, command.footer);
     }
-    help.emplace_back();  // the help ends with a line break
+    help.add_line();  // the help ends with a line break
     return help;
 }
 

@@ -13,10 +13,10 @@ namespace cmdline {
 // The help screen of the last command of `path` as styled pieces; see render_help().
 [[nodiscard]] Document help_document(std::span<const Command* const> path, std::string_view program);
 
-// The usage line as styled pieces; see render_usage(). Wrapped, it continues
-// under the program's name.
-[[nodiscard]] Line usage_line(std::span<const Command* const> path, std::string_view program);
-[[nodiscard]] Line usage_line(const Command& command);
+// The usage line as styled pieces, a document of one line; see
+// render_usage(). Wrapped, it continues under the program's name.
+[[nodiscard]] Document usage_line(std::span<const Command* const> path, std::string_view program);
+[[nodiscard]] Document usage_line(const Command& command);
 
 // The help screen of the last command of `path` (path[0] is the root), with
 // `program` as the name of the root in its usage line: about, usage, then the

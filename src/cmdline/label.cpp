@@ -7,14 +7,11 @@ namespace {
 // text. Views that style a label take the pieces as spans; messages take
 // the text alone, which a refusal makes for every argument it names.
 struct ToSpans {
-    std::vector<Span>& out;
+    Document& out;
 
     template <class... Parts>
     void operator()(Role role, const Parts&... parts) {
-        std::string text;
-        text.reserve((std::string_view(parts).size() + ...));
-        ((text += parts), ...);
-        out.push_back({role, std::move(text)});
+        out.add(role, parts...);
     }
 };
 
@@ -102,21 +99,14 @@ void render(Sink& sink, const Argument& argument, Form form) {
 
 }  // namespace
 
-void append(std::vector<Span>& out, const Argument& argument, Form form) {
+void append(Document& out, const Argument& argument, Form form) {
     ToSpans sink{out};
     render(sink, argument, form);
 }
 
-std::vector<Span> spans(const Argument& argument, Form form) {
-    std::vector<Span> out;
-    out.reserve(5);
-    append(out, argument, form);
-    return out;
-}
-
 std::string text(const Argument& argument, Form form) {
+    // No room reserved: most labels that failures name fit in the string itself.
     std::string out;
-    out.reserve(argument.long_name.size() + argument.value_name.size() + 16);
     ToText sink{out};
     render(sink, argument, form);
     return out;

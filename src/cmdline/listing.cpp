@@ -17,26 +17,31 @@ Section& section_of(std::vector<Section>& sections, std::string_view heading) {
     return sections.emplace_back(Section{heading, {}});
 }
 
-void add_entry(std::vector<Section>& sections, const Argument& argument, const Command& owner) {
+void add_entry(Listing& listing, const Argument& argument, const Command& owner) {
     std::string_view heading = argument.heading;
     if (heading.empty()) heading = argument.is_positional() ? arguments_heading : options_heading;
-    Entry entry{.argument = &argument, .label = label::spans(argument, label::Form::listing)};
+    Entry entry{.argument = &argument, .label = listing.labels.size()};
+    listing.labels.add_line();
+    label::append(listing.labels, argument, label::Form::listing);
     entry.text.reserve(argument.help.size());
     entry.text += argument.help;
     append_notes(entry.text, argument, owner);
     if (choices_have_help(argument.choices)) entry.choices = argument.choices;
-    section_of(sections, heading).entries.push_back(std::move(entry));
+    section_of(listing.sections, heading).entries.push_back(std::move(entry));
 }
 
 // "-h, --help", as the labels of options with both names, under the
 // spellings in force (`names`); nothing for a flag turned off.
-void add_builtin(Section& options, const BuiltinFlag& flag, const FlagNames& names) {
+void add_builtin(Listing& listing, const BuiltinFlag& flag, const FlagNames& names) {
     if (names.is_off()) return;
-    Entry& entry = options.entries.emplace_back(Entry{.builtin = &flag, .text = std::string(flag.help)});
-    entry.label.reserve(3);
-    if (names.short_name != '\0') entry.label.push_back({Role::literal, names.short_form()});
-    if (names.short_name != '\0' && !names.long_name.empty()) entry.label.push_back({Role::plain, ", "});
-    if (!names.long_name.empty()) entry.label.push_back({Role::literal, names.long_form()});
+    Document& label = listing.labels;
+    listing.sections[1].entries.push_back(
+        Entry{.builtin = &flag, .label = label.size(), .text = std::string(flag.help)});
+    label.add_line();
+    const char short_form[] = {'-', names.short_name, '\0'};
+    if (names.short_name != '\0') label.add(Role::literal, short_form);
+    if (names.short_name != '\0' && !names.long_name.empty()) label.add(Role::plain, ", ");
+    if (!names.long_name.empty()) label.add(Role::literal, "--", names.long_name);
 }
 
 // " [NAME: " after a text, "[NAME: " at its start.
@@ -132,31 +137,35 @@ void append_notes(std::string& text, const Argument& argument, const Command& ow
     }
 }
 
-std::vector<Section> argument_sections(std::span<const Command* const> path) {
+Listing argument_sections(std::span<const Command* const> path) {
     const Command& command = *path.back();
-    std::vector<Section> sections;
+    Listing listing;
+    std::vector<Section>& sections = listing.sections;
     sections.reserve(3);
     sections.push_back({arguments_heading, {}});
     sections.push_back({options_heading, {}});
     sections[1].entries.reserve(command.arguments.size() + 2);
+    // A label is a few pieces of a few words.
+    listing.labels.reserve(command.arguments.size() + 2, 4 * command.arguments.size() + 6,
+                           24 * command.arguments.size() + 32);
     for (const Argument& argument : command.arguments) {
-        if (!argument.hidden) add_entry(sections, argument, command);
+        if (!argument.hidden) add_entry(listing, argument, command);
     }
     // The global options of the commands above, which this one accepts too;
     // not the help subcommand, which takes none.
     if (!is_help_subcommand(command)) {
         for (const Command* above : path.first(path.size() - 1)) {
             for (const Argument& argument : above->arguments) {
-                if (argument.global && !argument.hidden) add_entry(sections, argument, *above);
+                if (argument.global && !argument.hidden) add_entry(listing, argument, *above);
             }
         }
     }
     const BuiltinNames builtins = builtin_names(path);
-    add_builtin(sections[1], help_flag, builtins.help);
-    if (command.version) add_builtin(sections[1], version_flag, builtins.version);
+    add_builtin(listing, help_flag, builtins.help);
+    if (command.version) add_builtin(listing, version_flag, builtins.version);
     // A command whose help flag is turned off may have no options at all.
     std::erase_if(sections, [](const Section& each) { return each.entries.empty(); });
-    return sections;
+    return listing;
 }
 
 }  // namespace cmdline::listing

@@ -82,9 +82,9 @@ std::string bold(std::string_view text) { return "\\fB" + roff(text, true) + "\\
 std::string italic(std::string_view text) { return "\\fI" + roff(text, true) + "\\fR"; }
 
 // Styled pieces in roff: literals in bold, placeholders in italics.
-std::string roff(std::span<const Span> spans) {
+std::string roff(const SpanRange& spans) {
     std::string out;
-    for (const Span& span : spans) {
+    for (const Span span : spans) {
         switch (span.role) {
             case Role::literal:
             case Role::heading:
@@ -104,8 +104,8 @@ std::string roff(std::span<const Span> spans) {
 
 // The usage line without its "Usage:" lead and the space after it.
 std::string synopsis(std::span<const Command* const> path, std::string_view program) {
-    const Line usage = usage_line(path, program);
-    return roff(std::span(usage.spans).subspan(std::min<std::size_t>(2, usage.spans.size())));
+    const Document usage = usage_line(path, program);
+    return roff(usage.front().spans.subspan(2));
 }
 
 // One entry of a list: the label, then its text. Choices with help are a
@@ -152,14 +152,16 @@ std::string heading(std::string_view text) {
 std::string arguments_and_options(std::span<const Command* const> path) {
     const bool root = path.size() == 1;
     std::string out;
-    for (const listing::Section& section : listing::argument_sections(path)) {
+    const listing::Listing listing = listing::argument_sections(path);
+    for (const listing::Section& section : listing.sections) {
         std::string entries;
         for (const listing::Entry& each : section.entries) {
+            const std::string label = roff(listing.labels[each.label].spans);
             if (each.builtin == &help_flag) {
-                if (root) entries += entry(roff(each.label), each.text + "; every command takes it");
+                if (root) entries += entry(label, each.text + "; every command takes it");
                 continue;
             }
-            entries += entry(roff(each.label), each.text, each.choices);
+            entries += entry(label, each.text, each.choices);
         }
         if (entries.empty()) continue;
         if (!root) {

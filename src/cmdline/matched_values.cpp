@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cmdline/internal/matched_values_filler.hpp"
+#include "cmdline/internal/text.hpp"
 
 namespace cmdline {
 
@@ -27,14 +28,14 @@ UnknownArgumentId::UnknownArgumentId(std::string_view id, std::string_view comma
 
 void MatchedValues::check_known(std::string_view id) const {
     if (!defined_) return;
-    const bool known =
-        std::any_of(arguments_.begin(), arguments_.end(), [id](const Argument& argument) { return argument.id == id; });
+    const bool known = std::any_of(arguments_.begin(), arguments_.end(),
+                                   [id](const Argument& argument) { return same_name(argument.id, id); });
     if (!known) throw UnknownArgumentId(id, command_);
 }
 
 std::optional<Value> MatchedValues::take_one(std::string_view id) {
-    const auto found =
-        std::find_if(values_.begin(), values_.end(), [id](const MatchedValue& value) { return value.id == id; });
+    const auto found = std::find_if(values_.begin(), values_.end(),
+                                    [id](const MatchedValue& value) { return same_name(value.id, id); });
     if (found == values_.end()) {
         check_known(id);
         return std::nullopt;
@@ -47,13 +48,13 @@ std::optional<Value> MatchedValues::take_one(std::string_view id) {
 std::vector<Value> MatchedValues::take_all(std::string_view id) {
     std::vector<Value> taken;
     for (const MatchedValue& value : values_) {
-        if (value.id == id) taken.push_back(value.value);
+        if (same_name(value.id, id)) taken.push_back(value.value);
     }
     if (taken.empty()) {
         check_known(id);
         return taken;
     }
-    std::erase_if(values_, [id](const MatchedValue& value) { return value.id == id; });
+    std::erase_if(values_, [id](const MatchedValue& value) { return same_name(value.id, id); });
     return taken;
 }
 
@@ -61,7 +62,7 @@ std::vector<std::vector<Value>> MatchedValues::take_occurrences(std::string_view
     std::vector<std::vector<Value>> taken;
     std::uint32_t current = 0;
     for (const MatchedValue& value : values_) {
-        if (value.id != id) continue;
+        if (!same_name(value.id, id)) continue;
         if (taken.empty() || value.occurrence != current) taken.emplace_back();
         current = value.occurrence;
         taken.back().push_back(value.value);
@@ -70,7 +71,7 @@ std::vector<std::vector<Value>> MatchedValues::take_occurrences(std::string_view
         check_known(id);
         return taken;
     }
-    std::erase_if(values_, [id](const MatchedValue& value) { return value.id == id; });
+    std::erase_if(values_, [id](const MatchedValue& value) { return same_name(value.id, id); });
     return taken;
 }
 
@@ -78,7 +79,7 @@ bool MatchedValues::contains(std::string_view id) const { return source(id).has_
 
 std::optional<ValueSource> MatchedValues::source(std::string_view id) const {
     for (const MatchedValue& value : values_) {
-        if (value.id == id) return value.source;
+        if (same_name(value.id, id)) return value.source;
     }
     check_known(id);
     return std::nullopt;

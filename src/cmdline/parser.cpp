@@ -25,6 +25,11 @@ using Filler = detail::MatchedValuesFiller;
 
 bool looks_like_option(std::string_view word) { return word.size() > 1 && word.front() == '-'; }
 
+// "--" and the words that start with it, told by their bytes: every word is
+// asked, and a comparison of texts costs a call.
+bool starts_long(std::string_view word) { return word.size() >= 2 && word[0] == '-' && word[1] == '-'; }
+bool is_escape(std::string_view word) { return word.size() == 2 && starts_long(word); }
+
 bool is_digit(char character) { return character >= '0' && character <= '9'; }
 
 // "-5", "-0.25", "-.5": a value for an argument that allows negative numbers.
@@ -232,9 +237,6 @@ public:
     Parser(const Command& root, std::span<const std::string_view> args, const EnvironmentLookup* environment,
            const ConfigSource* config = nullptr)
         : args_(args), environment_(environment), config_(config) {
-        // The program's name comes from the caller too, so it is shown as a user's word is.
-        program_ = shown(args.empty() ? root.name : file_name_part(args.front()));
-        if (program_.empty()) program_ = root.name;
         path_.reserve(4);
         path_.push_back(&root);
         next_ = args.empty() ? 0 : 1;
@@ -255,7 +257,8 @@ private:
     const ConfigSource* config_;
     bool config_opened_ = false;
     std::shared_ptr<const FileValues> file_values_;
-    std::string program_;
+    // The program's name as messages show it, made when a message first needs it.
+    mutable std::optional<std::string> program_;
     std::vector<const Command*> path_;
     std::size_t next_ = 0;  // the next word to read
 
@@ -279,6 +282,16 @@ private:
     };
     std::shared_ptr<Kept> kept_;
 
+    // The program's name comes from the caller too, so it is shown as a user's word is.
+    const std::string& program() const {
+        if (!program_) {
+            const Command& root = *path_.front();
+            program_ = shown(args_.empty() ? root.name : file_name_part(args_.front()));
+            if (program_->empty()) program_ = std::string(root.name);
+        }
+        return *program_;
+    }
+
     Kept& kept() {
         if (!kept_) kept_ = std::make_shared<Kept>();
         return *kept_;
@@ -295,7 +308,7 @@ private:
                 continue;
             }
             // A trailing list takes every word, "--" too, unless "--" ends the command's words.
-            if (level.trailing != nullptr && !(word == "--" && level.command.keep_after_escape)) {
+            if (level.trailing != nullptr && !(is_escape(word) && level.command.keep_after_escape)) {
                 if (level.first_kept != nullptr) {
                     keep_positional(level, word);
                 } else if (auto error = add_value(level, *level.trailing, word, level.trailing_occurrence)) {
@@ -305,7 +318,7 @@ private:
                 continue;
             }
             if (!level.escaped) {
-                if (word == "--") {
+                if (is_escape(word)) {
                     if (level.command.keep_after_escape) {
                         Filler::keep_after_escape(values, args_.subspan(next_ + 1));
                         next_ = args_.size();
@@ -315,7 +328,7 @@ private:
                     ++next_;
                     continue;
                 }
-                if (word.starts_with("--")) {
+                if (starts_long(word)) {
                     if (auto error = parse_long(level, word)) return error;
                     continue;
                 }
@@ -685,8 +698,9 @@ private:
 
     // A single-value argument that has a value already is a fault, whatever
     // path the second word took: one of the two would otherwise be lost.
-    Outcome refuse_refill(const Level& level, const Argument& argument) const {
-        if (argument.arity == Arity::one && level.values.contains(argument.id) && !argument.count) {
+    // Inlined, as are add_value() and add_one(): every value passes here.
+    [[gnu::always_inline]] Outcome refuse_refill(const Level& level, const Argument& argument) const {
+        if (argument.arity == Arity::one && !argument.count && level.values.contains(argument.id)) {
             return failure(ParseError::repeated_argument(display_name(argument)));
         }
         return std::nullopt;
@@ -699,7 +713,8 @@ private:
         return add_value(level, argument, word, level.occurrences++);
     }
 
-    Outcome add_value(Level& level, const Argument& argument, std::string_view word, std::uint32_t occurrence) {
+    [[gnu::always_inline]] Outcome add_value(Level& level, const Argument& argument, std::string_view word,
+                                             std::uint32_t occurrence) {
         if (auto error = refuse_refill(level, argument)) return error;
         if (argument.delimiter != '\0') return add_split(level, argument, word, occurrence);
         return add_one(level, argument, word, 0, occurrence);
@@ -743,7 +758,7 @@ private:
         const Command& command = level.command;
         const bool chose_subcommand = level.values.subcommand_name().has_value();
         if (command.help_on_empty && !level.given && !chose_subcommand) {
-            return ParseError::answer(ErrorKind::help_on_empty, help_document(path_, program_));
+            return ParseError::answer(ErrorKind::help_on_empty, help_document(path_, program()));
         }
         if (command.subcommand_required && !chose_subcommand) {
             std::vector<std::string> names;
@@ -798,21 +813,7 @@ private:
                 return failure(ParseError::conflicting_arguments(display_name(*first), display_name(*argument)));
             }
         }
-        std::vector<std::vector<std::string>> missing;
-        for (const Argument& argument : command.arguments) {
-            if (argument.required && !level.values.contains(argument.id)) missing.push_back({display_name(argument)});
-        }
-        for (const ArgumentGroup& group : command.groups) {
-            if (!group.required) continue;
-            const bool any = std::any_of(group.members.begin(), group.members.end(),
-                                         [&](std::string_view member) { return level.values.contains(member); });
-            if (any) continue;
-            std::vector<std::string>& members = missing.emplace_back();
-            for (const std::string_view member : group.members) {
-                members.push_back(display_name(*command.find_argument(member)));
-            }
-        }
-        if (!missing.empty()) return failure(ParseError::missing_required(std::move(missing)));
+        if (auto error = refuse_missing(level)) return error;
         if (has_rules) {
             if (auto error = check_rules(level)) return error;
         }
@@ -840,6 +841,43 @@ private:
             }
         }
         return std::nullopt;
+    }
+
+    // Calls on_argument(argument) for each required argument that the level
+    // lacks, then on_group(group) for each required group that it has no
+    // member of.
+    template <class OnArgument, class OnGroup>
+    static void for_each_missing(const Level& level, OnArgument on_argument, OnGroup on_group) {
+        const Command& command = level.command;
+        for (const Argument& argument : command.arguments) {
+            if (argument.required && !level.values.contains(argument.id)) on_argument(argument);
+        }
+        for (const ArgumentGroup& group : command.groups) {
+            if (!group.required) continue;
+            const bool any = std::any_of(group.members.begin(), group.members.end(),
+                                         [&](std::string_view member) { return level.values.contains(member); });
+            if (!any) on_group(group);
+        }
+    }
+
+    // The required arguments and groups that the level lacks, all told at
+    // once; a level that lacks none makes no list.
+    Outcome refuse_missing(const Level& level) const {
+        bool lacks = false;
+        for_each_missing(
+            level, [&lacks](const Argument&) { lacks = true; }, [&lacks](const ArgumentGroup&) { lacks = true; });
+        if (!lacks) return std::nullopt;
+        const Command& command = level.command;
+        std::vector<std::vector<std::string>> missing;
+        for_each_missing(
+            level, [&missing](const Argument& argument) { missing.push_back({display_name(argument)}); },
+            [&](const ArgumentGroup& group) {
+                std::vector<std::string>& members = missing.emplace_back();
+                for (const std::string_view member : group.members) {
+                    members.push_back(display_name(*command.find_argument(member)));
+                }
+            });
+        return failure(ParseError::missing_required(std::move(missing)));
     }
 
     // Why a word from the environment is none of an argument's choices.
@@ -1089,7 +1127,7 @@ private:
     }
 
     std::string command_path() const {
-        std::string names(program_);
+        std::string names(program());
         for (const Command* level : std::span(path_).subspan(1)) {
             names += ' ';
             names += level->name;
@@ -1135,7 +1173,7 @@ private:
     }
 
     Outcome help_requested(std::span<const Command* const> path) const {
-        return ParseError::answer(ErrorKind::help_requested, help_document(path, program_));
+        return ParseError::answer(ErrorKind::help_requested, help_document(path, program()));
     }
 
     Outcome version_requested() const {
@@ -1150,7 +1188,7 @@ private:
     // moves a dozen strings each time it is handed on.
     Outcome failure(std::span<const Command* const> path, ParseError&& error) const {
         Outcome outcome(std::in_place, std::move(error));
-        detail::complete_made(*outcome, usage_line(path, program_), builtin_names(path).help_hint());
+        detail::complete_made(*outcome, path, program(), builtin_names(path).help_hint());
         return outcome;
     }
 };

@@ -55,10 +55,10 @@ struct Word {
 
 // The words of `spans`; with `breaks`, a line break ends a word too, and
 // the next one starts a line.
-std::vector<Word> words_of(std::span<const Span> spans, bool breaks) {
+std::vector<Word> words_of(const SpanRange& spans, bool breaks) {
     std::vector<Word> words(1);
     const std::string_view ends = breaks ? std::string_view(" \n") : std::string_view(" ");
-    for (const Span& span : spans) {
+    for (const Span span : spans) {
         std::string_view text = span.text;
         while (true) {
             const std::size_t end = text.find_first_of(ends);
@@ -99,7 +99,7 @@ private:
             return;
         }
         // A row: the label as it is, the text wrapped under its column or below the label.
-        for (const Span& span : line.spans) styled(span.role, span.text);
+        for (const Span span : line.spans) styled(span.role, span.text);
         if (line.text.empty()) return;
         if (presentation_.width != 0 && line.column + least_text_width > presentation_.width) {
             out_ += '\n';
@@ -109,7 +109,7 @@ private:
         }
         // The column counts bytes, as the plain text pads the label.
         std::size_t label_end = line.indent;
-        for (const Span& span : line.spans) label_end += span.text.size();
+        for (const Span span : line.spans) label_end += span.text.size();
         out_.append(line.column > label_end ? line.column - label_end : 0, ' ');
         flow(line.text, line.column, line.hang, true);
     }
@@ -138,7 +138,7 @@ private:
     // as in the text; a word that would pass the width starts a new line
     // indented by `hang`, and so does one after a line break of a row's text
     // (`breaks`).
-    void flow(std::span<const Span> spans, std::size_t column, std::size_t hang, bool breaks) {
+    void flow(const SpanRange& spans, std::size_t column, std::size_t hang, bool breaks) {
         column_ = column;
         bool first = true;
         for (const Word& word : words_of(spans, breaks)) {

@@ -52,7 +52,11 @@ TEST(Error, ParseFailuresCarryTheirData) {
 }
 
 // A usage line as given.
-cmdline::Line usage(std::string_view text) { return {.spans = {{cmdline::Role::plain, std::string(text)}}}; }
+cmdline::Document usage(std::string_view text) {
+    cmdline::Document line;
+    line.add(cmdline::Role::plain, text);
+    return line;
+}
 
 // A failure that the program finds after the parse is its sentence alone
 // until the usage line at hand completes it, as the parser's failures are.

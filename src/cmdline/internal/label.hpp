@@ -36,10 +36,8 @@ enum class Form : std::uint8_t {
     listing,  // "-s, --style <STYLE>", "--[no-]cache", "[NOTE]": the lists of help and of the manual page
 };
 
-// Appends the label of `argument` in `form` to `out`, literals and placeholders apart.
-void append(std::vector<Span>& out, const Argument& argument, Form form);
-
-[[nodiscard]] std::vector<Span> spans(const Argument& argument, Form form);
+// Appends the label of `argument` in `form` to the last line of `out`, literals and placeholders apart.
+void append(Document& out, const Argument& argument, Form form);
 
 // The plain text of a label.
 [[nodiscard]] std::string text(const Argument& argument, Form form);

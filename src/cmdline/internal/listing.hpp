@@ -20,7 +20,7 @@ inline constexpr std::string_view options_heading = "Options";
 struct Entry {
     const Argument* argument = nullptr;    // none for a built-in flag
     const BuiltinFlag* builtin = nullptr;  // which built-in flag, for the others (labelled as spelled in force)
-    std::vector<Span> label{};             // in the listing form: "-s, --style <STYLE>", "[NOTE]"
+    std::size_t label = 0;                 // its line in Listing::labels: "-s, --style <STYLE>", "[NOTE]"
     std::string text{};                    // the help text, then the notes: "How often [default: 1]"
     std::span<const Choice> choices{};     // choices with help of their own, listed under the entry
 };
@@ -30,13 +30,18 @@ struct Section {
     std::vector<Entry> entries;
 };
 
+struct Listing {
+    Document labels;  // the entries' labels in the listing form, a line each
+    std::vector<Section> sections;
+};
+
 // The visible arguments of the last command of `path` (path[0] is the root)
 // and the global options of the commands above it, by section: "Arguments"
 // (positionals), "Options" (the built-in flags last), then a section for
 // each heading that arguments name, in the order they first name it. The
 // built-in flags are listed under the spellings in force (builtin_names());
 // empty sections are left out.
-[[nodiscard]] std::vector<Section> argument_sections(std::span<const Command* const> path);
+[[nodiscard]] Listing argument_sections(std::span<const Command* const> path);
 
 // What an entry says of an argument after its help text, in brackets:
 // whether it must be given, its default, its choices (unless each is

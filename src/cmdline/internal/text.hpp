@@ -12,9 +12,12 @@ namespace cmdline {
 
 // Equality of two names that tries the first byte before comparing the rest:
 // a command's subcommands and built-in names are compared once or twice per
-// parse, and most of the names they are compared with differ from the first byte.
+// parse, and most of the names they are compared with differ from the first
+// byte. Ids of matched values are views of the definition's own ids, so the
+// same bytes are the same name without a look at them.
 inline bool same_name(std::string_view first, std::string_view second) {
-    return first.size() == second.size() && (first.empty() || (first.front() == second.front() && first == second));
+    return first.size() == second.size() &&
+           (first.data() == second.data() || first.empty() || (first.front() == second.front() && first == second));
 }
 
 // The fewest single-byte insertions, deletions, substitutions and swaps of
