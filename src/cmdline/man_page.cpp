@@ -260,8 +260,11 @@ std::string environment(const std::vector<tree::Node>& nodes) {
 std::string files(const Command& root) {
     const auto named = std::ranges::find_if(root.arguments, &Argument::config_file);
     if (named == root.arguments.end()) return {};
+    Document label;
+    label.add_line();
+    label::append(label, *named, label::Form::message);
     return ".SH FILES\n" +
-           entry(roff(label::spans(*named, label::Form::message)),
+           entry(roff(label.front().spans),
                  "A configuration file that gives options their values where neither the command line nor the "
                  "environment does, before the defaults. Its keys are the long names of the options, those of a "
                  "command below the top in a table named after it.");

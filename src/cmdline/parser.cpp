@@ -244,13 +244,34 @@ public:
 
     Result<MatchedValues> run() {
         MatchedValues values;
-        if (auto error = parse_level(values, nullptr)) return std::move(*error);
+        if (parse_level(values, nullptr)) return std::move(*stopped_);
         if (kept_) Filler::keep(values, kept_);
         return values;
     }
 
 private:
-    using Outcome = std::optional<ParseError>;
+    // How a step of the parse ends: it goes on, or the parse stopped at the
+    // failure or answer kept in `stopped_`. Only this flag is handed up
+    // through the levels: a ParseError moves a dozen strings each time it is
+    // handed on, and a successful parse returns a byte where it returned a
+    // whole empty ParseError.
+    class [[nodiscard]] Outcome {
+    public:
+        Outcome(std::nullopt_t) {}  // NOLINT(google-explicit-constructor): `return std::nullopt;` goes on
+        static Outcome stopped() {
+            Outcome outcome(std::nullopt);
+            outcome.stopped_ = true;
+            return outcome;
+        }
+        explicit operator bool() const { return stopped_; }
+
+    private:
+        bool stopped_ = false;
+    };
+
+    // The failure or answer the parse stopped at. Mutable: telling a failure
+    // is the one change that the parser's read-only steps make.
+    mutable std::optional<ParseError> stopped_;
 
     std::span<const std::string_view> args_;
     const EnvironmentLookup* environment_;
@@ -758,7 +779,7 @@ private:
         const Command& command = level.command;
         const bool chose_subcommand = level.values.subcommand_name().has_value();
         if (command.help_on_empty && !level.given && !chose_subcommand) {
-            return ParseError::answer(ErrorKind::help_on_empty, help_document(path_, program()));
+            return stop(ParseError::answer(ErrorKind::help_on_empty, help_document(path_, program())));
         }
         if (command.subcommand_required && !chose_subcommand) {
             std::vector<std::string> names;
@@ -1173,23 +1194,28 @@ private:
     }
 
     Outcome help_requested(std::span<const Command* const> path) const {
-        return ParseError::answer(ErrorKind::help_requested, help_document(path, program()));
+        return stop(ParseError::answer(ErrorKind::help_requested, help_document(path, program())));
     }
 
     Outcome version_requested() const {
-        return ParseError::answer(ErrorKind::version_requested, render_version(*path_.back()));
+        return stop(ParseError::answer(ErrorKind::version_requested, render_version(*path_.back())));
     }
 
     // A failure told against the usage of the command being parsed, or of `path`.
     Outcome failure(ParseError&& error) const { return failure(path_, std::move(error)); }
 
     // `error` is always one that a named constructor of ParseError has just
-    // made. It is completed in the outcome that carries it up: a ParseError
-    // moves a dozen strings each time it is handed on.
+    // made. It is completed where the parser keeps it.
     Outcome failure(std::span<const Command* const> path, ParseError&& error) const {
-        Outcome outcome(std::in_place, std::move(error));
-        detail::complete_made(*outcome, path, program(), builtin_names(path).help_hint());
-        return outcome;
+        stopped_.emplace(std::move(error));
+        detail::complete_made(*stopped_, path, program(), builtin_names(path).help_hint());
+        return Outcome::stopped();
+    }
+
+    // Stops the parse at `answer`, which is whole as it is.
+    Outcome stop(ParseError&& answer) const {
+        stopped_.emplace(std::move(answer));
+        return Outcome::stopped();
     }
 };
 
