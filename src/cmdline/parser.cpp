@@ -958,8 +958,7 @@ private:
             if (const MatchedValue* named = Filler::find(top->values, argument.id)) {
                 file = std::get<std::string_view>(named->value);
             } else if (!argument.env.empty()) {
-                file = environment_ != nullptr ? (*environment_)(argument.env) : process_environment(argument.env);
-                if (file && file->empty()) file.reset();
+                file = environment_value(argument.env);
             }
             given = file.has_value();
         }
@@ -1031,11 +1030,18 @@ private:
         return std::nullopt;
     }
 
+    // The environment variable `name`, if set and not empty.
+    std::optional<std::string_view> environment_value(std::string_view name) const {
+        const std::optional<std::string_view> found =
+            environment_ != nullptr ? (*environment_)(name) : process_environment(name);
+        if (!found || found->empty()) return std::nullopt;
+        return found;
+    }
+
     // The value of an argument's environment variable, if set and not empty.
     Outcome take_environment(Level& level, const Argument& argument) {
-        const std::optional<std::string_view> found =
-            environment_ != nullptr ? (*environment_)(argument.env) : process_environment(argument.env);
-        if (!found || found->empty()) return std::nullopt;
+        const std::optional<std::string_view> found = environment_value(argument.env);
+        if (!found) return std::nullopt;
         return take_split(level, argument, *found, ValueSource::environment,
                           [&](std::string_view word, ErrorKind kind, std::string_view why) {
                               return ParseError::invalid_environment_value(kind, word, display_name(argument),
