@@ -864,40 +864,25 @@ private:
         return std::nullopt;
     }
 
-    // Calls on_argument(argument) for each required argument that the level
-    // lacks, then on_group(group) for each required group that it has no
-    // member of.
-    template <class OnArgument, class OnGroup>
-    static void for_each_missing(const Level& level, OnArgument on_argument, OnGroup on_group) {
+    // The required arguments and groups that the level lacks, all told at
+    // once. An empty list allocates nothing.
+    Outcome refuse_missing(const Level& level) const {
         const Command& command = level.command;
+        std::vector<std::vector<std::string>> missing;
         for (const Argument& argument : command.arguments) {
-            if (argument.required && !level.values.contains(argument.id)) on_argument(argument);
+            if (argument.required && !level.values.contains(argument.id)) missing.push_back({display_name(argument)});
         }
         for (const ArgumentGroup& group : command.groups) {
             if (!group.required) continue;
             const bool any = std::any_of(group.members.begin(), group.members.end(),
                                          [&](std::string_view member) { return level.values.contains(member); });
-            if (!any) on_group(group);
+            if (any) continue;
+            std::vector<std::string>& members = missing.emplace_back();
+            for (const std::string_view member : group.members) {
+                members.push_back(display_name(*command.find_argument(member)));
+            }
         }
-    }
-
-    // The required arguments and groups that the level lacks, all told at
-    // once; a level that lacks none makes no list.
-    Outcome refuse_missing(const Level& level) const {
-        bool lacks = false;
-        for_each_missing(
-            level, [&lacks](const Argument&) { lacks = true; }, [&lacks](const ArgumentGroup&) { lacks = true; });
-        if (!lacks) return std::nullopt;
-        const Command& command = level.command;
-        std::vector<std::vector<std::string>> missing;
-        for_each_missing(
-            level, [&missing](const Argument& argument) { missing.push_back({display_name(argument)}); },
-            [&](const ArgumentGroup& group) {
-                std::vector<std::string>& members = missing.emplace_back();
-                for (const std::string_view member : group.members) {
-                    members.push_back(display_name(*command.find_argument(member)));
-                }
-            });
+        if (missing.empty()) return std::nullopt;
         return failure(ParseError::missing_required(std::move(missing)));
     }
 
