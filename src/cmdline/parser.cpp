@@ -30,6 +30,11 @@ bool looks_like_option(std::string_view word) { return word.size() > 1 && word.f
 bool starts_long(std::string_view word) { return word.size() >= 2 && word[0] == '-' && word[1] == '-'; }
 bool is_escape(std::string_view word) { return word.size() == 2 && starts_long(word); }
 
+// The most values a count allows, as failures tell it: nothing for no limit.
+std::optional<std::size_t> most_values(ValueCount count) {
+    return count.is_bounded() ? std::optional<std::size_t>(count.maximum) : std::nullopt;
+}
+
 bool is_digit(char character) { return character >= '0' && character <= '9'; }
 
 // "-5", "-0.25", "-.5": a value for an argument that allows negative numbers.
@@ -989,11 +994,9 @@ private:
                                  std::span<const std::string_view> words) {
         const ValueCount count = argument.value_count;
         if (words.size() < count.minimum || words.size() > count.maximum) {
-            const std::optional<std::size_t> most =
-                count.is_bounded() ? std::optional<std::size_t>(count.maximum) : std::nullopt;
             return failure(ParseError::config_file_value_count(file_values_->file(), found.line, found.key,
-                                                               display_name(argument), count.minimum, most,
-                                                               words.size()));
+                                                               display_name(argument), count.minimum,
+                                                               most_values(count), words.size()));
         }
         const auto refused = [&](std::string_view word, ErrorKind kind, std::string_view why) {
             return ParseError::config_file(kind, file_values_->file(), found.line,
@@ -1179,9 +1182,7 @@ private:
 
     Outcome too_few_values(const Argument& argument, std::size_t given) const {
         const ValueCount count = argument.words();
-        const std::optional<std::size_t> most =
-            count.is_bounded() ? std::optional<std::size_t>(count.maximum) : std::nullopt;
-        return failure(ParseError::too_few_values(display_name(argument), count.minimum, most, given));
+        return failure(ParseError::too_few_values(display_name(argument), count.minimum, most_values(count), given));
     }
 
     Outcome help_requested(std::span<const Command* const> path) const {
