@@ -30,6 +30,11 @@ bool looks_like_option(std::string_view word) { return word.size() > 1 && word.f
 bool starts_long(std::string_view word) { return word.size() >= 2 && word[0] == '-' && word[1] == '-'; }
 bool is_escape(std::string_view word) { return word.size() == 2 && starts_long(word); }
 
+// The most values a count allows, as failures tell it: nothing for no limit.
+std::optional<std::size_t> most_values(ValueCount count) {
+    return count.is_bounded() ? std::optional<std::size_t>(count.maximum) : std::nullopt;
+}
+
 bool is_digit(char character) { return character >= '0' && character <= '9'; }
 
 // "-5", "-0.25", "-.5": a value for an argument that allows negative numbers.
@@ -864,40 +869,25 @@ private:
         return std::nullopt;
     }
 
-    // Calls on_argument(argument) for each required argument that the level
-    // lacks, then on_group(group) for each required group that it has no
-    // member of.
-    template <class OnArgument, class OnGroup>
-    static void for_each_missing(const Level& level, OnArgument on_argument, OnGroup on_group) {
+    // The required arguments and groups that the level lacks, all told at
+    // once. An empty list allocates nothing.
+    Outcome refuse_missing(const Level& level) const {
         const Command& command = level.command;
+        std::vector<std::vector<std::string>> missing;
         for (const Argument& argument : command.arguments) {
-            if (argument.required && !level.values.contains(argument.id)) on_argument(argument);
+            if (argument.required && !level.values.contains(argument.id)) missing.push_back({display_name(argument)});
         }
         for (const ArgumentGroup& group : command.groups) {
             if (!group.required) continue;
             const bool any = std::any_of(group.members.begin(), group.members.end(),
                                          [&](std::string_view member) { return level.values.contains(member); });
-            if (!any) on_group(group);
+            if (any) continue;
+            std::vector<std::string>& members = missing.emplace_back();
+            for (const std::string_view member : group.members) {
+                members.push_back(display_name(*command.find_argument(member)));
+            }
         }
-    }
-
-    // The required arguments and groups that the level lacks, all told at
-    // once; a level that lacks none makes no list.
-    Outcome refuse_missing(const Level& level) const {
-        bool lacks = false;
-        for_each_missing(
-            level, [&lacks](const Argument&) { lacks = true; }, [&lacks](const ArgumentGroup&) { lacks = true; });
-        if (!lacks) return std::nullopt;
-        const Command& command = level.command;
-        std::vector<std::vector<std::string>> missing;
-        for_each_missing(
-            level, [&missing](const Argument& argument) { missing.push_back({display_name(argument)}); },
-            [&](const ArgumentGroup& group) {
-                std::vector<std::string>& members = missing.emplace_back();
-                for (const std::string_view member : group.members) {
-                    members.push_back(display_name(*command.find_argument(member)));
-                }
-            });
+        if (missing.empty()) return std::nullopt;
         return failure(ParseError::missing_required(std::move(missing)));
     }
 
@@ -958,8 +948,7 @@ private:
             if (const MatchedValue* named = Filler::find(top->values, argument.id)) {
                 file = std::get<std::string_view>(named->value);
             } else if (!argument.env.empty()) {
-                file = environment_ != nullptr ? (*environment_)(argument.env) : process_environment(argument.env);
-                if (file && file->empty()) file.reset();
+                file = environment_value(argument.env);
             }
             given = file.has_value();
         }
@@ -1005,11 +994,9 @@ private:
                                  std::span<const std::string_view> words) {
         const ValueCount count = argument.value_count;
         if (words.size() < count.minimum || words.size() > count.maximum) {
-            const std::optional<std::size_t> most =
-                count.is_bounded() ? std::optional<std::size_t>(count.maximum) : std::nullopt;
             return failure(ParseError::config_file_value_count(file_values_->file(), found.line, found.key,
-                                                               display_name(argument), count.minimum, most,
-                                                               words.size()));
+                                                               display_name(argument), count.minimum,
+                                                               most_values(count), words.size()));
         }
         const auto refused = [&](std::string_view word, ErrorKind kind, std::string_view why) {
             return ParseError::config_file(kind, file_values_->file(), found.line,
@@ -1031,11 +1018,18 @@ private:
         return std::nullopt;
     }
 
+    // The environment variable `name`, if set and not empty.
+    std::optional<std::string_view> environment_value(std::string_view name) const {
+        const std::optional<std::string_view> found =
+            environment_ != nullptr ? (*environment_)(name) : process_environment(name);
+        if (!found || found->empty()) return std::nullopt;
+        return found;
+    }
+
     // The value of an argument's environment variable, if set and not empty.
     Outcome take_environment(Level& level, const Argument& argument) {
-        const std::optional<std::string_view> found =
-            environment_ != nullptr ? (*environment_)(argument.env) : process_environment(argument.env);
-        if (!found || found->empty()) return std::nullopt;
+        const std::optional<std::string_view> found = environment_value(argument.env);
+        if (!found) return std::nullopt;
         return take_split(level, argument, *found, ValueSource::environment,
                           [&](std::string_view word, ErrorKind kind, std::string_view why) {
                               return ParseError::invalid_environment_value(kind, word, display_name(argument),
@@ -1188,9 +1182,7 @@ private:
 
     Outcome too_few_values(const Argument& argument, std::size_t given) const {
         const ValueCount count = argument.words();
-        const std::optional<std::size_t> most =
-            count.is_bounded() ? std::optional<std::size_t>(count.maximum) : std::nullopt;
-        return failure(ParseError::too_few_values(display_name(argument), count.minimum, most, given));
+        return failure(ParseError::too_few_values(display_name(argument), count.minimum, most_values(count), given));
     }
 
     Outcome help_requested(std::span<const Command* const> path) const {

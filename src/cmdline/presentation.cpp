@@ -108,8 +108,7 @@ private:
             return;
         }
         // The column counts bytes, as the plain text pads the label.
-        std::size_t label_end = line.indent;
-        for (const Span span : line.spans) label_end += span.text.size();
+        const std::size_t label_end = line.indent + line.spans.text_size();
         out_.append(line.column > label_end ? line.column - label_end : 0, ' ');
         flow(line.text, line.column, line.hang, true);
     }

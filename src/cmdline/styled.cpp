@@ -97,12 +97,12 @@ Document::Buffer& Document::Buffer::operator=(Buffer&& other) noexcept {
     return *this;
 }
 
-void Document::Buffer::reserve(std::size_t least) {
-    if (least <= capacity) return;
+std::unique_ptr<char[]> Document::Buffer::reserve(std::size_t least) {
+    if (least <= capacity) return nullptr;
     auto grown = std::make_unique_for_overwrite<char[]>(least);
     if (size != 0) std::memcpy(grown.get(), bytes.get(), size);
-    bytes = std::move(grown);
     capacity = least;
+    return std::exchange(bytes, std::move(grown));
 }
 
 std::size_t Document::text_size() const {
@@ -124,8 +124,8 @@ void Document::put_spaces(std::size_t count) {
     text_.size += count;
 }
 
-void Document::grow(std::size_t more) {
-    text_.reserve(std::max(std::max(2 * text_.capacity, text_.size + more), std::size_t{64}));
+std::unique_ptr<char[]> Document::grow(std::size_t more) {
+    return text_.reserve(std::max(std::max(2 * text_.capacity, text_.size + more), std::size_t{64}));
 }
 
 // Records the piece from `offset` to the buffer's end.
@@ -163,13 +163,7 @@ void Document::add_span(Role role, bool to_text, std::initializer_list<std::stri
     }
     // A part may be text of this document: the old buffer stays until the parts are copied.
     std::unique_ptr<char[]> old;
-    if (const std::size_t needed = text_.size + padding + size; needed > text_.capacity) {
-        old = std::move(text_.bytes);
-        const std::size_t capacity = std::max(std::max(2 * text_.capacity, needed), std::size_t{64});
-        text_.bytes = std::make_unique_for_overwrite<char[]>(capacity);
-        if (text_.size != 0) std::memcpy(text_.bytes.get(), old.get(), text_.size);
-        text_.capacity = capacity;
-    }
+    if (text_.size + padding + size > text_.capacity) old = grow(padding + size);
     put_spaces(padding);
     std::size_t offset = text_.size;
     if (!breaks) {

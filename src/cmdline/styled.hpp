@@ -224,8 +224,9 @@ private:
     void add_label_parts(Role role, std::initializer_list<std::string_view> parts);
     void put(std::string_view bytes);
     void put_spaces(std::size_t count);
-    // Room for `more` bytes, growing the buffer as a vector grows.
-    void grow(std::size_t more);
+    // Room for `more` bytes, growing the buffer as a vector grows; the old
+    // bytes, if it moved, for a caller still reading them.
+    std::unique_ptr<char[]> grow(std::size_t more);
     void store(Role role, bool to_text, std::size_t offset);
     [[nodiscard]] Span span(std::size_t index) const {
         const StoredSpan& stored = spans_[index];
@@ -249,7 +250,8 @@ private:
         Buffer& operator=(const Buffer& other);
         Buffer& operator=(Buffer&& other) noexcept;
         ~Buffer() = default;
-        void reserve(std::size_t least);
+        // The old bytes if they moved, else none.
+        std::unique_ptr<char[]> reserve(std::size_t least);
     };
 
     Buffer text_;

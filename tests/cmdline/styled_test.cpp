@@ -137,21 +137,19 @@ TEST(Styled, ARowsTextKeepsItsLineBreaksAndHangsItsLines) {
 // A label continued once the row's text is begun still comes before the
 // text, in every view.
 TEST(Styled, ALabelContinuedAfterItsTextStaysBeforeIt) {
-    Document in_order;
-    in_order.add_line({.indent = 2, .hang = 12, .column = 12});
-    in_order.add(Role::literal, "--a");
-    in_order.add(Role::placeholder, " <X>");
-    in_order.add_text(Role::plain, "text");
-    in_order.add_line();
-    in_order.add(Role::plain, "after");
-
-    Document out_of_order;
-    out_of_order.add_line({.indent = 2, .hang = 12, .column = 12});
-    out_of_order.add(Role::literal, "--a");
-    out_of_order.add_text(Role::plain, "text");
-    out_of_order.add(Role::placeholder, " <X>");
-    out_of_order.add_line();
-    out_of_order.add(Role::plain, "after");
+    const auto row = [](bool label_after_text) {
+        Document document;
+        document.add_line({.indent = 2, .hang = 12, .column = 12});
+        document.add(Role::literal, "--a");
+        if (!label_after_text) document.add(Role::placeholder, " <X>");
+        document.add_text(Role::plain, "text");
+        if (label_after_text) document.add(Role::placeholder, " <X>");
+        document.add_line();
+        document.add(Role::plain, "after");
+        return document;
+    };
+    const Document in_order = row(false);
+    const Document out_of_order = row(true);
 
     EXPECT_EQ(out_of_order, in_order);
     EXPECT_EQ(cmdline::plain_text(out_of_order), "  --a <X>   text\nafter");
