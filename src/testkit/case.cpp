@@ -186,10 +186,10 @@ std::vector<const CaseEntry*> unregistered_cases(Registry registry) {
 namespace detail {
 
 std::vector<const SectionRecord*> section_leaves(const CaseEntry& entry) {
-    const auto& leaves = leaves_by_case();
-    const CasePlace place{entry.source, entry.first_line};
     // A leaf's entry is known by its section's place, not its case's.
     if (entry.section != nullptr) return {entry.section};
+    const auto& leaves = leaves_by_case();
+    const CasePlace place{entry.source, entry.first_line};
     const auto first = std::lower_bound(leaves.begin(), leaves.end(), place,
                                         [](const auto& leaf, const CasePlace& wanted) { return leaf.first < wanted; });
     std::vector<const SectionRecord*> found;

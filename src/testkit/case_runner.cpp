@@ -26,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t thread_name_limit = 15;  // bytes the OS keeps
 
+// A check's position with its own copy of the file name.
+CheckPosition check_position(SourcePosition where) { return {std::string(where.file), where.line, where.column}; }
+
 // Inside a catch handler, for an exception that is no skip: the failure
 // it is.
 Failure caught(Messages messages) {
@@ -52,10 +55,7 @@ Failure caught(Messages messages) {
     } catch (...) {
         auto record = take_escape_record();
         std::optional<CheckPosition> last_check;
-        if (record.last_check) {
-            last_check =
-                CheckPosition{std::string(record.last_check->file), record.last_check->line, record.last_check->column};
-        }
+        if (record.last_check) last_check = check_position(*record.last_check);
         return Threw{thrown_description(), std::move(last_check), std::move(record.notes)};
     }
 }
@@ -212,13 +212,10 @@ private:
 
 CheckFailed check_failed(const CaseFailure& failure, Messages messages) {
     const auto frames = failure.frames();
-    const SourcePosition where = failure.position();
     std::string message = failure.message();
     if (messages == Messages::standard && !failure.details().empty()) message += "\n" + failure.details();
-    return CheckFailed{std::move(message),
-                       {std::string(where.file), where.line, where.column},
-                       std::vector<void*>(frames.begin(), frames.end()),
-                       failure.notes()};
+    return CheckFailed{std::move(message), check_position(failure.position()),
+                       std::vector<void*>(frames.begin(), frames.end()), failure.notes()};
 }
 
 int this_thread_id() noexcept {

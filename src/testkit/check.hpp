@@ -692,13 +692,13 @@ template <class Exception>
 // lets the case go on. Each argument is evaluated once.
 
 // Reports the message that `failure` (an optional<std::string>) holds, if any.
-#define TESTKIT_DETAIL_REPORT_IF(reporter, ...)                                             \
-    do {                                                                                    \
-        if (auto testkit_failure_ = (__VA_ARGS__)) {                                        \
-            reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current()); \
-        } else {                                                                            \
-            ::testkit::detail::passed(::testkit::SourcePosition::current());                \
-        }                                                                                   \
+#define TESTKIT_DETAIL_REPORT_IF(reporter, ...)                                              \
+    do {                                                                                     \
+        if (auto testkit_reported_ = (__VA_ARGS__)) {                                        \
+            reporter(::std::move(*testkit_reported_), ::testkit::SourcePosition::current()); \
+        } else {                                                                             \
+            ::testkit::detail::passed(::testkit::SourcePosition::current());                 \
+        }                                                                                    \
     } while (false)
 
 #define TESTKIT_SOFT_CHECK(...) TESTKIT_DETAIL_CHECK(::testkit::record_failure, #__VA_ARGS__, __VA_ARGS__)
@@ -821,11 +821,7 @@ template <class Exception>
             testkit_failure_ =                                                                                        \
                 "expected `" #expression "` to throw " #Type ", but it threw " + ::testkit::detail::thrown_instead(); \
         }                                                                                                             \
-        if (testkit_failure_) {                                                                                       \
-            reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());                           \
-        } else {                                                                                                      \
-            ::testkit::detail::passed(::testkit::SourcePosition::current());                                          \
-        }                                                                                                             \
+        TESTKIT_DETAIL_REPORT_IF(reporter, ::std::move(testkit_failure_));                                            \
     } while (false)
 
 #define TESTKIT_DETAIL_THROWS_WITH(reporter, expression, Type, message)                                               \
@@ -845,11 +841,7 @@ template <class Exception>
             testkit_failure_ =                                                                                        \
                 "expected `" #expression "` to throw " #Type ", but it threw " + ::testkit::detail::thrown_instead(); \
         }                                                                                                             \
-        if (testkit_failure_) {                                                                                       \
-            reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());                           \
-        } else {                                                                                                      \
-            ::testkit::detail::passed(::testkit::SourcePosition::current());                                          \
-        }                                                                                                             \
+        TESTKIT_DETAIL_REPORT_IF(reporter, ::std::move(testkit_failure_));                                            \
     } while (false)
 
 #define TESTKIT_DETAIL_THROWS(reporter, expression)                                           \
@@ -861,11 +853,7 @@ template <class Exception>
         } catch (...) {                                                                       \
             static_cast<void>(::testkit::detail::thrown_instead());                           \
         }                                                                                     \
-        if (testkit_failure_) {                                                               \
-            reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());   \
-        } else {                                                                              \
-            ::testkit::detail::passed(::testkit::SourcePosition::current());                  \
-        }                                                                                     \
+        TESTKIT_DETAIL_REPORT_IF(reporter, ::std::move(testkit_failure_));                    \
     } while (false)
 
 #define TESTKIT_DETAIL_NOTHROW(reporter, expression)                                                            \
@@ -877,11 +865,7 @@ template <class Exception>
             testkit_failure_ =                                                                                  \
                 "expected `" #expression "` not to throw, but it threw " + ::testkit::detail::thrown_instead(); \
         }                                                                                                       \
-        if (testkit_failure_) {                                                                                 \
-            reporter(::std::move(*testkit_failure_), ::testkit::SourcePosition::current());                     \
-        } else {                                                                                                \
-            ::testkit::detail::passed(::testkit::SourcePosition::current());                                    \
-        }                                                                                                       \
+        TESTKIT_DETAIL_REPORT_IF(reporter, ::std::move(testkit_failure_));                                      \
     } while (false)
 
 #define TESTKIT_CHECK_THROWS_AS(expression, Type) TESTKIT_DETAIL_THROWS_AS(::testkit::fail, expression, Type)

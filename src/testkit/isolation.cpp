@@ -210,9 +210,6 @@ std::optional<ResultChannel> child_result_channel(std::string_view arg) {
 
 namespace {
 
-// Each kind of failure, written and read back field by field. Every
-// alternative of Failure needs both, or put() and get() of a Failure do not
-// compile.
 // The notes of a failure, in order.
 void put_notes(Writer& out, const std::vector<std::string>& notes) {
     out.number(static_cast<std::intmax_t>(notes.size()));
@@ -230,11 +227,22 @@ bool get_notes(Reader& in, std::vector<std::string>& notes) {
     return true;
 }
 
+void put_position(Writer& out, const CheckPosition& where) {
+    out.text(where.file);
+    out.number(where.line);
+    out.number(where.column);
+}
+
+bool get_position(Reader& in, CheckPosition& where) {
+    return in.text(where.file) && in.number(where.line) && in.number(where.column);
+}
+
+// Each kind of failure, written and read back field by field. Every
+// alternative of Failure needs both, or put() and get() of a Failure do not
+// compile.
 void put(Writer& out, const CheckFailed& check) {
     out.text(check.message);
-    out.text(check.where.file);
-    out.number(check.where.line);
-    out.number(check.where.column);
+    put_position(out, check.where);
     std::vector<Frame> frames;
     if (out.with_trace()) {
         frames = std::visit(Overloaded{
@@ -255,10 +263,7 @@ void put(Writer& out, const CheckFailed& check) {
 
 bool get(Reader& in, CheckFailed& check) {
     std::size_t count = 0;
-    if (!in.text(check.message) || !in.text(check.where.file) || !in.number(check.where.line) ||
-        !in.number(check.where.column) || !in.number(count)) {
-        return false;
-    }
+    if (!in.text(check.message) || !get_position(in, check.where) || !in.number(count)) return false;
     std::vector<Frame> frames;
     for (std::size_t i = 0; i < count; ++i) {
         Frame frame;
@@ -276,11 +281,7 @@ bool get(Reader& in, CheckFailed& check) {
 void put(Writer& out, const Threw& threw) {
     out.text(threw.description);
     out.number(threw.last_check ? 1 : 0);
-    if (threw.last_check) {
-        out.text(threw.last_check->file);
-        out.number(threw.last_check->line);
-        out.number(threw.last_check->column);
-    }
+    if (threw.last_check) put_position(out, *threw.last_check);
     put_notes(out, threw.notes);
 }
 
@@ -289,7 +290,7 @@ bool get(Reader& in, Threw& threw) {
     if (!in.text(threw.description) || !in.number(with_check)) return false;
     if (with_check != 0) {
         CheckPosition where;
-        if (!in.text(where.file) || !in.number(where.line) || !in.number(where.column)) return false;
+        if (!get_position(in, where)) return false;
         threw.last_check = std::move(where);
     }
     return get_notes(in, threw.notes);

@@ -75,16 +75,7 @@ Failure add_to(OptionsInProgress& in_progress, std::string_view value) {
 
 constexpr auto options = std::to_array<OptionSpec>({
     {"--exact", {}, 0, {}, false, "a filter must equal the whole name", &set_flag<&Options::exact>},
-    {"--skip",
-     {},
-     0,
-     "FILTER",
-     true,
-     "leave out cases matching FILTER (repeatable)",
-     [](OptionsInProgress& in_progress, std::string_view value) -> Failure {
-         in_progress.options.skips.push_back(value);
-         return std::nullopt;
-     }},
+    {"--skip", {}, 0, "FILTER", true, "leave out cases matching FILTER (repeatable)", &add_to<&Options::skips>},
     {"--tag", {}, 0, "TAG", true, "run only cases with one of the tags given\n(repeatable)", &add_to<&Options::tags>},
     {"--skip-tag", {}, 0, "TAG", true, "leave out cases with tag TAG (repeatable)", &add_to<&Options::skip_tags>},
     {"--suite",
