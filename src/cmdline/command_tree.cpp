@@ -25,8 +25,7 @@ Option option_of(const Argument& argument) {
             .hidden = argument.hidden,
             .many = argument.arity == Arity::repeated || argument.count,
             .global = argument.global,
-            .bare = argument.bare_value.has_value(),
-            .negatable = argument.negatable};
+            .bare = argument.bare_value.has_value()};
 }
 
 void add(std::vector<Node>& nodes, std::vector<const Command*> path) {

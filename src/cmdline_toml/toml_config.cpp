@@ -113,9 +113,12 @@ private:
     std::string prefix_;                      // the keys of the tables above, each with a '.'
     std::vector<std::string_view> commands_;  // the subcommands whose tables these are
 
+    // Whether the file may give `argument`: an option with a long name, not the one that names the file.
+    static bool is_key(const Argument& argument) { return !argument.long_name.empty() && !argument.config_file; }
+
     static const Argument* option_named(const Command& command, std::string_view name) {
         for (const Argument& argument : command.arguments) {
-            if (!argument.long_name.empty() && argument.long_name == name && !argument.config_file) return &argument;
+            if (is_key(argument) && argument.long_name == name) return &argument;
         }
         return nullptr;
     }
@@ -127,7 +130,7 @@ private:
     ParseError unknown_key(const Command& command, const std::string& key, std::size_t line) const {
         std::vector<std::string_view> names;
         for (const Argument& argument : command.arguments) {
-            if (!argument.long_name.empty() && !argument.config_file) names.push_back(argument.long_name);
+            if (is_key(argument)) names.push_back(argument.long_name);
         }
         for (const Command& subcommand : command.subcommands) names.push_back(subcommand.name);
         const std::string_view last = std::string_view(key).substr(prefix_.size());
@@ -196,21 +199,19 @@ private:
         const ValueType kind = place < option.value_kinds.size() ? option.value_kinds[place].type : option.kind.type;
         const toml::node_type type = node.type();
         toml::node_type wanted = toml::node_type::string;
-        std::string_view wanted_name = "a string";
         if (option.is_flag()) {
             wanted = option.count ? toml::node_type::integer : toml::node_type::boolean;
-            wanted_name = option.count ? "an integer" : "a boolean";
         } else if (kind == ValueType::unsigned64 || kind == ValueType::signed64 || kind == ValueType::ranged_signed64) {
             wanted = toml::node_type::integer;
-            wanted_name = "an integer";
         } else if (kind == ValueType::floating || kind == ValueType::ranged_floating) {
             wanted = toml::node_type::floating_point;
-            wanted_name = "a number";
         }
-        const bool number_for_float = wanted == toml::node_type::floating_point && type == toml::node_type::integer;
-        if (type != wanted && !number_for_float) {
+        // A floating-point value may be written as an integer, so it asks for a number.
+        const bool floating = wanted == toml::node_type::floating_point;
+        if (type != wanted && !(floating && type == toml::node_type::integer)) {
             return fault(ErrorKind::value_validation, line_of(node.source()),
-                         "the key '" + shown(key) + "' takes " + std::string(wanted_name) + ", not " +
+                         "the key '" + shown(key) + "' takes " +
+                             std::string(floating ? "a number" : type_name(wanted)) + ", not " +
                              std::string(type_name(type)));
         }
         std::string word;

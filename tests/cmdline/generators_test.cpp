@@ -14,10 +14,12 @@
 #include "cmdline/man_page.hpp"
 #include "example_definitions.hpp"
 #include "fixture_grammar.hpp"
+#include "text_checks.hpp"
 
 namespace {
 
-bool holds(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+using text_checks::holds;
+using text_checks::holds_in_order;
 
 std::vector<std::string_view> lines_of(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -281,32 +283,28 @@ TEST(Completion, QuotesTextsForEachShell) {
 TEST(ManPage, HasItsSectionsAndASubsectionPerVisibleSubcommandInHelpOrder) {
     const std::string page = cmdline::man_page(fixture::tool(), "2024-05-06");
     EXPECT_TRUE(page.starts_with(".TH TOOL 1 \"2024-05-06\" \"tool 2.0\"\n")) << page;
-    std::size_t at = 0;
-    for (const std::string_view part : {
-             ".SH NAME\ntool \\- A tool for tests\n",
-             ".SH SYNOPSIS\n\\fBtool\\fR \\fI[COMMAND]\\fR\n",
-             ".SH DESCRIPTION\nA tool for tests\n",
-             ".SH OPTIONS\n.TP\n\\fB\\-h\\fR, \\fB\\-\\-help\\fR\nPrint help; every command takes it\n",
-             ".SH COMMANDS\n",
-             ".SS \"tool greet\"\nGreet someone\n.PP\n\\fBtool\\fR \\fBgreet\\fR \\fI[OPTIONS]\\fR \\fI<NAME>\\fR "
-             "\\fI[GREETING]\\fR\n",
-             ".TP\n\\fI[GREETING]\\fR\n[default: hello]\n",
-             ".TP\n\\fB\\-s\\fR, \\fB\\-\\-style\\fR \\fI<STYLE>\\fR\nWording style\n",
-             ".SS \"tool count\"\n",
-             ".SS \"tool note\"\n",
-             ".TP\n\\fB\\-\\-file\\fR \\fI<FILE>\\fR\nRead the note from a file\n",
-             ".SS \"tool group\"\n",
-             ".SS \"tool group add\"\n",
-             ".SS \"tool group remove\"\n",
-             ".SS \"tool group help\"\n",
-             ".SS \"tool pick\"\n",
-             ".SS \"tool help\"\nPrint this message or the help of the given subcommand(s)\n",
-             ".SH VERSION\n2.0\n",
-         }) {
-        const auto found = page.find(part, at);
-        EXPECT_NE(found, std::string::npos) << part << "\n" << page;
-        if (found != std::string::npos) at = found;
-    }
+    EXPECT_TRUE(holds_in_order(
+        page, {
+                  ".SH NAME\ntool \\- A tool for tests\n",
+                  ".SH SYNOPSIS\n\\fBtool\\fR \\fI[COMMAND]\\fR\n",
+                  ".SH DESCRIPTION\nA tool for tests\n",
+                  ".SH OPTIONS\n.TP\n\\fB\\-h\\fR, \\fB\\-\\-help\\fR\nPrint help; every command takes it\n",
+                  ".SH COMMANDS\n",
+                  ".SS \"tool greet\"\nGreet someone\n.PP\n\\fBtool\\fR \\fBgreet\\fR \\fI[OPTIONS]\\fR \\fI<NAME>\\fR "
+                  "\\fI[GREETING]\\fR\n",
+                  ".TP\n\\fI[GREETING]\\fR\n[default: hello]\n",
+                  ".TP\n\\fB\\-s\\fR, \\fB\\-\\-style\\fR \\fI<STYLE>\\fR\nWording style\n",
+                  ".SS \"tool count\"\n",
+                  ".SS \"tool note\"\n",
+                  ".TP\n\\fB\\-\\-file\\fR \\fI<FILE>\\fR\nRead the note from a file\n",
+                  ".SS \"tool group\"\n",
+                  ".SS \"tool group add\"\n",
+                  ".SS \"tool group remove\"\n",
+                  ".SS \"tool group help\"\n",
+                  ".SS \"tool pick\"\n",
+                  ".SS \"tool help\"\nPrint this message or the help of the given subcommand(s)\n",
+                  ".SH VERSION\n2.0\n",
+              }));
     // The hidden subcommand, the hidden option and the alias are left out.
     EXPECT_FALSE(holds(page, "secret")) << page;
     EXPECT_FALSE(holds(page, "rm")) << page;

@@ -18,8 +18,12 @@
 #include "cmdline/parser.hpp"
 #include "cmdline/presentation.hpp"
 #include "cmdline/record.hpp"
+#include "text_checks.hpp"
 
 namespace {
+
+using text_checks::holds;
+using text_checks::holds_in_order;
 
 using cmdline::Argument;
 using cmdline::ArgumentGroup;
@@ -28,8 +32,6 @@ using cmdline::Choice;
 using cmdline::Command;
 using cmdline::ValueCount;
 using cmdline::ValueKind;
-
-bool holds(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // The manual page as it reads: without font changes and escapes.
 std::string unroffed(std::string_view page) {
@@ -446,20 +448,16 @@ TEST(Headings, GroupArgumentsAndTheFooterEndsTheHelp) {
               "\n"
               "Sync never deletes.\n");
     const std::string page = unroffed(cmdline::man_page(headed_tool, "2024-05-06"));
-    std::size_t at = 0;
-    for (const std::string_view part : {
-             ".SH DESCRIPTION\nA tool\n",
-             ".PP\nSee the manual page for more.\n.br\ntool help sync\n",
-             ".SH OPTIONS\n.TP\n-q, --quiet\n\n.TP\n-h, --help\n",
-             ".SH \"NETWORK\"\n.TP\n--proxy <URL>\nGo through a proxy\n",
-             ".SS \"tool sync\"\n",
-             ".PP\nOptions:\n.TP\n-q, --quiet\n\n.PP\nNetwork:\n.TP\n--timeout <S>\n\n.TP\n--proxy <URL>\n",
-             ".PP\nSafety:\n.TP\n--dry-run\n\n.PP\nSync never deletes.\n",
-         }) {
-        const auto found = page.find(part, at);
-        EXPECT_NE(found, std::string::npos) << part << "\n" << page;
-        if (found != std::string::npos) at = found;
-    }
+    EXPECT_TRUE(holds_in_order(
+        page, {
+                  ".SH DESCRIPTION\nA tool\n",
+                  ".PP\nSee the manual page for more.\n.br\ntool help sync\n",
+                  ".SH OPTIONS\n.TP\n-q, --quiet\n\n.TP\n-h, --help\n",
+                  ".SH \"NETWORK\"\n.TP\n--proxy <URL>\nGo through a proxy\n",
+                  ".SS \"tool sync\"\n",
+                  ".PP\nOptions:\n.TP\n-q, --quiet\n\n.PP\nNetwork:\n.TP\n--timeout <S>\n\n.TP\n--proxy <URL>\n",
+                  ".PP\nSafety:\n.TP\n--dry-run\n\n.PP\nSync never deletes.\n",
+              }));
 }
 
 // The same command declared as a struct: its settings give the same help.

@@ -13,8 +13,11 @@
 #include <string_view>
 
 #include "cmdline/man_page.hpp"
+#include "text_checks.hpp"
 
 namespace {
+
+using text_checks::holds_in_order;
 
 using cmdline::Argument;
 using cmdline::Choice;
@@ -52,35 +55,32 @@ std::size_t count(std::string_view text, std::string_view part) {
 
 TEST(ManPageSections, DescribeCommandsEnvironmentAndExitStatus) {
     const std::string page = cmdline::man_page(tool, "2024-05-06");
-    std::size_t at = 0;
-    for (const std::string_view part : {
-             ".SH DESCRIPTION\nA tool\n.PP\nIts commands, each described under \\fBCOMMANDS\\fR below:\n"
-             ".TP\n\\fBrun\\fR\nRun it\n.TP\n\\fBhelp\\fR\n",
-             ".SH OPTIONS\n",
-             ".TP\n\\fB\\-\\-colour\\fR \\fI<WHEN>\\fR\nWhen to colour [possible values: auto, never]\n",
-             ".TP\n\\fB\\-\\-token\\fR \\fI<TOKEN>\\fR\nThe token [env: TOOL_TOKEN]\n",
-             ".SH COMMANDS\n",
-             ".TP\n\\fI[LEVEL]\\fR\nHow much\n.RS\n.PP\nPossible values:\n.TP\n\\fBlow\\fR\nFew messages\n"
-             ".TP\n\\fBhigh\\fR\n\\&\n.RE\n",
-             ".SH ENVIRONMENT\n.TP\n\\fBNO_COLOR\\fR\n",
-             ".TP\n\\fBCLICOLOR_FORCE\\fR\n",
-             ".TP\n\\fBTERM\\fR\n",
-             ".TP\n\\fBCOLUMNS\\fR\n",
-             ".TP\n\\fBTOOL_TOKEN\\fR\nStands in for --token <TOKEN> when it is not given.\n",
-             ".TP\n\\fBTOOL_HOME\\fR\n",
-             ".SH FILES\n.TP\n\\fB\\-\\-config\\fR \\fI<FILE>\\fR\nA configuration file that gives options their "
-             "values "
-             "where neither the command\nline nor the environment does, before the defaults. Its keys are the long "
-             "names\nof the options, those of a command below the top in a table named after it.\n",
-             ".SH EXIT STATUS\n.TP\n\\fB0\\fR\n",
-             ".TP\n\\fB1\\fR\n",
-             ".TP\n\\fB2\\fR\n",
-             ".SH VERSION\n",
-         }) {
-        const auto found = page.find(part, at);
-        EXPECT_NE(found, std::string::npos) << part << "\n" << page;
-        if (found != std::string::npos) at = found;
-    }
+    EXPECT_TRUE(holds_in_order(
+        page,
+        {
+            ".SH DESCRIPTION\nA tool\n.PP\nIts commands, each described under \\fBCOMMANDS\\fR below:\n"
+            ".TP\n\\fBrun\\fR\nRun it\n.TP\n\\fBhelp\\fR\n",
+            ".SH OPTIONS\n",
+            ".TP\n\\fB\\-\\-colour\\fR \\fI<WHEN>\\fR\nWhen to colour [possible values: auto, never]\n",
+            ".TP\n\\fB\\-\\-token\\fR \\fI<TOKEN>\\fR\nThe token [env: TOOL_TOKEN]\n",
+            ".SH COMMANDS\n",
+            ".TP\n\\fI[LEVEL]\\fR\nHow much\n.RS\n.PP\nPossible values:\n.TP\n\\fBlow\\fR\nFew messages\n"
+            ".TP\n\\fBhigh\\fR\n\\&\n.RE\n",
+            ".SH ENVIRONMENT\n.TP\n\\fBNO_COLOR\\fR\n",
+            ".TP\n\\fBCLICOLOR_FORCE\\fR\n",
+            ".TP\n\\fBTERM\\fR\n",
+            ".TP\n\\fBCOLUMNS\\fR\n",
+            ".TP\n\\fBTOOL_TOKEN\\fR\nStands in for --token <TOKEN> when it is not given.\n",
+            ".TP\n\\fBTOOL_HOME\\fR\n",
+            ".SH FILES\n.TP\n\\fB\\-\\-config\\fR \\fI<FILE>\\fR\nA configuration file that gives options their "
+            "values "
+            "where neither the command\nline nor the environment does, before the defaults. Its keys are the long "
+            "names\nof the options, those of a command below the top in a table named after it.\n",
+            ".SH EXIT STATUS\n.TP\n\\fB0\\fR\n",
+            ".TP\n\\fB1\\fR\n",
+            ".TP\n\\fB2\\fR\n",
+            ".SH VERSION\n",
+        }));
     EXPECT_EQ(count(page, "\\fBTOOL_TOKEN\\fR"), 1U) << "a variable read by two arguments is listed once\n" << page;
     EXPECT_EQ(count(page, "\\-\\-help"), 1U) << "the help flag is described once\n" << page;
     EXPECT_EQ(count(page, "hide"), 0U) << page;

@@ -16,14 +16,15 @@
 #include "cmdline/parser.hpp"
 #include "example_definitions.hpp"
 #include "parse_rows.hpp"
+#include "text_checks.hpp"
 
 namespace {
+
+using text_checks::holds;
 
 using namespace rows;
 
 // The whole message of a refused command line.
-bool holds(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
 std::string message_of(const Command& command, std::vector<std::string_view> words) {
     auto result = parse_words(command, std::move(words));
     return result ? "parsed" : result.error().message;

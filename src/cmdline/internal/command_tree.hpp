@@ -21,10 +21,9 @@ struct Option {
     bool takes_value = false;
     bool completes_files = false;  // its value is a path
     bool hidden = false;
-    bool many = false;       // it may be given again: repeated, or counted
-    bool global = false;     // declared global here or above: given once, it stays given in the commands below
-    bool bare = false;       // its value is optional and only ever attached ("--color=never")
-    bool negatable = false;  // "--no-NAME" is a spelling of it too
+    bool many = false;    // it may be given again: repeated, or counted
+    bool global = false;  // declared global here or above: given once, it stays given in the commands below
+    bool bare = false;    // its value is optional and only ever attached ("--color=never")
 };
 
 struct Positional {
